@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The SQLite side of the engine, shared by Database, Recordset and TableDef.
+namespace hacendo::data {
+
+// What a field holds, from its declared type.
+enum class FieldKind { Integer, Double, Date, Text, Boolean, Other };
+
+struct ColumnInfo {
+    QString name;
+    FieldKind kind = FieldKind::Other;
+    int size = 0;       // longest text a text field accepts; 0 when unlimited
+    bool rowidKey = false; // the table's INTEGER PRIMARY KEY, the row's own number
+};
+
+// A table's columns and the order its rows come in when the table is opened whole.
+struct TableInfo {
+    QString name; // as the table was created
+    std::vector<ColumnInfo> columns;
+    QString keyOrder; // ORDER BY text: the primary key, or the row number
+};
+
+FieldKind kindOfDeclaredType(const QString& declared, int* size = nullptr);
+
+// A prepared statement, finalized when it goes out of scope.
+class Statement final {
+public:
+    Statement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
+    Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt) {
+        other.m_stmt = nullptr;
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+
+    void bind(const QVariantList& params);
+    void reset(); // ready to run again, with new values bound
+    void bind(int index, const QVariant& value); // index from 1
+    // Steps once; true while a row is there. Throws EngineError on failure.
+    bool step();
+    int columnCount() const;
+    QString columnName(int i) const;
+    QString columnDeclaredType(int i) const;
+    // The value of a column of the current row, typed by the field's kind.
+    QVariant value(int i, FieldKind kind) const;
+    qint64 integer(int i) const;
+    sqlite3_stmt* handle() const { return m_stmt; }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt;
+};
+
+// One open SQLite connection.
+class Connection final {
+public:
+    explicit Connection(sqlite3* db) : m_db(db) {}
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* db() const { return m_db; }
+    Statement prepare(const QString& sql);
+    void exec(const QString& sql, const QVariantList& params = {});
+    qint64 lastInsertRowid() const;
+    int changes() const;
+
+    // Column metadata of a table (cached until the schema changes); null when no such table.
+    const TableInfo* tableInfo(const QString& table);
+    void schemaChanged() { m_tables.clear(); }
+
+    // Throws the engine error for an SQLite result code.
+    [[noreturn]] void fail(int rc) const;
+
+private:
+    sqlite3* m_db;
+    QHash<QString, TableInfo> m_tables; // keyed by lower-case name
+};
+
+// The Spanish text and engine number for an SQLite failure.
+[[noreturn]] void throwSqliteError(sqlite3* db, int rc);
+
+// A value made ready for a field of the given kind: text read with the regional settings,
+// numbers rounded for whole-number fields, dates as dates. Throws EngineError when the value
+// does not fit the field.
+QVariant convertForField(const ColumnInfo& column, const QVariant& value);
+
+} // namespace hacendo::data

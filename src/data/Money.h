@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+// The money rules. Every amount is kept twice, in whole pesetas and in euros with cents; the
+// company's working currency decides which of the two is typed, shown and summed.
+namespace hacendo::money {
+
+// The company's choice, from its CONFIG row. "P" means pesetas; any other letter, euros.
+struct Currency {
+    QString WorkingCurrency = QStringLiteral("E");
+    double EuroRate = 166.386; // pesetas in one euro
+};
+
+bool IsPesetas(const Currency& c);
+
+// Rule 3: "###,###,###,##0" for pesetas, "###,###,##0.00" for euros.
+QString AmountFormat(const Currency& c);
+QString FormatAmount(double amount, const Currency& c);
+// "Pesetas" or "Importe": the heading of an amount column and the label of an amount box.
+QString AmountHeading(const Currency& c);
+
+// Rule 2: the stored amount that is read and summed, "importe" or "euro".
+QString AmountField(const Currency& c);
+// The position of that field among `pesetasColumn` and `euroColumn` (4 and 5 in the
+// journal and history).
+int AmountColumn(const Currency& c, int pesetasColumn, int euroColumn);
+
+// Rule 1: the two amounts stored for an amount typed in the working currency; nothing when
+// the text is not a number. The typed amount is kept as typed; the other is converted and
+// rounded, to whole pesetas or to cents. With a rate of 0 (or one that gives no finite
+// result) the converted amount is 0: nothing infinite or undefined is ever stored.
+struct Amounts {
+    double pesetas = 0;
+    double euros = 0;
+};
+std::optional<Amounts> FromTyped(QStringView typed, const Currency& c);
+Amounts FromValue(double amount, const Currency& c);
+
+double EurosOf(double pesetas, double rate); // rounded to cents
+double PesetasOf(double euros, double rate); // rounded to whole pesetas
+
+} // namespace hacendo::money

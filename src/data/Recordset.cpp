@@ -1,0 +1,459 @@
+#include "data/Recordset.h"
+
+#include "data/EngineError.h"
+#include "data/JetSql.h"
+#include "data/Regional.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace hacendo::data {
+
+enum class EditMode { None, Add, Edit };
+
+struct RecordsetData {
+    std::weak_ptr<Connection> connection;
+    bool closed = false;
+    QString table; // the table written by AddNew, Edit and Delete; empty when read-only
+    std::vector<ColumnInfo> columns;
+    int cols = 0;
+
+    // All rows as read, row after row; deleted rows stay in place, marked.
+    std::vector<QVariant> cells;
+    std::vector<qint64> rowids;
+    std::vector<char> deleted;
+    qsizetype live = 0;
+    qsizetype pos = -1; // -1 before the first row, rows() after the last
+
+    EditMode mode = EditMode::None;
+    std::vector<QVariant> buffer;
+    std::vector<char> dirty;
+    bool noMatch = false;
+    std::unordered_map<qint64, qsizetype> rowOf; // built on the first FindFirst
+
+    qsizetype rows() const { return qsizetype(rowids.size()); }
+
+    Connection& check() {
+        if (closed) {
+            throw EngineError(EngineError::DatabaseClosed,
+                              QStringLiteral("El conjunto de registros ya está cerrado."));
+        }
+        if (connection.expired()) {
+            throw EngineError(EngineError::DatabaseClosed,
+                              QStringLiteral("La base de datos de este conjunto de registros se ha "
+                                             "cerrado. Vuelva a abrir la ventana."));
+        }
+        return *connection.lock();
+    }
+
+    [[noreturn]] static void noCurrentRecord() {
+        throw EngineError(EngineError::NoCurrentRecord, QStringLiteral("No hay registro activo."));
+    }
+
+    void requireCurrent() {
+        if (pos < 0 || pos >= rows())
+            noCurrentRecord();
+        if (deleted[size_t(pos)]) {
+            throw EngineError(EngineError::RecordDeleted,
+                              QStringLiteral("El registro se ha eliminado."));
+        }
+    }
+
+    void requireUpdatable() {
+        if (table.isEmpty()) {
+            throw EngineError(EngineError::NotUpdatable,
+                              QStringLiteral("Este conjunto de registros no se puede modificar."));
+        }
+    }
+
+    const QVariant& cell(qsizetype row, int col) const { return cells[size_t(row * cols + col)]; }
+    QVariant& cell(qsizetype row, int col) { return cells[size_t(row * cols + col)]; }
+
+    qsizetype firstLive() const {
+        qsizetype i = 0;
+        while (i < rows() && deleted[size_t(i)])
+            ++i;
+        return i;
+    }
+    qsizetype lastLive() const {
+        qsizetype i = rows() - 1;
+        while (i >= 0 && deleted[size_t(i)])
+            --i;
+        return i;
+    }
+
+    void appendRow(qint64 rowid, std::vector<QVariant> values) {
+        for (auto& v : values)
+            cells.push_back(std::move(v));
+        rowids.push_back(rowid);
+        deleted.push_back(0);
+        ++live;
+        if (!rowOf.empty())
+            rowOf.emplace(rowid, rows() - 1);
+    }
+};
+
+namespace {
+
+QString quoted(const QString& name) {
+    QString n = name;
+    n.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + n + u'"';
+}
+
+bool isTableName(const QString& source) {
+    static const QRegularExpression name(QStringLiteral(R"(^\s*(\w+|\[[^\]]+\])\s*$)"));
+    return name.match(source).hasMatch();
+}
+
+QString bareName(const QString& source) {
+    QString s = source.trimmed();
+    if (s.startsWith(u'['))
+        s = s.mid(1, s.size() - 2);
+    return s;
+}
+
+} // namespace
+
+Recordset Recordset::open(const std::shared_ptr<Connection>& connection, const QString& source,
+                          RecordsetType type, const QVariantList& params) {
+    auto d = std::make_shared<RecordsetData>();
+    d->connection = connection;
+    Connection& c = *connection;
+
+    QString sql;
+    const TableInfo* info = nullptr;
+    if (isTableName(source)) {
+        info = c.tableInfo(bareName(source));
+        if (!info) {
+            throw EngineError(EngineError::ItemNotFound,
+                              QStringLiteral("No existe la tabla «%1» en la base de datos.")
+                                  .arg(bareName(source)));
+        }
+        sql = QStringLiteral("SELECT rowid, * FROM %1 ORDER BY %2")
+                  .arg(quoted(info->name), info->keyOrder);
+    } else {
+        const QString translated = jetsql::Translate(source);
+        const jetsql::SimpleSelect simple = jetsql::AnalyseSelect(translated);
+        if (!simple.table.isEmpty())
+            info = c.tableInfo(simple.table);
+        if (info) {
+            QString rest = simple.rest;
+            while (rest.endsWith(u';') || (!rest.isEmpty() && rest.back().isSpace()))
+                rest.chop(1);
+            sql = QStringLiteral("SELECT %1.rowid, %1.* FROM %2%3")
+                      .arg(quoted(info->name), simple.tableToken, rest);
+            if (!simple.hasOrderBy)
+                sql += QStringLiteral(" ORDER BY ") + info->keyOrder;
+        } else {
+            sql = translated;
+        }
+    }
+    Q_UNUSED(type); // whole tables and their views behave alike here
+
+    Statement st = c.prepare(sql);
+    st.bind(params);
+    const int first = info ? 1 : 0; // column 0 is the row number when the rows can be written
+    d->cols = st.columnCount() - first;
+    d->columns.reserve(size_t(d->cols));
+    for (int i = 0; i < d->cols; ++i) {
+        if (info && size_t(i) < info->columns.size()) {
+            d->columns.push_back(info->columns[size_t(i)]);
+        } else {
+            ColumnInfo col;
+            col.name = st.columnName(i + first);
+            col.kind = kindOfDeclaredType(st.columnDeclaredType(i + first), &col.size);
+            d->columns.push_back(col);
+        }
+    }
+    if (info)
+        d->table = info->name;
+
+    while (st.step()) {
+        d->rowids.push_back(info ? st.integer(0) : d->rows());
+        for (int i = 0; i < d->cols; ++i)
+            d->cells.push_back(st.value(i + first, d->columns[size_t(i)].kind));
+    }
+    d->deleted.assign(d->rowids.size(), 0);
+    d->live = d->rows();
+    d->pos = d->live > 0 ? 0 : -1;
+
+    Recordset rs;
+    rs.m_data = std::move(d);
+    return rs;
+}
+
+RecordsetData& Recordset::data() const {
+    if (!m_data) {
+        throw EngineError(EngineError::DatabaseClosed,
+                          QStringLiteral("El conjunto de registros no está abierto."));
+    }
+    m_data->check();
+    return *m_data;
+}
+
+bool Recordset::Eof() const {
+    const RecordsetData& d = data();
+    return d.live == 0 || d.pos >= d.rows();
+}
+
+bool Recordset::Bof() const {
+    const RecordsetData& d = data();
+    return d.live == 0 || d.pos < 0;
+}
+
+void Recordset::MoveFirst() {
+    RecordsetData& d = data();
+    if (d.live == 0)
+        RecordsetData::noCurrentRecord();
+    d.mode = EditMode::None;
+    d.pos = d.firstLive();
+}
+
+void Recordset::MoveLast() {
+    RecordsetData& d = data();
+    if (d.live == 0)
+        RecordsetData::noCurrentRecord();
+    d.mode = EditMode::None;
+    d.pos = d.lastLive();
+}
+
+void Recordset::MoveNext() {
+    RecordsetData& d = data();
+    if (d.live == 0 || d.pos >= d.rows())
+        RecordsetData::noCurrentRecord();
+    d.mode = EditMode::None;
+    do {
+        ++d.pos;
+    } while (d.pos < d.rows() && d.deleted[size_t(d.pos)]);
+}
+
+void Recordset::MovePrevious() {
+    RecordsetData& d = data();
+    if (d.live == 0 || d.pos < 0)
+        RecordsetData::noCurrentRecord();
+    d.mode = EditMode::None;
+    do {
+        --d.pos;
+    } while (d.pos >= 0 && d.deleted[size_t(d.pos)]);
+}
+
+int Recordset::RecordCount() const { return int(data().live); }
+
+void Recordset::FindFirst(const QString& criterion, const QVariantList& params) {
+    RecordsetData& d = data();
+    Connection& c = d.check();
+    if (d.table.isEmpty()) {
+        throw EngineError(EngineError::NotUpdatable,
+                          QStringLiteral("No se puede buscar en este conjunto de registros."));
+    }
+    d.mode = EditMode::None;
+    if (d.rowOf.empty()) {
+        d.rowOf.reserve(size_t(d.rows()));
+        for (qsizetype i = 0; i < d.rows(); ++i)
+            d.rowOf.emplace(d.rowids[size_t(i)], i);
+    }
+    Statement st = c.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE %2")
+                                 .arg(quoted(d.table), jetsql::Translate(criterion)));
+    st.bind(params);
+    qsizetype best = d.rows();
+    while (st.step()) {
+        const auto it = d.rowOf.find(st.integer(0));
+        if (it != d.rowOf.end() && !d.deleted[size_t(it->second)] && it->second < best)
+            best = it->second;
+    }
+    d.noMatch = best == d.rows();
+    if (!d.noMatch)
+        d.pos = best;
+}
+
+bool Recordset::NoMatch() const { return data().noMatch; }
+
+int Recordset::FieldCount() const { return data().cols; }
+
+Field Recordset::Fields(int index) const {
+    RecordsetData& d = data();
+    if (index < 0 || index >= d.cols) {
+        throw EngineError(EngineError::ItemNotFound,
+                          QStringLiteral("No existe el campo número %1.").arg(index));
+    }
+    return Field(&d, index);
+}
+
+Field Recordset::Fields(const QString& name) const {
+    RecordsetData& d = data();
+    for (int i = 0; i < d.cols; ++i) {
+        if (d.columns[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0)
+            return Field(&d, i);
+    }
+    throw EngineError(EngineError::ItemNotFound,
+                      QStringLiteral("No existe el campo «%1».").arg(name));
+}
+
+void Recordset::AddNew() {
+    RecordsetData& d = data();
+    d.requireUpdatable();
+    d.mode = EditMode::Add;
+    d.buffer.assign(size_t(d.cols), QVariant());
+    d.dirty.assign(size_t(d.cols), 0);
+}
+
+void Recordset::Edit() {
+    RecordsetData& d = data();
+    d.requireUpdatable();
+    d.requireCurrent();
+    d.mode = EditMode::Edit;
+    d.buffer.assign(d.cells.begin() + d.pos * d.cols, d.cells.begin() + (d.pos + 1) * d.cols);
+    d.dirty.assign(size_t(d.cols), 0);
+}
+
+void Recordset::Update() {
+    RecordsetData& d = data();
+    Connection& c = d.check();
+    if (d.mode == EditMode::None) {
+        throw EngineError(EngineError::UpdateWithoutEdit,
+                          QStringLiteral("Update sin AddNew ni Edit."));
+    }
+    QStringList names;
+    QVariantList values;
+    for (int i = 0; i < d.cols; ++i) {
+        if (d.dirty[size_t(i)]) {
+            names.append(quoted(d.columns[size_t(i)].name));
+            values.append(d.buffer[size_t(i)]);
+        }
+    }
+    if (d.mode == EditMode::Add) {
+        QString sql;
+        if (names.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(d.table));
+        } else {
+            QStringList marks(names.size(), QStringLiteral("?"));
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quoted(d.table), names.join(u", "), marks.join(u", "));
+        }
+        c.exec(sql, values);
+        const qint64 rowid = c.lastInsertRowid();
+        for (int i = 0; i < d.cols; ++i) {
+            if (d.columns[size_t(i)].rowidKey && d.buffer[size_t(i)].isNull())
+                d.buffer[size_t(i)] = qlonglong(rowid);
+        }
+        d.appendRow(rowid, std::move(d.buffer));
+    } else {
+        if (!names.isEmpty()) {
+            values.append(qlonglong(d.rowids[size_t(d.pos)]));
+            c.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                       .arg(quoted(d.table), names.join(QStringLiteral(" = ?, "))),
+                   values);
+            if (c.changes() == 0) {
+                throw EngineError(EngineError::RecordDeleted,
+                                  QStringLiteral("El registro ya no existe: otra ventana lo ha "
+                                                 "eliminado o movido."));
+            }
+        }
+        for (int i = 0; i < d.cols; ++i)
+            d.cell(d.pos, i) = d.buffer[size_t(i)];
+        // A changed key moves the row to another number.
+        for (int i = 0; i < d.cols; ++i) {
+            if (d.columns[size_t(i)].rowidKey && d.dirty[size_t(i)]) {
+                d.rowOf.erase(d.rowids[size_t(d.pos)]);
+                d.rowids[size_t(d.pos)] = d.buffer[size_t(i)].toLongLong();
+                if (!d.rowOf.empty())
+                    d.rowOf.emplace(d.rowids[size_t(d.pos)], d.pos);
+            }
+        }
+    }
+    d.mode = EditMode::None;
+    d.buffer.clear();
+    d.dirty.clear();
+}
+
+void Recordset::CancelUpdate() {
+    RecordsetData& d = data();
+    d.mode = EditMode::None;
+    d.buffer.clear();
+    d.dirty.clear();
+}
+
+void Recordset::Delete() {
+    RecordsetData& d = data();
+    Connection& c = d.check();
+    d.requireUpdatable();
+    d.requireCurrent();
+    d.mode = EditMode::None;
+    c.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(d.table)),
+           {qlonglong(d.rowids[size_t(d.pos)])});
+    d.deleted[size_t(d.pos)] = 1;
+    --d.live;
+}
+
+void Recordset::Close() {
+    if (m_data)
+        m_data->closed = true;
+    m_data.reset();
+}
+
+bool Recordset::IsUpdatable() const { return !data().table.isEmpty(); }
+
+QVariant Field::Value() const {
+    RecordsetData& d = *m_data;
+    d.check();
+    if (d.mode != EditMode::None)
+        return d.buffer[size_t(m_index)];
+    d.requireCurrent();
+    return d.cell(d.pos, m_index);
+}
+
+void Field::SetValue(const QVariant& value) {
+    RecordsetData& d = *m_data;
+    d.check();
+    if (d.mode == EditMode::None) {
+        throw EngineError(EngineError::UpdateWithoutEdit,
+                          QStringLiteral("Hay que llamar a AddNew o Edit antes de cambiar un "
+                                         "campo."));
+    }
+    d.buffer[size_t(m_index)] = convertForField(d.columns[size_t(m_index)], value);
+    d.dirty[size_t(m_index)] = 1;
+}
+
+QString Field::Name() const { return m_data->columns[size_t(m_index)].name; }
+
+FieldKind Field::Kind() const { return m_data->columns[size_t(m_index)].kind; }
+
+int Field::Size() const { return m_data->columns[size_t(m_index)].size; }
+
+QString Field::Text() const {
+    const QVariant v = Value();
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::QDate)
+        return regional::Format(v.toDate(), u"dd/mm/yyyy");
+    if (v.typeId() == QMetaType::Double)
+        return regional::Str(v.toDouble());
+    return v.toString();
+}
+
+double Field::Number() const {
+    const QVariant v = Value();
+    if (v.typeId() == QMetaType::QString)
+        return regional::ToNumber(v.toString()).value_or(0);
+    return v.toDouble();
+}
+
+qint64 Field::Integer() const {
+    const QVariant v = Value();
+    if (v.typeId() == QMetaType::Double)
+        return qint64(std::llround(v.toDouble()));
+    return v.toLongLong();
+}
+
+QDate Field::Date() const {
+    const QVariant v = Value();
+    if (v.typeId() == QMetaType::QString)
+        return regional::ToDate(v.toString()).value_or(QDate());
+    return v.toDate();
+}
+
+} // namespace hacendo::data

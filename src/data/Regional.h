@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+// The regional number and date rules: how numbers and dates are written for the user and how
+// typed text is read back. Every window and the engine go through these functions.
+namespace hacendo::regional {
+
+// The conventions in force. Spanish unless the system names a real locale.
+struct Settings {
+    QChar decimal = u',';
+    QChar group = u'.';
+    bool dayFirst = true; // typed dates read as day/month/year (false: month/day/year)
+
+    static Settings Spanish();
+    static Settings DecimalPoint(); // "1,234.50", month first: an English system
+    static Settings FromEnvironment();
+};
+
+const Settings& Current();
+void SetCurrent(const Settings& settings);
+
+// Formats a number with a classic pattern such as "###,###,##0.00": '#' an optional digit,
+// '0' a required digit, ',' anywhere in the integer part turns on grouping by thousands,
+// '.' the decimal separator. Halves are rounded away from zero on the value taken to
+// fifteen significant digits, so 1.005 with two decimals gives 1,01.
+QString Format(double value, QStringView pattern);
+
+// A value rounded to the given number of decimals by the same rule as Format.
+double Round(double value, int decimals);
+
+// Formats a date with "dd/mm/yyyy", "dd-mm-yyyy", "ddmmyyyy" and the like (d, dd, m, mm, yy,
+// yyyy; any other character is copied).
+QString Format(const QDate& date, QStringView pattern);
+
+// True when the text reads as a number with the regional separators: blanks around it, a
+// sign, digits with thousands separators, one decimal separator, an exponent.
+bool IsNumeric(QStringView text);
+
+// The number of a text that passes IsNumeric; nothing otherwise.
+std::optional<double> ToNumber(QStringView text);
+
+// The classic Val: blanks are skipped, then a sign, digits, one '.' and an exponent are
+// taken up to the first character that cannot continue the number. No number gives 0.
+// The decimal separator is always '.', whatever the regional settings.
+double Val(QStringView text);
+
+// True when the text reads as a date: day, month and year (or day and month of this year)
+// separated by '/', '-' or '.', in the regional order; a four-digit first part reads as
+// year-month-day. Two-digit years fall in 1930..2029.
+bool IsDate(QStringView text);
+std::optional<QDate> ToDate(QStringView text);
+
+// A date as it is written between '#' signs in the program's SQL text: "2004,3,5".
+QString SqlDate(const QDate& date);
+
+// A number as plain text with up to fifteen significant digits and the regional decimal
+// separator, the way a number field reads as text ("1664", "10,5").
+QString Str(double value);
+
+// The general number format: at most seven significant digits, no grouping, trailing zeros
+// dropped, the regional decimal separator ("510,3", "1134").
+QString GeneralNumber(double value);
+
+} // namespace hacendo::regional

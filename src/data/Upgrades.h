@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace hacendo::data {
+class Database;
+}
+
+// The start-up module's routines that need no window: the schema upgrades that bring older
+// files to the current layout, and the file test used before a document picture is loaded.
+namespace hacendo::principal {
+
+// Adds the users table to the shared file when it has none: user name and password hash,
+// the unique key i_usuario on the name, the password field masked. Never fails.
+void CreateUsersTable(data::Database& sharedDb);
+// Adds the document field "path" to the journal or the history when it lacks it. Never fails.
+void AddPathFieldApuntes(data::Database& companyDb);
+void AddPathFieldHisapun(data::Database& companyDb);
+
+// True when the path names an existing plain file; false for "", a folder or a missing file.
+bool FileExists(const QString& path);
+
+} // namespace hacendo::principal
