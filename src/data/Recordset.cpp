@@ -5,6 +5,7 @@
 #include "data/Regional.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -242,6 +243,32 @@ void Recordset::MovePrevious() {
 }
 
 int Recordset::RecordCount() const { return int(data().live); }
+
+int Recordset::AbsolutePosition() const {
+    const RecordsetData& d = data();
+    if (d.pos < 0 || d.pos >= d.rows() || d.deleted[size_t(d.pos)])
+        return -1;
+    if (d.live == d.rows())
+        return int(d.pos);
+    return int(std::count(d.deleted.begin(), d.deleted.begin() + d.pos, 0));
+}
+
+void Recordset::SetAbsolutePosition(int position) {
+    RecordsetData& d = data();
+    if (position < 0 || position >= d.live)
+        RecordsetData::noCurrentRecord();
+    d.mode = EditMode::None;
+    if (d.live == d.rows()) {
+        d.pos = position;
+        return;
+    }
+    qsizetype i = 0;
+    for (int seen = -1;; ++i) {
+        if (!d.deleted[size_t(i)] && ++seen == position)
+            break;
+    }
+    d.pos = i;
+}
 
 void Recordset::FindFirst(const QString& criterion, const QVariantList& params) {
     RecordsetData& d = data();

@@ -53,6 +53,10 @@ public:
     void MoveNext();
     void MovePrevious();
     int RecordCount() const;
+    // The current row's place among the rows, from 0; -1 when there is no current row.
+    int AbsolutePosition() const;
+    // Makes the row at that place current.
+    void SetAbsolutePosition(int position);
 
     // Makes the first row in the record set's order that meets the criterion the current
     // row ("Apunte = 5", "codigo = ?" with the code as a parameter). When none does, NoMatch

@@ -1,12 +1,28 @@
 #include "data/Regional.h"
 
 #include <QApplication>
+#include <QDir>
 #include <gtest/gtest.h>
+
+namespace {
+
+QtMessageHandler g_previous = nullptr;
+
+// The offscreen platform says at every window that it cannot pass size hints on; that says
+// nothing about the program.
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QLatin1String("propagateSizeHints")))
+        return;
+    g_previous(type, context, message);
+}
+
+} // namespace
 
 // One main for every test program: windows are drawn offscreen, and the regional rules are
 // pinned to Spanish whatever the machine says.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_previous = qInstallMessageHandler(quietHandler);
     QApplication app(argc, argv);
     hacendo::regional::SetCurrent(hacendo::regional::Settings::Spanish());
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,144 @@
+#include "widgets/FieldChecks.h"
+
+#include "data/Regional.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
+namespace hacendo::widgets {
+
+FieldChecks::FieldChecks(QWidget* window) : QObject(window), m_window(window) {
+    window->installEventFilter(this);
+}
+
+void FieldChecks::watch(QObject* object) {
+    if (m_watched.contains(object))
+        return;
+    m_watched.insert(object);
+    object->installEventFilter(this);
+    // An editable combo box types into its own line edit.
+    if (auto* combo = qobject_cast<QComboBox*>(object); combo && combo->lineEdit())
+        watch(combo->lineEdit());
+}
+
+void FieldChecks::onLeave(QWidget* field, std::function<bool()> check) {
+    m_checks.insert(field, std::move(check));
+    watch(field);
+}
+
+void FieldChecks::onEntry(QWidget* field, std::function<void()> action) {
+    m_entry.insert(field, std::move(action));
+    watch(field);
+}
+
+void FieldChecks::enterMovesOn(std::initializer_list<QWidget*> controls) {
+    for (QWidget* c : controls) {
+        m_enterMovesOn.insert(c);
+        watch(c);
+        if (auto* combo = qobject_cast<QComboBox*>(c); combo && combo->lineEdit())
+            m_enterMovesOn.insert(combo->lineEdit());
+    }
+}
+
+void FieldChecks::selectAllOnEntry(std::initializer_list<QLineEdit*> fields) {
+    for (QLineEdit* f : fields) {
+        m_selectAll.insert(f);
+        watch(f);
+    }
+}
+
+void FieldChecks::guard(QAbstractButton* button) { watch(button); }
+
+void FieldChecks::leaving(QWidget* field) {
+    const auto check = m_checks.constFind(field);
+    if (check == m_checks.constEnd() || !field->isEnabled())
+        return;
+    // Only a move to another control of this window checks the field: switching to another
+    // window, or opening a list, does not.
+    QWidget* next = QApplication::focusWidget();
+    if (!next || next == field || !m_window->isAncestorOf(next) || field->isAncestorOf(next))
+        return;
+    if ((*check)())
+        return;
+    m_dropNextClick = true;
+    QPointer<QWidget> back(field);
+    QTimer::singleShot(0, this, [this, back] {
+        m_dropNextClick = false;
+        if (back && back->isEnabled() && back->isVisible())
+            back->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+bool FieldChecks::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Show:
+        if (watched == m_window && !m_buttonsGuarded) {
+            m_buttonsGuarded = true;
+            for (QAbstractButton* b : m_window->findChildren<QAbstractButton*>())
+                watch(b);
+        }
+        break;
+    case QEvent::FocusOut: {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+            QWidget* field = qobject_cast<QWidget*>(watched);
+            // A combo box's line edit leaves with its combo box.
+            if (auto* combo = qobject_cast<QComboBox*>(field ? field->parentWidget() : nullptr);
+                combo && combo->lineEdit() == field)
+                field = combo;
+            if (field)
+                leaving(field);
+        }
+        break;
+    }
+    case QEvent::FocusIn: {
+        if (auto action = m_entry.constFind(watched); action != m_entry.constEnd())
+            (*action)();
+        if (m_selectAll.contains(watched)) {
+            QPointer<QLineEdit> edit(qobject_cast<QLineEdit*>(watched));
+            QTimer::singleShot(0, this, [edit] {
+                if (edit && edit->hasFocus())
+                    edit->selectAll();
+            });
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        if (m_dropNextClick && qobject_cast<QAbstractButton*>(watched))
+            return true;
+        break;
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            m_enterMovesOn.contains(watched)) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QWidget* target = qobject_cast<QWidget*>(watched);
+            if (auto* combo = qobject_cast<QComboBox*>(target ? target->parentWidget() : nullptr);
+                combo && combo->lineEdit() == target)
+                target = combo;
+            if (target)
+                QCoreApplication::sendEvent(target, &tab);
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QString TodayText() { return regional::Format(QDate::currentDate(), u"dd/mm/yyyy"); }
+
+bool IsFullDate(const QString& text) { return text.size() == 10 && regional::IsDate(text); }
+
+} // namespace hacendo::widgets

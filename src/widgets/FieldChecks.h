@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <initializer_list>
+
+class QAbstractButton;
+class QLineEdit;
+class QWidget;
+
+namespace hacendo::widgets {
+
+// The keyboard and focus rules of a data-entry window, written once:
+//  - a field's check runs when the focus leaves it for another control of the same window;
+//    when the check fails (it may have replaced the text already) the field takes the focus
+//    back, and the button click that took it away is dropped;
+//  - Enter in the listed controls moves the focus on, as Tab does;
+//  - entering a text box can select its whole text, or run a small action.
+// Checks run while the focus moves and must not open windows.
+class FieldChecks final : public QObject {
+public:
+    explicit FieldChecks(QWidget* window);
+
+    void onLeave(QWidget* field, std::function<bool()> check);
+    void onEntry(QWidget* field, std::function<void()> action);
+    void enterMovesOn(std::initializer_list<QWidget*> controls);
+    void selectAllOnEntry(std::initializer_list<QLineEdit*> fields);
+    // Buttons of the window are guarded when it first shows; this guards one made later.
+    void guard(QAbstractButton* button);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void watch(QObject* object);
+    void leaving(QWidget* field);
+
+    QWidget* m_window;
+    QHash<QObject*, std::function<bool()>> m_checks;
+    QHash<QObject*, std::function<void()>> m_entry;
+    QSet<QObject*> m_enterMovesOn;
+    QSet<QObject*> m_selectAll;
+    QSet<QObject*> m_watched;
+    bool m_buttonsGuarded = false;
+    bool m_dropNextClick = false;
+};
+
+// Today's date as the date boxes show it, "dd/mm/yyyy".
+QString TodayText();
+// A date typed in full: exactly ten characters and a valid date.
+bool IsFullDate(const QString& text);
+
+} // namespace hacendo::widgets

@@ -1,0 +1,98 @@
+#include "widgets/MessageService.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace hacendo::widgets {
+
+Answer DialogMessageService::message(QWidget* parent, const QString& text, const QString& title,
+                                     Icon icon, Buttons buttons) {
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (icon) {
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case Icon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    }
+    switch (buttons) {
+    case Buttons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Buttons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancelar"));
+        break;
+    case Buttons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("&Sí"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
+        break;
+    }
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok))
+        ok->setText(QStringLiteral("Aceptar"));
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    default:
+        return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+    }
+}
+
+QString DialogMessageService::openFileName(QWidget* parent, const QString& caption,
+                                           const QString& folder, const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+}
+
+QString DialogMessageService::saveFileName(QWidget* parent, const QString& caption,
+                                           const QString& folder, const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+}
+
+QString DialogMessageService::existingFolder(QWidget* parent, const QString& caption,
+                                             const QString& folder) {
+    return QFileDialog::getExistingDirectory(parent, caption, folder);
+}
+
+bool DialogMessageService::printSetup(QWidget* parent, QPrinter& printer) {
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        QString file = QFileDialog::getSaveFileName(
+            parent, QStringLiteral("No hay ninguna impresora instalada: imprimir en un archivo PDF"),
+            printer.outputFileName().isEmpty() ? QDir::home().filePath(QStringLiteral("hacendo.pdf"))
+                                               : printer.outputFileName(),
+            QStringLiteral("Documentos PDF (*.pdf)"));
+        if (file.isEmpty())
+            return false;
+        if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            file += QStringLiteral(".pdf");
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return true;
+    }
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Configurar impresión"));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace hacendo::widgets

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+class QPrinter;
+class QWidget;
+
+namespace hacendo::widgets {
+
+enum class Icon { None, Information, Question, Warning, Critical };
+enum class Buttons { Ok, OkCancel, YesNo };
+enum class Answer { Ok, Cancel, Yes, No };
+
+// Every message box, question, file dialog and print dialog of the program goes through this
+// service, so that tests answer them instead of a person.
+class MessageService {
+public:
+    virtual ~MessageService() = default;
+
+    // A modal message box. Without a title of its own it carries the program's title.
+    virtual Answer message(QWidget* parent, const QString& text,
+                           const QString& title = QStringLiteral("Hacendo"),
+                           Icon icon = Icon::None, Buttons buttons = Buttons::Ok) = 0;
+
+    // File dialogs; an empty name means the user cancelled.
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                 const QString& filter) = 0;
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                 const QString& filter) = 0;
+    virtual QString existingFolder(QWidget* parent, const QString& caption,
+                                   const QString& folder) = 0;
+
+    // The print-setup dialog on the given printer; false when the user cancelled. Where no
+    // printer is installed it offers printing to a PDF file.
+    virtual bool printSetup(QWidget* parent, QPrinter& printer) = 0;
+};
+
+// The service that shows real dialogs to the user.
+class DialogMessageService final : public MessageService {
+public:
+    Answer message(QWidget* parent, const QString& text, const QString& title, Icon icon,
+                   Buttons buttons) override;
+    QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter) override;
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter) override;
+    QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) override;
+    bool printSetup(QWidget* parent, QPrinter& printer) override;
+};
+
+} // namespace hacendo::widgets

@@ -1,0 +1,80 @@
+#include "WindowFixture.h"
+
+#include "widgets/Grid.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+namespace hacendo::test {
+
+WindowFixture::WindowFixture()
+    : main(new QMainWindow), area(new QMdiArea), workspace(new widgets::Workspace(area)),
+      env{state, messages, *workspace} {
+    main->setCentralWidget(area);
+    main->resize(1280, 900);
+    main->show();
+    main->activateWindow();
+    QApplication::setActiveWindow(main);
+    settle();
+}
+
+WindowFixture::~WindowFixture() {
+    delete main;
+    settle();
+}
+
+void settle() {
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+void focusOn(QWidget* widget) {
+    widget->setFocus(Qt::TabFocusReason);
+    settle();
+}
+
+void typeInto(QLineEdit* edit, const QString& text) {
+    focusOn(edit);
+    edit->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(edit, text);
+    settle();
+}
+
+void click(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
+}
+
+void pressKey(QWidget* widget, int key) {
+    QTest::keyClick(widget, Qt::Key(key));
+    settle();
+}
+
+namespace {
+
+QPoint rowCentre(widgets::Grid& grid, int row) {
+    const QModelIndex index = grid.model().index(row - 1, 0);
+    grid.scrollTo(index);
+    return grid.visualRect(index).center();
+}
+
+} // namespace
+
+void clickRow(widgets::Grid& grid, int row) {
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, rowCentre(grid, row));
+    settle();
+}
+
+void doubleClickRow(widgets::Grid& grid, int row) {
+    const QPoint at = rowCentre(grid, row);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+    settle();
+}
+
+} // namespace hacendo::test

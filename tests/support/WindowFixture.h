@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ScriptedMessages.h"
+#include "TempFolder.h"
+
+#include "widgets/Env.h"
+#include "widgets/Workspace.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <memory>
+
+class QAbstractButton;
+class QLineEdit;
+
+namespace hacendo::widgets {
+class Grid;
+}
+
+namespace hacendo::test {
+
+// A main window with its work area on a fresh data folder, for tests that drive one window
+// without the whole program.
+class WindowFixture : public StateFixture {
+protected:
+    WindowFixture();
+    ~WindowFixture() override;
+
+    template <class W>
+    W* child(const QString& name) const {
+        return main->findChild<W*>(name);
+    }
+
+    QMainWindow* main;
+    QMdiArea* area;
+    widgets::Workspace* workspace;
+    ScriptedMessages messages;
+    widgets::Env env;
+};
+
+// Typing, focus and clicks as a user makes them, with the events they cause processed.
+void typeInto(QLineEdit* edit, const QString& text); // replaces the text, key by key
+void focusOn(QWidget* widget);
+void click(QAbstractButton* button);
+void pressKey(QWidget* widget, int key);
+void settle(); // lets queued events run
+// A click or a double click on a grid row (1 is the first row under the headings).
+void clickRow(widgets::Grid& grid, int row);
+void doubleClickRow(widgets::Grid& grid, int row);
+
+} // namespace hacendo::test
