@@ -16,8 +16,8 @@ namespace hacendo::report {
 namespace {
 
 // The fill styles of the command language, 0 to 7.
-constexpr Qt::BrushStyle FillStyles[] = {Qt::SolidPattern, Qt::NoBrush,    Qt::HorPattern,
-                                         Qt::VerPattern,   Qt::BDiagPattern, Qt::FDiagPattern,
+constexpr Qt::BrushStyle FillStyles[] = {Qt::SolidPattern, Qt::NoBrush,         Qt::HorPattern,
+                                         Qt::VerPattern,   Qt::BDiagPattern,    Qt::FDiagPattern,
                                          Qt::CrossPattern, Qt::DiagCrossPattern};
 
 // A colour number: red + 256 x green + 65536 x blue.
@@ -25,7 +25,9 @@ QColor ColourOf(long colour) {
     return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
 }
 
-long WholeNumber(const QString& line) { return std::lround(PrvParseNumber(line)); }
+long WholeNumber(const QString& line) {
+    return std::lround(PrvParseNumber(line));
+}
 
 // The state of the page surface while a page is drawn: it starts afresh on every page.
 struct Surface {
@@ -67,6 +69,11 @@ struct Surface {
         drawn.texts.append({text, x, y, width, fontName, f.pointSizeF(), bold});
     }
 
+    // True when a rectangle's outline would cover its inside.
+    bool thin(const QRectF& r) const {
+        return r.height() < 2 * canvas.lineWidth || r.width() < 2 * canvas.lineWidth;
+    }
+
     QPen outlinePen() const {
         QPen pen(Qt::black, canvas.lineWidth);
         pen.setCapStyle(Qt::SquareCap);
@@ -79,6 +86,18 @@ struct Surface {
         const double x2 = PrvParseNumber(v[2]), y2 = PrvParseNumber(v[3]);
         if (!v[4].isEmpty()) {
             painter.fillRect(box(x1, y1, x2, y2), ColourOf(WholeNumber(v[4])));
+            ++drawn.rectangles;
+        } else if (!v[5].isEmpty() && thin(box(x1, y1, x2, y2))) {
+            // An outline whose sides touch is a rule: drawn as one bar of the line's width,
+            // on whole device pixels, it does not smear across two rows of the screen.
+            const QRectF r = box(x1, y1, x2, y2);
+            const double w = canvas.lineWidth;
+            QRectF bar = r.adjusted(-w / 2, -w / 2, w / 2, w / 2);
+            if (r.height() < 2 * w)
+                bar.setRect(bar.x(), std::round(r.center().y() - w / 2), bar.width(), w);
+            if (r.width() < 2 * w)
+                bar.setRect(std::round(r.center().x() - w / 2), bar.y(), w, bar.height());
+            painter.fillRect(bar, Qt::black);
             ++drawn.rectangles;
         } else if (!v[5].isEmpty()) {
             QBrush brush(ColourOf(fillColour), FillStyles[fillStyle]);
@@ -180,6 +199,12 @@ int PrintPages(Spool& spool, QPrinter& printer, int first, int last,
                const std::function<bool(int)>& pageStarting) {
     const quint64 generation = spool.generation();
     last = std::min(last, spool.pageCount());
+    // A PDF file has no edge that cannot be printed: its pages come out as the preview shows
+    // them. The printer is shared, so its own layout comes back afterwards.
+    const QPageLayout layout = printer.pageLayout();
+    const bool pdf = printer.outputFormat() == QPrinter::PdfFormat;
+    if (pdf)
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     QPainter painter;
     int printed = 0;
     for (int page = std::max(first, 1); page <= last; ++page) {
@@ -189,8 +214,10 @@ int PrintPages(Spool& spool, QPrinter& printer, int first, int last,
         if (spool.generation() != generation)
             break; // a new report took the spool's place while the events ran
         if (printed == 0) {
-            if (!painter.begin(&printer))
-                return -1;
+            if (!painter.begin(&printer)) {
+                printed = -1;
+                break;
+            }
         } else if (!printer.newPage()) {
             break;
         }
@@ -204,6 +231,8 @@ int PrintPages(Spool& spool, QPrinter& printer, int first, int last,
     }
     if (painter.isActive())
         painter.end();
+    if (pdf)
+        printer.setPageLayout(layout);
     return printed;
 }
 

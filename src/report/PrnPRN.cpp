@@ -1,9 +1,9 @@
 #include "report/PrnPRN.h"
 
 #include "data/Regional.h"
+#include "report/OpenWindow.h"
 #include "report/PageRenderer.h"
 #include "report/Printer.h"
-#include "report/OpenWindow.h"
 #include "report/PrnPRV.h"
 #include "report/ReportContext.h"
 #include "widgets/MessageService.h"
@@ -34,21 +34,24 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption,
     return button;
 }
 
-QWidget* Bar(QWidget* parent, const char* name, QPalette::ColorRole role) {
+QWidget* Bar(QWidget* parent, const char* name, const QColor& colour) {
     auto* bar = new QWidget(parent);
     bar->setObjectName(QLatin1String(name));
     bar->setAutoFillBackground(true);
     QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, palette.color(role));
+    palette.setColor(QPalette::Window, colour);
     bar->setPalette(palette);
     return bar;
 }
 
-int PageNumber(const QString& text) { return int(std::lround(regional::Val(text))); }
+int PageNumber(const QString& text) {
+    return int(std::lround(regional::Val(text)));
+}
 
 } // namespace
 
-PrnPRN::PrnPRN(widgets::Env& env) : ChildWindow(env, QStringLiteral("PrnPRN"), QStringLiteral("Print")) {
+PrnPRN::PrnPRN(widgets::Env& env)
+    : ChildWindow(env, QStringLiteral("PrnPRN"), QStringLiteral("Print")) {
     auto* body = new QWidget(this);
     auto* grid = new QGridLayout(body);
     grid->setContentsMargins(12, 10, 12, 10);
@@ -95,9 +98,10 @@ PrnPRN::PrnPRN(widgets::Env& env) : ChildWindow(env, QStringLiteral("PrnPRN"), Q
     grid->addLayout(buttons, 4, 0, 1, 2);
 
     // The progress track along the whole bottom edge, and the bar inside it.
-    m_tBar = Bar(this, "tBar", QPalette::Button);
+    // The track a shade darker than the buttons, so that it shows on any style.
+    m_tBar = Bar(this, "tBar", palette().color(QPalette::Button).darker(112));
     m_tBar->setFixedHeight(10);
-    m_pBar = Bar(m_tBar, "pBar", QPalette::Highlight);
+    m_pBar = Bar(m_tBar, "pBar", palette().color(QPalette::Highlight));
     m_pBar->setGeometry(0, 0, 0, 10);
 
     auto* column = new QVBoxLayout(this);
@@ -197,18 +201,17 @@ void PrnPRN::PrvPrintPages(int first, int last) {
     QApplication::processEvents();
 
     QPrinter& printer = ProgramPrinter();
-    const int printed =
-        PrintPages(context.spool(), printer, first, last, [&](int page) {
-            if (context.cancelPrint())
-                return false;
-            if (self) {
-                self->PrvShowProgress(first, last, page);
-                Q_EMIT self->pageStarting(page);
-            }
-            // Where a click on "Cancelar" is taken; the page begun is still printed.
-            QApplication::processEvents();
-            return true;
-        });
+    const int printed = PrintPages(context.spool(), printer, first, last, [&](int page) {
+        if (context.cancelPrint())
+            return false;
+        if (self) {
+            self->PrvShowProgress(first, last, page);
+            Q_EMIT self->pageStarting(page);
+        }
+        // Where a click on "Cancelar" is taken; the page begun is still printed.
+        QApplication::processEvents();
+        return true;
+    });
 
     if (self) {
         m_printing = false;

@@ -1,7 +1,7 @@
 #include "report/PrnPRV.h"
 
-#include "report/Printer.h"
 #include "report/OpenWindow.h"
+#include "report/Printer.h"
 #include "report/PrnPRN.h"
 #include "report/ReportContext.h"
 #include "report/ToolIcons.h"
@@ -26,16 +26,10 @@ namespace hacendo::report {
 
 namespace {
 
-const char* const Tooltips[10] = {"refrescar (CR)",
-                                  "zoom más (+)",
-                                  "zoom menos (-)",
-                                  "Imprimir",
-                                  "Seleccionar Impresora",
-                                  "Primera Pagina",
-                                  "Pagina Anterior (PgUp)",
-                                  "Pagina Siguiente (PgDn)",
-                                  "Ultima Pagina",
-                                  "close"};
+const char* const Tooltips[10] = {
+    "refrescar (CR)",        "zoom más (+)",   "zoom menos (-)",         "Imprimir",
+    "Seleccionar Impresora", "Primera Pagina", "Pagina Anterior (PgUp)", "Pagina Siguiente (PgDn)",
+    "Ultima Pagina",         "close"};
 
 constexpr int ZoomStart = 3; // "100"
 
@@ -168,19 +162,29 @@ void PrnPRV::showEvent(QShowEvent* event) {
     ChildWindow::showEvent(event);
 }
 
-void PrnPRV::activated() { MostraPagina(); }
+void PrnPRV::activated() {
+    MostraPagina();
+}
 
 int PrnPRV::shownPage() const {
     return m_ePag->count() == 0 ? 0 : int(std::lround(PrvParseNumber(m_ePag->currentText())));
 }
 
-int PrnPRV::pageCount() const { return m_ePag->count(); }
+int PrnPRV::pageCount() const {
+    return m_ePag->count();
+}
 
-int PrnPRV::zoom() const { return m_zVal->currentText().toInt(); }
+int PrnPRV::zoom() const {
+    return m_zVal->currentText().toInt();
+}
 
-double PrnPRV::pixelsPerTwipX() const { return m_prv->logicalDpiX() / 1440.0; }
+double PrnPRV::pixelsPerTwipX() const {
+    return m_prv->logicalDpiX() / 1440.0;
+}
 
-double PrnPRV::pixelsPerTwipY() const { return m_prv->logicalDpiY() / 1440.0; }
+double PrnPRV::pixelsPerTwipY() const {
+    return m_prv->logicalDpiY() / 1440.0;
+}
 
 void PrnPRV::MostraPagina() {
     const double z = zoom() / 100.0;
@@ -195,9 +199,13 @@ void PrnPRV::MostraPagina() {
     PrvRenderPage(0, 0);
 }
 
-void PrnPRV::SistemaHBAR() { moveSurface(); }
+void PrnPRV::SistemaHBAR() {
+    moveSurface();
+}
 
-void PrnPRV::SistemaVBAR() { moveSurface(); }
+void PrnPRV::SistemaVBAR() {
+    moveSurface();
+}
 
 void PrnPRV::moveSurface() {
     m_prv->move(-int(std::lround(m_hBar->value() * pixelsPerTwipX())),
@@ -340,8 +348,8 @@ void PrnPRV::command(int index) {
 
 bool PrnPRV::handleKey(int key) {
     auto step = [](QScrollBar* bar, int sign) {
-        bar->setValue(std::clamp(bar->value() + sign * bar->pageStep(), bar->minimum(),
-                                 bar->maximum()));
+        bar->setValue(
+            std::clamp(bar->value() + sign * bar->pageStep(), bar->minimum(), bar->maximum()));
     };
     switch (key) {
     case Qt::Key_Escape:
@@ -402,6 +410,8 @@ bool PrnPRV::eventFilter(QObject* watched, QEvent* event) {
     return ChildWindow::eventFilter(watched, event);
 }
 
-void PrnPRV::unloading() { m_drawPending = false; }
+void PrnPRV::unloading() {
+    m_drawPending = false;
+}
 
 } // namespace hacendo::report

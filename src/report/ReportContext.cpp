@@ -19,7 +19,9 @@ ReportContext& ReportContext::of(widgets::Env& env) {
     return *context;
 }
 
-void ReportContext::takeCurrentFolder() { m_spool.setFolder(QDir::currentPath()); }
+void ReportContext::takeCurrentFolder() {
+    m_spool.setFolder(QDir::currentPath());
+}
 
 QString ReportContext::spoolDir() const {
     QString dir = QDir::toNativeSeparators(m_spool.folder());
@@ -39,6 +41,8 @@ void ReportContext::writeLine(QStringView line) {
     }
 }
 
-Spool& SpoolOf(widgets::Env& env) { return ReportContext::of(env).spool(); }
+Spool& SpoolOf(widgets::Env& env) {
+    return ReportContext::of(env).spool();
+}
 
 } // namespace hacendo::report

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <string_view>
 
 namespace hacendo::report {
 
@@ -39,8 +40,7 @@ QByteArrayView Trimmed(QByteArrayView line, qint64 offset) {
 
 // Calls take(line, offset) for every line of data that ends in LF; returns how many bytes
 // those lines took, so that the rest is an unfinished line.
-template <class Take>
-qsizetype ForEachLine(QByteArrayView data, qint64 base, Take take) {
+template <class Take> qsizetype ForEachLine(QByteArrayView data, qint64 base, Take take) {
     qsizetype start = 0;
     for (;;) {
         const qsizetype lf = data.indexOf('\n', start);
@@ -59,6 +59,23 @@ QStringList DecodeLines(QByteArrayView data, qint64 base) {
     if (used < data.size())
         out.append(DecodeSpoolLine(Trimmed(data.sliced(used), base + used)));
     return out;
+}
+
+// Appends the line in UTF-8; most lines are plain ASCII and are copied as they are.
+void AppendUtf8(QByteArray& out, QStringView line) {
+    const char16_t* text = line.utf16();
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i] >= 0x80) {
+            out += line.toUtf8();
+            return;
+        }
+    }
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    char* p = out.data() + at;
+    for (qsizetype i = 0; i < n; ++i)
+        p[i] = char(text[i]);
 }
 
 } // namespace
@@ -83,24 +100,35 @@ QString DecodeSpoolLine(QByteArrayView bytes) {
 int CommandValueCount(QByteArrayView line) {
     if (line.size() < 2 || line.front() != '#')
         return -1;
-    struct Word {
-        const char* text;
-        int values;
-    };
-    static constexpr Word Words[] = {
-        {"#startpage", 0}, {"#endpage", 0}, {"#fontname", 1}, {"#fontsize", 1}, {"#fontbold", 1},
-        {"#y", 1},         {"#x", 1},       {"#txt_l", 1},    {"#txt_r", 1},    {"#txt_c", 1},
-        {"#fill", 1},      {"#color", 1},   {"#line", 6},     {"#img", 5}};
-    for (const Word& w : Words) {
-        if (line == QByteArrayView(w.text))
-            return w.values;
+    const std::string_view word(line.data(), size_t(line.size()));
+    switch (word.size()) {
+    case 2:
+        return word == "#x" || word == "#y" ? 1 : -1;
+    case 4:
+        return word == "#img" ? 5 : -1;
+    case 5:
+        return word == "#line" ? 6 : word == "#fill" ? 1 : -1;
+    case 6:
+        return word == "#txt_l" || word == "#txt_r" || word == "#txt_c" || word == "#color" ? 1
+                                                                                            : -1;
+    case 8:
+        return word == "#endpage" ? 0 : -1;
+    case 9:
+        return word == "#fontname" || word == "#fontsize" || word == "#fontbold" ? 1 : -1;
+    case 10:
+        return word == "#startpage" ? 0 : -1;
+    default:
+        return -1;
     }
-    return -1;
 }
 
-Spool::Spool(const QString& folder) : m_folder(QDir::cleanPath(QDir(folder).absolutePath())) {}
+Spool::Spool(const QString& folder) : m_folder(QDir::cleanPath(QDir(folder).absolutePath())) {
+    m_buffer.reserve(FlushAt + 4096);
+}
 
-Spool::~Spool() { flush(); }
+Spool::~Spool() {
+    flush();
+}
 
 void Spool::setFolder(const QString& folder) {
     const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
@@ -113,7 +141,9 @@ void Spool::setFolder(const QString& folder) {
     m_failed = false;
 }
 
-QString Spool::filePath() const { return QDir(m_folder).filePath(SpoolFileName); }
+QString Spool::filePath() const {
+    return QDir(m_folder).filePath(SpoolFileName);
+}
 
 void Spool::forget() {
     m_indexed = 0;
@@ -126,7 +156,7 @@ void Spool::forget() {
 }
 
 void Spool::reset() {
-    m_buffer.clear();
+    m_buffer.truncate(0);
     m_out.close();
     m_failed = false;
     m_error.clear();
@@ -159,24 +189,26 @@ void Spool::writeLine(QStringView line) {
         return;
     if (!m_known)
         refresh();
-    QByteArray bytes = line.toUtf8();
-    if (bytes.contains('\r') || bytes.contains('\n')) {
-        bytes.replace('\r', ' ');
-        bytes.replace('\n', ' ');
+    const qsizetype start = m_buffer.size();
+    AppendUtf8(m_buffer, line);
+    char* const begin = m_buffer.data() + start;
+    char* const end = m_buffer.data() + m_buffer.size();
+    for (char* p = begin; p != end; ++p) {
+        if (*p == '\r' || *p == '\n')
+            *p = ' ';
     }
+    const qsizetype length = end - begin;
     if (m_tailPartial) {
         // The file ends in an unfinished line that this one completes: read it all again
         // next time rather than guess.
-        m_buffer += bytes;
-        m_buffer += "\r\n";
+        m_buffer.append("\r\n", 2);
         flush();
         m_known = false;
         return;
     }
-    index(bytes, m_indexed);
-    m_indexed += bytes.size() + 2;
-    m_buffer += bytes;
-    m_buffer += "\r\n";
+    index(QByteArrayView(begin, length), m_indexed);
+    m_buffer.append("\r\n", 2);
+    m_indexed += length + 2;
     if (m_buffer.size() >= FlushAt)
         flush();
 }
@@ -193,7 +225,7 @@ void Spool::flush() {
         m_failed = true;
         m_known = false;
     }
-    m_buffer.clear();
+    m_buffer.truncate(0); // keeps its room for the next lines
 }
 
 QString Spool::takeError() {
@@ -237,9 +269,15 @@ void Spool::scanFrom(qint64 offset) {
 }
 
 void Spool::index(QByteArrayView line, qint64 offset) {
-    if (line == QByteArrayView("#startpage"))
+    if (line.isEmpty() || line.front() != '#') {
+        if (m_pendingValues > 0)
+            --m_pendingValues;
+        return;
+    }
+    const std::string_view word(line.data(), size_t(line.size()));
+    if (word == "#startpage")
         ++m_startLines;
-    else if (line == QByteArrayView("#endpage"))
+    else if (word == "#endpage")
         m_pageList.append(m_startLines);
     if (m_pendingValues > 0) {
         --m_pendingValues;
@@ -249,7 +287,7 @@ void Spool::index(QByteArrayView line, qint64 offset) {
     if (values < 0)
         return;
     m_pendingValues = values;
-    if (values == 0 && line == QByteArrayView("#startpage"))
+    if (values == 0 && word == "#startpage")
         m_pageStarts.append(offset);
 }
 

@@ -2,8 +2,8 @@
 
 #include "data/AppState.h"
 #include "data/Regional.h"
-#include "report/PrnPRN.h"
 #include "report/OpenWindow.h"
+#include "report/PrnPRN.h"
 #include "report/PrnPRV.h"
 #include "report/ReportContext.h"
 #include "widgets/Env.h"
@@ -11,14 +11,28 @@
 #include "widgets/Workspace.h"
 
 #include <QDir>
+#include <QHash>
+#include <bit>
 
 namespace hacendo::report {
 
 namespace {
 
 // A position in centimetres as its spool line: twips, in single precision as the writer has
-// always kept them.
-QString Twips(float cm) { return regional::GeneralNumber(cm * 567.0f); }
+// always kept them. A report writes the same few positions on every page: they are formatted
+// once.
+QString Twips(float cm) {
+    const float twips = cm * 567.0f;
+    static QHash<quint64, QString> known;
+    const quint64 key =
+        (quint64(std::bit_cast<quint32>(twips)) << 16) | regional::Current().decimal.unicode();
+    const auto found = known.constFind(key);
+    if (found != known.cend())
+        return *found;
+    if (known.size() > 4096)
+        known.clear();
+    return *known.insert(key, regional::GeneralNumber(twips));
+}
 
 void WriteText(widgets::Env& env, QStringView command, float x, float y, const QString& text,
                const QString& fontName, int fontSize, int bold) {
@@ -59,8 +73,8 @@ void PrvTextLeft(widgets::Env& env, float x, float y, const QString& text, const
     WriteText(env, u"#txt_l", x, y, text, fontName, fontSize, bold);
 }
 
-void PrvTextRight(widgets::Env& env, float x, float y, const QString& text,
-                  const QString& fontName, int fontSize, int bold) {
+void PrvTextRight(widgets::Env& env, float x, float y, const QString& text, const QString& fontName,
+                  int fontSize, int bold) {
     WriteText(env, u"#txt_r", x, y, text, fontName, fontSize, bold);
 }
 

@@ -20,8 +20,7 @@ namespace {
 
 class Preview : public test::ReportFixture {
 protected:
-    template <class W>
-    W* control(const QString& name) const {
+    template <class W> W* control(const QString& name) const {
         return preview() ? preview()->findChild<W*>(name) : nullptr;
     }
     QToolButton* cmd(int i) const { return control<QToolButton>(QStringLiteral("Cmd%1").arg(i)); }
@@ -207,9 +206,11 @@ TEST_F(Preview, EscAndTheCloseButtonCloseIt) {
 TEST_F(Preview, ToolbarButtonsShowPicturesAndTips) {
     writeReport(1);
     settle();
-    const char* tips[] = {"refrescar (CR)", "zoom más (+)", "zoom menos (-)", "Imprimir",
-                          "Seleccionar Impresora", "Primera Pagina", "Pagina Anterior (PgUp)",
-                          "Pagina Siguiente (PgDn)", "Ultima Pagina", "close"};
+    const char* tips[] = {"refrescar (CR)",         "zoom más (+)",
+                          "zoom menos (-)",         "Imprimir",
+                          "Seleccionar Impresora",  "Primera Pagina",
+                          "Pagina Anterior (PgUp)", "Pagina Siguiente (PgDn)",
+                          "Ultima Pagina",          "close"};
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(i);
         ASSERT_NE(cmd(i), nullptr);
@@ -233,6 +234,7 @@ TEST_F(Preview, DrawsPicturesFillsAndLines) {
     const QString picture = folder.file(QStringLiteral("cuadro.png"));
     ASSERT_TRUE(yellow.save(picture));
     PrvReset(env);
+    // clang-format off
     const QStringList page = {
         "#startpage",
         "#img", picture, "1134", "1134", "2268", "2268",
@@ -249,6 +251,7 @@ TEST_F(Preview, DrawsPicturesFillsAndLines) {
         "#fill", "7", "#line", "8100", "10000", "9200", "11000", "", "B",
         "#fill", "1", "#line", "9500", "10000", "10600", "11000", "", "B",
         "#endpage"};
+    // clang-format on
     for (const QString& line : page)
         PrvWriteLine(env, line);
     PrvLoadPages(env);
@@ -263,10 +266,10 @@ TEST_F(Preview, DrawsPicturesFillsAndLines) {
     const double k = image.width() / PageWidthTwips;
     auto at = [&](double x, double y) { return QColor(image.pixel(int(x * k), int(y * k))); };
     EXPECT_EQ(at(1701, 1701), QColor(Qt::yellow));
-    EXPECT_EQ(at(5670, 1701), QColor(Qt::white));  // the missing picture
-    EXPECT_EQ(at(2268, 5670), QColor(Qt::red));    // colour 255, solid
-    EXPECT_EQ(at(5670, 5670), QColor(Qt::green));  // filled in colour 65280
-    EXPECT_EQ(at(5670, 9072), QColor(Qt::black));  // the straight line
+    EXPECT_EQ(at(5670, 1701), QColor(Qt::white)); // the missing picture
+    EXPECT_EQ(at(2268, 5670), QColor(Qt::red));   // colour 255, solid
+    EXPECT_EQ(at(5670, 5670), QColor(Qt::green)); // filled in colour 65280
+    EXPECT_EQ(at(5670, 9072), QColor(Qt::black)); // the straight line
     // Hatched interiors hold some blue and some white; the transparent one none.
     auto blue = [&](double x1, double x2) {
         int count = 0;

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -53,7 +55,8 @@ TEST_F(Printing, TheDialogOffersTheWholeSpool) {
     ASSERT_EQ(sPag()->count(), 5);
     EXPECT_EQ(sPag()->currentText(), "1");
     EXPECT_EQ(ePag()->currentText(), "5");
-    EXPECT_EQ(printDialog()->findChild<QPushButton*>("Command4")->text(), "Selecionar solo pagina activa");
+    EXPECT_EQ(printDialog()->findChild<QPushButton*>("Command4")->text(),
+              "Selecionar solo pagina activa");
     EXPECT_EQ(printDialog()->findChild<QPushButton*>("Command1")->toolTip(), "Imprimit");
 
     // The page on show in the preview becomes the range.
@@ -99,6 +102,10 @@ TEST_F(Printing, ARangePrintsItsPagesEachOnASheet) {
 
 TEST_F(Printing, AReversedRangePrintsItsFirstPageOnly) {
     ASSERT_NE(openDialog(5), nullptr);
+    // The printer chosen from the preview's own button is the one the dialog prints on.
+    pdf = folder.file(QStringLiteral("otro.pdf"));
+    messages.printerFile = pdf;
+    test::click(preview()->findChild<QToolButton*>("Cmd4"));
     sPag()->setCurrentIndex(3);
     ePag()->setCurrentIndex(1);
     print();
@@ -156,8 +163,36 @@ TEST_F(Printing, FontSizesReachThePaperUnscaled) {
     ASSERT_TRUE(bbox.waitForFinished(30000));
     const QString html = QString::fromUtf8(bbox.readAllStandardOutput());
     const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral(R"re(yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">Fecha<)re")).match(html);
+        QRegularExpression(
+            QStringLiteral(R"re(yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">Fecha<)re"))
+            .match(html);
     ASSERT_TRUE(m.hasMatch()) << html.toStdString();
     const double height = m.captured(2).toDouble() - m.captured(1).toDouble();
     EXPECT_NEAR(height, 14 * 1.15, 2.5);
+}
+
+TEST_F(Printing, APrinterThatCannotStartIsToldAndAnewReportClosesTheDialog) {
+    ASSERT_NE(openDialog(2), nullptr);
+    messages.printerFile = folder.file(QStringLiteral("no/existe/listado.pdf"));
+    test::click(printDialog()->findChild<QPushButton*>("Command3"));
+    print();
+    ASSERT_EQ(messages.shown.size(), 2);
+    EXPECT_TRUE(messages.shown[1].text.startsWith(QStringLiteral("No se puede imprimir en")));
+    EXPECT_FALSE(printDialog()->printing());
+
+    // Its page lists belonged to the report that was.
+    PrvReset(env);
+    EXPECT_EQ(printDialog(), nullptr);
+}
+
+TEST_F(Printing, WithoutAPrinterPrintSetupIsOfferedFirst) {
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    ProgramPrinter().setOutputFileName(QString()); // nothing chosen yet
+    messages.printSetups.enqueue(false);
+    EXPECT_FALSE(EnsurePrinter(env, main));
+    messages.printerFile = pdf;
+    EXPECT_TRUE(EnsurePrinter(env, main));
+    EXPECT_EQ(ProgramPrinter().outputFileName(), pdf);
+    EXPECT_TRUE(EnsurePrinter(env, main)); // nothing more to ask
 }

@@ -11,7 +11,9 @@
 
 namespace hacendo::test {
 
-ReportFixture::ReportFixture() : m_oldDir(QDir::currentPath()) { QDir::setCurrent(folder.path()); }
+ReportFixture::ReportFixture() : m_oldDir(QDir::currentPath()) {
+    QDir::setCurrent(folder.path());
+}
 
 ReportFixture::~ReportFixture() {
     regional::SetCurrent(regional::Settings::Spanish());
@@ -66,9 +68,9 @@ QString Run(const QString& program, const QStringList& arguments) {
 } // namespace
 
 QString PdfText(const QString& file, int page) {
-    return Run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page),
-                                             QStringLiteral("-l"), QString::number(page),
-                                             QStringLiteral("-layout"), file, QStringLiteral("-")});
+    return Run(QStringLiteral("pdftotext"),
+               {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                QString::number(page), QStringLiteral("-layout"), file, QStringLiteral("-")});
 }
 
 int PdfPages(const QString& file) {

@@ -2,8 +2,8 @@
 
 #include "WindowFixture.h"
 
-#include "report/PrnPRN.h"
 #include "report/OpenWindow.h"
+#include "report/PrnPRN.h"
 #include "report/PrnPRV.h"
 
 #include <QByteArray>

@@ -1,5 +1,5 @@
-#include "report/PageRenderer.h"
 #include "report/Spool.h"
+#include "report/PageRenderer.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,11 +32,13 @@ protected:
 };
 
 QStringList Page(const QString& text) {
-    return {"#startpage", "#fontname", "Arial", "#fontsize", "8", "#fontbold", "0", "#y", "100",
-            "#x",         "200",       "#txt_l", text,       "#endpage"};
+    return {"#startpage", "#fontname", "Arial", "#fontsize", "8",      "#fontbold", "0",
+            "#y",         "100",       "#x",    "200",       "#txt_l", text,        "#endpage"};
 }
 
-QList<int> Pages(std::initializer_list<int> pages) { return QList<int>(pages); }
+QList<int> Pages(std::initializer_list<int> pages) {
+    return QList<int>(pages);
+}
 
 } // namespace
 

@@ -44,9 +44,9 @@ TEST_F(Writer, TextsWriteTheirTwelveLinesOnBothSystems) {
                                     .toUtf8());
         PrvReset(env);
         PrvTextRight(env, 18, 0.55f, QString(), QStringLiteral("Arial"), 8, 0);
-        EXPECT_EQ(spoolLines(), QStringList({"#fontname", "Arial", "#fontsize", "8", "#fontbold",
-                                             "0", "#y", On(system, "311,85"), "#x", "10206",
-                                             "#txt_r", ""}));
+        EXPECT_EQ(spoolLines(),
+                  QStringList({"#fontname", "Arial", "#fontsize", "8", "#fontbold", "0", "#y",
+                               On(system, "311,85"), "#x", "10206", "#txt_r", ""}));
     }
 }
 
@@ -68,6 +68,7 @@ TEST_F(Writer, APageIsFramedAndListedInThePreview) {
     PrvStartPage(env, QStringLiteral("Listado"), PageHeader(state, 1));
     EXPECT_EQ(preview(), nullptr);
     PrvEndPage(env, WebAddress, ContactEmail);
+    // clang-format off
     const QStringList expected = {
         "#startpage",
         "#fill", "1", "#color", "0", "#line", "1134", "510,3", "10206", "515,97", "", "B",
@@ -81,6 +82,7 @@ TEST_F(Writer, APageIsFramedAndListedInThePreview) {
         "#fontname", "Arial", "#fontsize", "8", "#fontbold", "0", "#y", "14798,7", "#x", "10206",
         "#txt_r", "soporte@hacendo.example",
         "#endpage"};
+    // clang-format on
     EXPECT_EQ(spoolLines(), expected);
     ASSERT_NE(preview(), nullptr);
     const auto* pages = preview()->findChild<QComboBox*>("ePag");
@@ -97,10 +99,10 @@ TEST_F(Writer, ParseNumberReadsBothSeparatorsLikeVal) {
     const struct {
         const char* line;
         float value;
-    } cases[] = {{"510,3", 510.3f},  {"510.3", 510.3f},   {"1134", 1134.0f},
-                 {"14747,67", 14747.67f}, {" -12,5 cm", -12.5f}, {"+7", 7.0f},
-                 {"1 2", 12.0f},     {"1,2,3", 1.2f},     {"2e3", 2000.0f},
-                 {"abc", 0.0f},      {"", 0.0f},          {",5", 0.5f}};
+    } cases[] = {
+        {"510,3", 510.3f},     {"510.3", 510.3f}, {"1134", 1134.0f}, {"14747,67", 14747.67f},
+        {" -12,5 cm", -12.5f}, {"+7", 7.0f},      {"1 2", 12.0f},    {"1,2,3", 1.2f},
+        {"2e3", 2000.0f},      {"abc", 0.0f},     {"", 0.0f},        {",5", 0.5f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_FLOAT_EQ(PrvParseNumber(QString::fromLatin1(c.line)), c.value);
