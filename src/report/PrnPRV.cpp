@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -407,6 +408,16 @@ bool PrnPRV::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress && watched != this)
         return handleKey(static_cast<QKeyEvent*>(event)->key());
+    if (event->type() == QEvent::Wheel) {
+        // A notch of the wheel moves the page half an inch; with Shift, sideways.
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        QPoint delta = wheel->angleDelta();
+        if (wheel->modifiers() & Qt::ShiftModifier)
+            delta = QPoint(delta.y(), delta.x());
+        m_vBar->setValue(m_vBar->value() - delta.y() * 720 / 120);
+        m_hBar->setValue(m_hBar->value() - delta.x() * 720 / 120);
+        return true;
+    }
     return ChildWindow::eventFilter(watched, event);
 }
 

@@ -2,6 +2,7 @@
 
 #include "report/routines_PrnPRV.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -186,6 +188,12 @@ TEST_F(Preview, ScrollBarsReachAsFarAsThePageIsLarger) {
     test::pressKey(preview(), Qt::Key_Return);
     EXPECT_EQ(hBar()->value(), 0);
     EXPECT_EQ(page->pos(), QPoint(0, 0));
+
+    // The wheel turns the page by half an inch a notch.
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(page, &wheel);
+    EXPECT_EQ(vBar()->value(), 720);
 }
 
 TEST_F(Preview, EscAndTheCloseButtonCloseIt) {
