@@ -96,9 +96,10 @@ int main(int argc, char** argv) {
     const double scanned = Millis(timer);
 
     const qint64 bytes = QFileInfo(QDir(folder.path()).filePath(report::SpoolFileName)).size();
+    // Every page: its start, the frame (two rules, four texts), the body texts, its end.
+    const long long lines = (long long)Pages * (1 + 2 * 11 + 4 * 12 + Rows * 4 * 12 + 1);
     std::printf("report of %d pages, %d rows each: spool %.1f MB, %lld lines\n", Pages, Rows,
-                double(bytes) / 1e6,
-                (long long)(Pages * (1 + 11 + 4 * 12 + (Rows * 4) * 12 + 11 + 2 * 12 + 1)));
+                double(bytes) / 1e6, lines);
     std::printf("  written, page list built as it goes: %8.1f ms\n", written);
     std::printf("  page 1 drawn in the preview:          %8.1f ms\n", first);
     std::printf("  page %d drawn in the preview:       %8.1f ms\n", Pages, last);
