@@ -107,6 +107,11 @@ TEST_F(StatementTest, ProfitOfTheMonthAndTheYear) {
     EXPECT_EQ(line(2), QStringList({"FEBRERO", "0,00", "0,00", "0,00"}));
     EXPECT_EQ(line(12), QStringList({"DICIEMBRE", "0,00", "500,00", "-500,00"}));
     EXPECT_EQ(line(13), QStringList({"TOTALES", "1.000,50", "750,25", "250,25"}));
+    for (int col = 0; col < 4; ++col) {
+        const QVariant align =
+            grid->model().data(grid->model().index(0, col), Qt::TextAlignmentRole);
+        EXPECT_EQ(align.toInt() & Qt::AlignRight, col == 0 ? 0 : int(Qt::AlignRight)) << col;
+    }
 }
 
 TEST_F(StatementTest, TheHistoryAloneOrAddedToTheJournal) {
