@@ -1,7 +1,7 @@
 #include "report/PrnPRN.h"
 
 #include "data/Regional.h"
-#include "report/OpenWindow.h"
+#include "widgets/Workspace.h"
 #include "report/PageRenderer.h"
 #include "report/Printer.h"
 #include "report/PrnPRV.h"
@@ -122,7 +122,7 @@ PrnPRN::PrnPRN(widgets::Env& env)
 }
 
 bool PrnPRN::load() {
-    const PrnPRV* preview = FindOpen<PrnPRV>(m_env.workspace);
+    const PrnPRV* preview = m_env.workspace.find<PrnPRV>();
     const int pages = preview ? preview->pageCount() : 0;
     if (pages == 0)
         return false;
@@ -139,7 +139,7 @@ bool PrnPRN::load() {
 }
 
 void PrnPRN::selectActivePage() {
-    const PrnPRV* preview = FindOpen<PrnPRV>(m_env.workspace);
+    const PrnPRV* preview = m_env.workspace.find<PrnPRV>();
     if (!preview)
         return;
     const auto* shown = preview->findChild<QComboBox*>(QStringLiteral("ePag"));
@@ -190,7 +190,7 @@ void PrnPRN::PrvShowProgress(int first, int last, int page) {
 void PrnPRN::PrvPrintPages(int first, int last) {
     // The events that run between pages may close this dialog or the preview.
     QPointer<PrnPRN> self(this);
-    QPointer<PrnPRV> preview(FindOpen<PrnPRV>(m_env.workspace));
+    QPointer<PrnPRV> preview(m_env.workspace.find<PrnPRV>());
     widgets::Env& env = m_env;
     ReportContext& context = ReportContext::of(env);
     if (preview)

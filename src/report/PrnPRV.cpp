@@ -1,6 +1,6 @@
 #include "report/PrnPRV.h"
 
-#include "report/OpenWindow.h"
+#include "widgets/Workspace.h"
 #include "report/Printer.h"
 #include "report/PrnPRN.h"
 #include "report/ReportContext.h"
@@ -318,7 +318,7 @@ void PrnPRV::command(int index) {
             selectZoom(m_zVal->currentIndex() - 1);
         break;
     case 3:
-        OpenWindow<PrnPRN>(m_env);
+        m_env.workspace.open<PrnPRN>(m_env);
         break;
     case 4:
         m_env.messages.printSetup(this, ProgramPrinter());

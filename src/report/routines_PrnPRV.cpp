@@ -2,7 +2,7 @@
 
 #include "data/AppState.h"
 #include "data/Regional.h"
-#include "report/OpenWindow.h"
+#include "widgets/Workspace.h"
 #include "report/PrnPRN.h"
 #include "report/PrnPRV.h"
 #include "report/ReportContext.h"
@@ -58,9 +58,9 @@ void PrvReset(widgets::Env& env) {
     context.takeCurrentFolder();
     context.spool().reset();
     // The print dialog's page lists belonged to the old report.
-    if (auto* dialog = FindOpen<PrnPRN>(env.workspace))
+    if (auto* dialog = env.workspace.find<PrnPRN>())
         dialog->unload();
-    if (auto* preview = FindOpen<PrnPRV>(env.workspace))
+    if (auto* preview = env.workspace.find<PrnPRV>())
         preview->unload();
 }
 
@@ -110,7 +110,7 @@ void PrvEndPage(widgets::Env& env, const QString& leftFooter, const QString& rig
 
 void PrvLoadPages(widgets::Env& env) {
     ReportContext& context = ReportContext::of(env);
-    PrnPRV* preview = FindOpen<PrnPRV>(env.workspace);
+    PrnPRV* preview = env.workspace.find<PrnPRV>();
     if (!preview)
         context.takeCurrentFolder(); // where the preview, loading now, looks for the spool
     Spool& spool = context.spool();
@@ -138,7 +138,7 @@ void PrvLoadPages(widgets::Env& env) {
         return;
     }
     if (!preview)
-        preview = OpenWindow<PrnPRV>(env);
+        preview = env.workspace.open<PrnPRV>(env);
     if (preview)
         preview->listPages(pages, spool.generation());
 }

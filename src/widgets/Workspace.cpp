@@ -1,6 +1,7 @@
 #include "widgets/Workspace.h"
 
 #include <QScreen>
+#include <algorithm>
 
 namespace hacendo::widgets {
 
@@ -32,6 +33,12 @@ QMdiSubWindow* Workspace::add(ChildWindow* window) {
     window->setFocus();
     Q_EMIT windowsChanged();
     return sub;
+}
+
+int Workspace::openCount() const {
+    const QList<QMdiSubWindow*> subs = m_area->subWindowList();
+    return int(
+        std::count_if(subs.begin(), subs.end(), [](QMdiSubWindow* s) { return !s->isHidden(); }));
 }
 
 void Workspace::activate(QWidget* window) {

@@ -19,10 +19,13 @@ public:
     // The main window (the work area's window), disabled while long work runs.
     QWidget* mainWindow() const { return m_area->window(); }
 
-    // The open child window of class W, if there is one.
+    // The open child window of class W, if there is one. A closed window no longer counts,
+    // though the work area lists it until the event loop deletes it.
     template <class W>
     W* find() const {
         for (QMdiSubWindow* sub : m_area->subWindowList()) {
+            if (sub->isHidden())
+                continue;
             if (auto* w = dynamic_cast<W*>(sub->widget()))
                 return w;
         }
@@ -50,7 +53,7 @@ public:
     QMdiSubWindow* add(ChildWindow* window);
     void activate(QWidget* window);
     // The number of child windows open now.
-    int openCount() const { return int(m_area->subWindowList().size()); }
+    int openCount() const;
 
 Q_SIGNALS:
     void windowsChanged();

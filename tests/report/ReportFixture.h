@@ -2,7 +2,7 @@
 
 #include "WindowFixture.h"
 
-#include "report/OpenWindow.h"
+#include "widgets/Workspace.h"
 #include "report/PrnPRN.h"
 #include "report/PrnPRV.h"
 
@@ -26,8 +26,8 @@ protected:
     // row r of page p reads "Fila r de la página p".
     void writeReport(int pages, int rows = 3);
 
-    report::PrnPRV* preview() const { return report::FindOpen<report::PrnPRV>(*workspace); }
-    report::PrnPRN* printDialog() const { return report::FindOpen<report::PrnPRN>(*workspace); }
+    report::PrnPRV* preview() const { return workspace->find<report::PrnPRV>(); }
+    report::PrnPRN* printDialog() const { return workspace->find<report::PrnPRN>(); }
 
 private:
     QString m_oldDir;
