@@ -202,7 +202,11 @@ MDIForm1::MDIForm1(AppState& state, widgets::MessageService& messages)
     resize(1024, 740);
 }
 
-MDIForm1::~MDIForm1() = default;
+MDIForm1::~MDIForm1() {
+    // The work area outlives the menus while the window is taken apart.
+    disconnect(m_area, nullptr, this, nullptr);
+    disconnect(m_workspace, nullptr, this, nullptr);
+}
 
 bool MDIForm1::isAvailable(const Command& command) {
     switch (command.step) {

@@ -34,8 +34,8 @@ config::config(widgets::Env& env)
     m_euros = new QRadioButton(QStringLiteral("Euros"), currency);
     m_euros->setObjectName(QStringLiteral("Option2"));
     currencyLayout->addWidget(currencyLabel);
-    currencyLayout->addWidget(m_pesetas);
-    currencyLayout->addWidget(m_euros);
+    currencyLayout->addWidget(m_pesetas, 0, Qt::AlignLeft);
+    currencyLayout->addWidget(m_euros, 0, Qt::AlignLeft);
     layout->addWidget(currency);
 
     auto* rateRow = new QHBoxLayout;

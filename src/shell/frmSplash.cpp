@@ -89,6 +89,8 @@ frmSplash::frmSplash(AppState& state, widgets::MessageService& messages)
         b->setMinimumWidth(96);
         buttons->addWidget(b);
     }
+    // Leaving is never held up by the check of the name.
+    m_end->setFocusPolicy(Qt::TabFocus);
     grid->addLayout(buttons, 3, 0, 1, 3);
     grid->setColumnMinimumWidth(2, 180);
 

@@ -72,7 +72,6 @@ bool usu::load() {
     const int width = widgets::TwipsToPixels(1300);
     m_grid->setColumnWidth(NameColumn, width);
     m_grid->setColumnWidth(PasswordColumn, width);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setMinimumSize(m_grid->verticalHeader()->width() + 2 * width + 24,
                            m_grid->verticalHeader()->defaultSectionSize() * 9);
     return true;
