@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -28,8 +29,16 @@ public:
         const QString title = browser->documentTitle();
         if (!title.isEmpty())
             setWindowTitle(title);
+        browser->document()->setDocumentMargin(16);
+        auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        connect(close, &QShortcut::activated, this, &QWidget::close);
         layout->addWidget(browser);
         resize(760, 620);
+        // Beside the owner's right edge, below its menus, where it hides the least.
+        if (owner) {
+            const QRect frame = owner->frameGeometry();
+            move(std::max(frame.left(), frame.right() - width() - 40), frame.top() + 70);
+        }
     }
 
     const QString& path() const { return m_path; }

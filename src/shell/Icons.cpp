@@ -113,7 +113,7 @@ void draw(QPainter& p, Pictogram what, const QColor& c) {
         p.drawPath(arrowHead({32, 44}, 90, 11));
         break;
     case Pictogram::Repair:
-        glyph(p, QStringLiteral("\u2692"), 27);
+        glyph(p, QStringLiteral("\u2692"), 36, QRectF(2, 2, 60, 60));
         break;
     case Pictogram::Backup:
         cylinder(p, c, QRectF(12, 12, 28, 34));

@@ -62,6 +62,8 @@ QString copyTemplate(const QString& from, const QString& to) {
 
 frmcarga::frmcarga(widgets::Env& env)
     : ChildWindow(env, QStringLiteral("frmcarga"), QStringLiteral("Mantenimiento Empresas")) {
+    // Locked boxes still show the company plainly.
+    setStyleSheet(QStringLiteral("QLineEdit:disabled { color: #202020; background: #ececec; }"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(16, 16, 16, 14);
     grid->setHorizontalSpacing(10);

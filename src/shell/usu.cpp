@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace hacendo::shell {
@@ -42,11 +43,13 @@ usu::usu(widgets::Env& env)
     m_grid->setMaskedColumn(PasswordColumn);
     layout->addWidget(m_grid);
 
-    auto* hint = new QLabel(QStringLiteral("Escriba un usuario nuevo en la última fila.\n"
-                                           "La tecla Supr borra el usuario elegido."),
-                            this);
+    auto* hint =
+        new QLabel(QStringLiteral("Escriba los usuarios nuevos en la última fila. La tecla Supr "
+                                  "borra el usuario elegido."),
+                   this);
     hint->setObjectName(QStringLiteral("Ayuda"));
     hint->setStyleSheet(QStringLiteral("color: #555;"));
+    hint->setWordWrap(true);
     layout->addWidget(hint);
 
     auto* exit = new QPushButton(QStringLiteral("&Salir"), this);
@@ -72,8 +75,11 @@ bool usu::load() {
     const int width = widgets::TwipsToPixels(1300);
     m_grid->setColumnWidth(NameColumn, width);
     m_grid->setColumnWidth(PasswordColumn, width);
-    m_grid->setMinimumSize(m_grid->verticalHeader()->width() + 2 * width + 24,
-                           m_grid->verticalHeader()->defaultSectionSize() * 9);
+    // The grid is as wide as its two columns, with room for the scroll bar.
+    const int scrollBar = m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    m_grid->setFixedWidth(m_grid->verticalHeader()->maximumWidth() + 2 * width +
+                          2 * m_grid->frameWidth() + scrollBar + 2);
+    m_grid->setMinimumHeight(m_grid->verticalHeader()->defaultSectionSize() * 9);
     return true;
 }
 
