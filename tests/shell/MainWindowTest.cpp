@@ -2,6 +2,7 @@
 #include "WindowFixture.h"
 
 #include "data/DataFolder.h"
+#include "shell/Commands.h"
 #include "shell/MDIForm1.h"
 #include "shell/VerticalMenu.h"
 #include "widgets/Workspace.h"
@@ -92,29 +93,75 @@ TEST_F(MainWindow, TheMenuBarHoldsEveryCommand) {
     EXPECT_EQ(menuAction(QStringLiteral("Salir"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
 }
 
-TEST_F(MainWindow, EntriesWhoseWindowIsNotBuiltAreDisabled) {
+// Every entry that opens a window, with the window's name; the rest are always enabled.
+const std::pair<const char*, const char*> MenuWindows[] = {
+    {"Mantenimiento Empresas", "frmcarga"},
+    {"Mantenimiento Usuarios", "usu"},
+    {"Configuración", "config"},
+    {"Sincronizar Mobile", "sincron"},
+    {"Conceptos Contables", "concep"},
+    {"Apuntes Contables", "Form_apun"},
+    {"Busqueda de Apuntes", "Form_consu"},
+    {"Apuntes por Conceptos", "apunconcep"},
+    {"Resumen por Conceptos", "estaconcep"},
+    {"Gráfico Resumen Conceptos", "grapconcep"},
+    {"Descarga Apuntes a Historico", "form_descar"},
+    {"Eliminación apuntes histórico", "fbor_his"},
+    {"Listado Apuntes", "Lis_apun"},
+    {"Ingresos y Gastos", "Ingas"},
+    {"Ingresos y Gastos por Conceptos", "ingasconcep"},
+    {"Listado Apuntes Historico", "Lis_apunh"},
+    {"Ingresos y Gastos Historico", "Ingashis"},
+    {"Ingresos y Gastos Totales", "Ingastot"},
+    {"Gráfico Ingresos y Gastos", "form_graf"},
+    {"Evolución de Beneficios", "formgraf2"},
+    {"Entrada/Consulta Previsiones", "Form_prev"},
+    {"Grafico Comparativo Prev/Real", "fgraf_prev"},
+    {"Apuntes Periodicos", "Form_perio"},
+    {"Calculadora Prestamos", "prestam"},
+    {"Calculadora", "Calc"},
+    {"&Convertir Datos Hacendo V1.5", "form_conver"},
+    {"Com&pactar Base de Datos", "compactar"},
+    {"&Reparar Base de Datos", "reparar"},
+    {"Crear Copia &Seguridad", "creocop1"},
+    {"Restaurar Copia Seguridad", "rescop1"},
+    {"Acerca de ...", "form_acerca"},
+};
+
+TEST_F(MainWindow, AnEntryIsEnabledExactlyWhenItsWindowExists) {
     ASSERT_NE(main, nullptr);
-    const std::pair<const char*, bool> entries[] = {
-        {"Mantenimiento Empresas", true}, {"Mantenimiento Usuarios", true},
-        {"Configuración", true},          {"Salir", true},
-        {"Mosaico Vertical", true},       {"Temas de Ayuda", true},
-        {"Acerca de ...", true},          {"Apuntes Contables", false},
-        {"Sincronizar Mobile", false},    {"Restaurar Copia Seguridad", false},
-    };
-    for (const auto& [caption, enabled] : entries)
-        EXPECT_EQ(menuAction(QString::fromUtf8(caption))->isEnabled(), enabled) << caption;
+    for (const char* window : {"frmcarga", "usu", "config", "form_acerca"})
+        EXPECT_NE(shell::FindOpener(QString::fromLatin1(window)), nullptr) << window;
+    for (const char* always : {"Salir", "Mosaico Vertical", "Mosaico Horizontal", "Temas de Ayuda"})
+        EXPECT_TRUE(menuAction(QString::fromUtf8(always))->isEnabled()) << always;
+
+    for (const auto& [caption, window] : MenuWindows) {
+        const bool exists = shell::FindOpener(QString::fromLatin1(window)) != nullptr;
+        QAction* action = menuAction(QString::fromUtf8(caption));
+        ASSERT_NE(action, nullptr) << caption;
+        EXPECT_EQ(action->isEnabled(), exists) << caption;
+        if (exists)
+            continue;
+        // An entry whose window is not built opens nothing, not even an empty window.
+        main->runMenuEntry(QString::fromUtf8(caption));
+        test::settle();
+        EXPECT_TRUE(openWindows().isEmpty()) << caption;
+    }
+    EXPECT_TRUE(messages.shown.isEmpty());
 
     shell::VerticalMenu* menu = main->verticalMenu();
-    EXPECT_TRUE(menu->itemButton(1, 2)->isEnabled());  // Moneda
-    EXPECT_FALSE(menu->itemButton(3, 1)->isEnabled()); // Apuntes
-    EXPECT_FALSE(menu->itemButton(2, 6)->isEnabled()); // Restaurar
-
-    // A disabled entry opens nothing, not even an empty window.
-    main->runMenuEntry(u"Apuntes Contables");
-    main->VerticalMenu2_ItemClick(3, 1);
-    test::settle();
-    EXPECT_TRUE(openWindows().isEmpty());
-    EXPECT_TRUE(messages.shown.isEmpty());
+    for (int g = 1; g <= menu->groupCount(); ++g) {
+        for (int i = 1; i <= menu->itemCount(g); ++i) {
+            if (menu->itemButton(g, i)->isEnabled())
+                continue;
+            main->VerticalMenu2_ItemClick(g, i);
+            test::settle();
+            EXPECT_TRUE(openWindows().isEmpty()) << g << "," << i;
+        }
+    }
+    EXPECT_TRUE(menu->itemButton(1, 2)->isEnabled()); // Moneda
+    EXPECT_EQ(menu->itemButton(3, 1)->isEnabled(),
+              shell::FindOpener(u"Form_apun") != nullptr); // Apuntes
 }
 
 TEST_F(MainWindow, TheVerticalMenuHasFiveGroupsAndDispatchesByGroupAndItem) {
@@ -169,14 +216,15 @@ TEST_F(MainWindow, TheGuardsRefuseWhileAWindowIsOpen) {
     const struct {
         std::function<void(MainWindow&)> command;
         QString guard;
-        const char* opens; // with no window open; null: the window is not built yet
+        const char* opens; // with no window open, once the window is built
     } guards[] = {
         {[](MainWindow& t) { t.trigger(QStringLiteral("Mantenimiento Empresas")); }, CompanyGuard,
          "frmcarga"},
         {[](MainWindow& t) { t.clickItem(1, 1); }, CompanyGuard, "frmcarga"},
         {[](MainWindow& t) { t.main->runMenuEntry(u"Restaurar Copia Seguridad"); },
-         RestoreMenuGuard, nullptr},
-        {[](MainWindow& t) { t.main->VerticalMenu2_ItemClick(2, 6); }, RestoreButtonGuard, nullptr},
+         RestoreMenuGuard, "rescop1"},
+        {[](MainWindow& t) { t.main->VerticalMenu2_ItemClick(2, 6); }, RestoreButtonGuard,
+         "rescop1"},
     };
     for (const auto& g : guards) {
         messages.clear();
@@ -194,8 +242,8 @@ TEST_F(MainWindow, TheGuardsRefuseWhileAWindowIsOpen) {
         g.command(*this);
         test::settle();
         EXPECT_TRUE(messages.shown.isEmpty()) << g.guard.toStdString();
-        EXPECT_EQ(openWindows(),
-                  g.opens ? QStringList{QString::fromLatin1(g.opens)} : QStringList{});
+        const QString opens = QString::fromLatin1(g.opens);
+        EXPECT_EQ(openWindows(), shell::FindOpener(opens) ? QStringList{opens} : QStringList{});
         main->area()->closeAllSubWindows();
         test::settle();
     }
