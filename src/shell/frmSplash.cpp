@@ -187,6 +187,7 @@ void frmSplash::enterProgram() {
     if (const QScreen* screen = this->screen())
         main->setGeometry(screen->availableGeometry());
     main->showMaximized();
+    main->activateWindow();
     close();
     principal::ShowDuePeriodicEntries(main->env());
 }
