@@ -35,7 +35,7 @@ QPainterPath arrowHead(QPointF tip, qreal angleDegrees, qreal size) {
     return t.map(head);
 }
 
-void cylinder(QPainter& p, const QColor& c, QRectF box) {
+void cylinder(QPainter& p, QRectF box) {
     const qreal cap = box.height() * 0.28;
     QPainterPath body;
     body.moveTo(box.left(), box.top() + cap / 2);
@@ -47,7 +47,6 @@ void cylinder(QPainter& p, const QColor& c, QRectF box) {
     p.drawEllipse(QRectF(box.left(), box.top(), box.width(), cap));
     p.drawArc(QRectF(box.left(), box.top() + box.height() * 0.33, box.width(), cap), 180 * 16,
               180 * 16);
-    Q_UNUSED(c);
 }
 
 void draw(QPainter& p, Pictogram what, const QColor& c) {
@@ -93,7 +92,7 @@ void draw(QPainter& p, Pictogram what, const QColor& c) {
         p.drawPath(arrowHead({54, 32}, 0, 10));
         break;
     case Pictogram::Compact:
-        cylinder(p, c, QRectF(18, 22, 28, 32));
+        cylinder(p, QRectF(18, 22, 28, 32));
         p.setPen(Qt::NoPen);
         p.setBrush(c);
         p.drawPath(arrowHead({32, 20}, 90, 9));
@@ -116,11 +115,10 @@ void draw(QPainter& p, Pictogram what, const QColor& c) {
         glyph(p, QStringLiteral("\u2692"), 36, QRectF(2, 2, 60, 60));
         break;
     case Pictogram::Backup:
-        cylinder(p, c, QRectF(12, 12, 28, 34));
+        cylinder(p, QRectF(12, 12, 28, 34));
         p.setPen(Qt::NoPen);
         p.setBrush(c);
         p.drawEllipse(QRectF(34, 34, 22, 22));
-        p.setPen(QPen(QColor(255, 255, 255, 0), 0));
         p.setCompositionMode(QPainter::CompositionMode_Clear);
         p.setPen(QPen(Qt::black, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPolyline(QPolygonF({{39.5, 45}, {43.5, 49.5}, {50.5, 40.5}}));
