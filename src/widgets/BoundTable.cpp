@@ -46,8 +46,19 @@ public:
             edit->setObjectName(QStringLiteral("celda"));
             if (const int limit = m_grid->typingLimit(index.column()); limit > 0)
                 edit->installEventFilter(new LimitFilter(edit, limit));
+            if (m_grid->isMaskedColumn(index.column()))
+                edit->setEchoMode(QLineEdit::Password);
         }
         return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* edit = qobject_cast<QLineEdit*>(editor);
+            edit && m_grid->isMaskedColumn(index.column())) {
+            edit->clear();
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
     }
 
 private:
@@ -194,6 +205,11 @@ void BoundGrid::setTypingLimit(int column, int characters) {
 }
 
 int BoundGrid::typingLimit(int column) const { return m_limits.value(column, 0); }
+
+void BoundGrid::setMaskedColumn(int column) {
+    if (!m_masked.contains(column))
+        m_masked.append(column);
+}
 
 void BoundGrid::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Delete && m_bound && state() != QAbstractItemView::EditingState &&

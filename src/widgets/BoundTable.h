@@ -64,6 +64,9 @@ public:
     void setBoundModel(BoundTableModel* model);
     void setTypingLimit(int column, int characters);
     int typingLimit(int column) const;
+    // A column typed like a password: its editor hides what is typed and starts empty.
+    void setMaskedColumn(int column);
+    bool isMaskedColumn(int column) const { return m_masked.contains(column); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -71,6 +74,7 @@ protected:
 private:
     BoundTableModel* m_bound = nullptr;
     QList<int> m_limits;
+    QList<int> m_masked;
 };
 
 } // namespace hacendo::widgets

@@ -1,0 +1,52 @@
+#include "shell/Commands.h"
+
+#include "shell/config.h"
+#include "shell/form_acerca.h"
+#include "shell/frmcarga.h"
+#include "shell/usu.h"
+#include "widgets/Env.h"
+#include "widgets/Workspace.h"
+
+#include <iterator>
+#include <utility>
+
+namespace hacendo::shell {
+
+namespace {
+
+template <class W> void Open(widgets::Env& env) {
+    env.workspace.open<W>(env);
+}
+
+// Every window and step that a menu entry, a vertical item or another window starts, by its
+// name. The main window enables exactly the entries whose name is listed here. Other names
+// the menus use: concep, Form_apun, Form_consu, apunconcep, estaconcep, grapconcep,
+// form_descar, fbor_his, Lis_apun, Ingas, ingasconcep, Lis_apunh, Ingashis, Ingastot,
+// form_graf, formgraf2, Form_prev, fgraf_prev, Form_perio, Form_inser, prestam, Calc,
+// form_conver, compactar, reparar, creocop1, rescop1, sincron.
+const std::pair<QStringView, Opener> Openers[] = {
+    {u"frmcarga", &Open<frmcarga>},
+    {u"usu", &Open<usu>},
+    {u"config", &Open<config>},
+    {u"form_acerca", &Open<form_acerca>},
+};
+
+} // namespace
+
+Opener FindOpener(QStringView name) {
+    for (const auto& [window, opener] : Openers) {
+        if (window == name)
+            return opener;
+    }
+    return nullptr;
+}
+
+bool RunCommand(QStringView name, widgets::Env& env) {
+    const Opener opener = FindOpener(name);
+    if (!opener)
+        return false;
+    opener(env);
+    return true;
+}
+
+} // namespace hacendo::shell

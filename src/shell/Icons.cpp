@@ -1,0 +1,296 @@
+#include "shell/Icons.h"
+
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <functional>
+
+namespace hacendo::shell {
+
+namespace {
+
+// Every pictogram is drawn on a 64 x 64 grid and scaled to the size asked for.
+constexpr qreal Grid = 64;
+
+void glyph(QPainter& p, const QString& text, qreal pointSize, const QRectF& box = {8, 6, 48, 52}) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    font.setPointSizeF(pointSize);
+    p.setFont(font);
+    p.drawText(box, Qt::AlignCenter, text);
+}
+
+QPainterPath arrowHead(QPointF tip, qreal angleDegrees, qreal size) {
+    QTransform t;
+    t.translate(tip.x(), tip.y());
+    t.rotate(angleDegrees);
+    QPainterPath head;
+    head.moveTo(0, 0);
+    head.lineTo(-size, -size * 0.7);
+    head.lineTo(-size, size * 0.7);
+    head.closeSubpath();
+    return t.map(head);
+}
+
+void cylinder(QPainter& p, QRectF box) {
+    const qreal cap = box.height() * 0.28;
+    QPainterPath body;
+    body.moveTo(box.left(), box.top() + cap / 2);
+    body.lineTo(box.left(), box.bottom() - cap / 2);
+    body.arcTo(QRectF(box.left(), box.bottom() - cap, box.width(), cap), 180, 180);
+    body.lineTo(box.right(), box.top() + cap / 2);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(body);
+    p.drawEllipse(QRectF(box.left(), box.top(), box.width(), cap));
+    p.drawArc(QRectF(box.left(), box.top() + box.height() * 0.33, box.width(), cap), 180 * 16,
+              180 * 16);
+}
+
+void draw(QPainter& p, Pictogram what, const QColor& c) {
+    QPen pen(c, 4.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    switch (what) {
+    case Pictogram::Company: {
+        p.drawRect(QRectF(16, 14, 24, 38));
+        p.drawRect(QRectF(40, 28, 10, 24));
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 2; ++col)
+                p.drawRect(QRectF(21 + col * 9, 19 + row * 8, 5, 5));
+        }
+        p.drawRect(QRectF(25, 44, 6, 8));
+        break;
+    }
+    case Pictogram::Currency:
+        glyph(p, QStringLiteral("€"), 28);
+        break;
+    case Pictogram::Help:
+        glyph(p, QStringLiteral("?"), 30);
+        break;
+    case Pictogram::Users:
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawEllipse(QRectF(22, 10, 20, 20));
+        {
+            QPainterPath body;
+            body.moveTo(12, 54);
+            body.cubicTo(12, 36, 52, 36, 52, 54);
+            body.closeSubpath();
+            p.drawPath(body);
+        }
+        break;
+    case Pictogram::Exit:
+        p.drawPolyline(QPolygonF({{34, 18}, {34, 12}, {14, 12}, {14, 52}, {34, 52}, {34, 46}}));
+        p.drawLine(QPointF(24, 32), QPointF(48, 32));
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawPath(arrowHead({54, 32}, 0, 10));
+        break;
+    case Pictogram::Compact:
+        cylinder(p, QRectF(18, 22, 28, 32));
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawPath(arrowHead({32, 20}, 90, 9));
+        p.drawRect(QRectF(29.5, 6, 5, 8));
+        break;
+    case Pictogram::Search:
+        p.setPen(QPen(c, 5, Qt::SolidLine, Qt::RoundCap));
+        p.drawEllipse(QRectF(12, 10, 28, 28));
+        p.setPen(QPen(c, 8, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(37, 35), QPointF(51, 50));
+        break;
+    case Pictogram::Import:
+        p.drawPolyline(QPolygonF({{12, 36}, {12, 52}, {52, 52}, {52, 36}}));
+        p.drawLine(QPointF(32, 10), QPointF(32, 34));
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawPath(arrowHead({32, 44}, 90, 11));
+        break;
+    case Pictogram::Repair:
+        glyph(p, QStringLiteral("\u2692"), 36, QRectF(2, 2, 60, 60));
+        break;
+    case Pictogram::Backup:
+        cylinder(p, QRectF(12, 12, 28, 34));
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawEllipse(QRectF(34, 34, 22, 22));
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.setPen(QPen(Qt::black, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({{39.5, 45}, {43.5, 49.5}, {50.5, 40.5}}));
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        break;
+    case Pictogram::Restore: {
+        p.setPen(QPen(c, 5, Qt::SolidLine, Qt::FlatCap));
+        p.drawArc(QRectF(14, 14, 36, 36), 100 * 16, 290 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawPath(arrowHead({30, 13}, 185, 11));
+        break;
+    }
+    case Pictogram::Entries:
+        p.drawRoundedRect(QRectF(16, 10, 32, 44), 3, 3);
+        p.setPen(QPen(c, 3.2, Qt::SolidLine, Qt::RoundCap));
+        for (int i = 0; i < 4; ++i)
+            p.drawLine(QPointF(22, 20 + i * 8), QPointF(i == 3 ? 34 : 42, 20 + i * 8));
+        break;
+    case Pictogram::Concepts:
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        for (int i = 0; i < 4; ++i) {
+            p.drawEllipse(QRectF(11, 13 + i * 11, 7, 7));
+            p.drawRoundedRect(QRectF(23, 14 + i * 11, 30, 5), 2, 2);
+        }
+        break;
+    case Pictogram::Forecast:
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawRect(QRectF(12, 38, 9, 14));
+        p.drawRect(QRectF(24, 30, 9, 22));
+        p.drawRect(QRectF(36, 22, 9, 30));
+        p.setPen(QPen(c, 3, Qt::DashLine, Qt::RoundCap));
+        p.drawLine(QPointF(10, 28), QPointF(48, 10));
+        p.setPen(Qt::NoPen);
+        p.drawPath(arrowHead({54, 7}, -25, 8));
+        break;
+    case Pictogram::Periodic:
+        p.drawRoundedRect(QRectF(10, 14, 44, 40), 4, 4);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawRect(QRectF(10, 14, 44, 10));
+        p.drawRoundedRect(QRectF(18, 8, 5, 11), 2, 2);
+        p.drawRoundedRect(QRectF(41, 8, 5, 11), 2, 2);
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 4; ++col)
+                p.drawRect(QRectF(16 + col * 9, 29 + row * 8, 5, 5));
+        }
+        break;
+    case Pictogram::Sync:
+        p.setPen(QPen(c, 4.5, Qt::SolidLine, Qt::FlatCap));
+        p.drawArc(QRectF(12, 12, 40, 40), 30 * 16, 140 * 16);
+        p.drawArc(QRectF(12, 12, 40, 40), 210 * 16, 140 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawPath(arrowHead({49.5, 22}, 110, 9));
+        p.drawPath(arrowHead({14.5, 42}, -70, 9));
+        break;
+    case Pictogram::Loan:
+        glyph(p, QStringLiteral("%"), 28);
+        break;
+    case Pictogram::Calculator:
+        p.drawRoundedRect(QRectF(15, 8, 34, 48), 4, 4);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawRect(QRectF(20, 13, 24, 9));
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 3; ++col)
+                p.drawRect(QRectF(20 + col * 9, 27 + row * 8, 6, 5));
+        }
+        break;
+    case Pictogram::Statistics:
+        glyph(p, QStringLiteral("\u2211"), 30);
+        break;
+    case Pictogram::Chart:
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawPie(QRectF(10, 12, 40, 40), 90 * 16, 270 * 16);
+        p.drawPie(QRectF(15, 8, 40, 40), 0, 90 * 16);
+        break;
+    case Pictogram::Previous:
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawPath(arrowHead({14, 32}, 180, 24));
+        break;
+    case Pictogram::Next:
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawPath(arrowHead({50, 32}, 0, 24));
+        break;
+    case Pictogram::Accept:
+        p.setPen(QPen(c, 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({{14, 34}, {27, 47}, {51, 17}}));
+        break;
+    case Pictogram::Cancel:
+        p.setPen(QPen(c, 8, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(16, 16), QPointF(48, 48));
+        p.drawLine(QPointF(48, 16), QPointF(16, 48));
+        break;
+    }
+}
+
+QPixmap render(int size, const std::function<void(QPainter&)>& paint) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(size / Grid, size / Grid);
+    paint(p);
+    return pixmap;
+}
+
+QIcon iconOf(const std::function<void(QPainter&)>& paint) {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128})
+        icon.addPixmap(render(size, paint));
+    return icon;
+}
+
+void tile(QPainter& p, const QColor& colour) {
+    QLinearGradient fill(0, 0, 0, Grid);
+    fill.setColorAt(0, colour.lighter(135));
+    fill.setColorAt(1, colour.darker(115));
+    p.setPen(QPen(colour.darker(150), 1.5));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(1.5, 1.5, Grid - 3, Grid - 3), 11, 11);
+}
+
+void coin(QPainter& p) {
+    QRadialGradient gold(QPointF(24, 20), 44);
+    gold.setColorAt(0, QColor(255, 236, 150));
+    gold.setColorAt(0.55, QColor(230, 180, 50));
+    gold.setColorAt(1, QColor(160, 110, 20));
+    p.setPen(QPen(QColor(120, 80, 10), 2));
+    p.setBrush(gold);
+    p.drawEllipse(QRectF(3, 3, 58, 58));
+    p.setPen(QPen(QColor(150, 100, 15, 200), 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(9, 9, 46, 46));
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setBold(true);
+    font.setPointSizeF(26);
+    p.setFont(font);
+    p.setPen(QColor(255, 245, 200, 170));
+    p.drawText(QRectF(1, 2, 64, 62), Qt::AlignCenter, QStringLiteral("H"));
+    p.setPen(QColor(105, 70, 10));
+    p.drawText(QRectF(0, 0, 64, 62), Qt::AlignCenter, QStringLiteral("H"));
+}
+
+} // namespace
+
+QIcon ProgramIcon() {
+    return iconOf(coin);
+}
+
+QPixmap ProgramLogo(int size) {
+    return render(size, coin);
+}
+
+QIcon TileIcon(Pictogram pictogram, const QColor& colour) {
+    return iconOf([&](QPainter& p) {
+        tile(p, colour);
+        p.translate(Grid * 0.1, Grid * 0.1);
+        p.scale(0.8, 0.8);
+        draw(p, pictogram, Qt::white);
+    });
+}
+
+QIcon PlainIcon(Pictogram pictogram, const QColor& colour) {
+    return iconOf([&](QPainter& p) { draw(p, pictogram, colour); });
+}
+
+} // namespace hacendo::shell

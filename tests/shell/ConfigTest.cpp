@@ -1,0 +1,106 @@
+#include "ShellFixture.h"
+#include "WindowFixture.h"
+
+#include "data/DataFolder.h"
+#include "data/Money.h"
+#include "shell/MDIForm1.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+using namespace hacendo;
+
+namespace {
+
+class Config : public test::ShellFixture {
+protected:
+    void open() {
+        main = mainWindow();
+        ASSERT_NE(main, nullptr);
+        menuAction(QStringLiteral("Configuración"))->trigger();
+        test::settle();
+        window = childWindow(QStringLiteral("config"));
+        ASSERT_NE(window, nullptr);
+        pesetas = window->findChild<QRadioButton*>(QStringLiteral("Option1"));
+        euros = window->findChild<QRadioButton*>(QStringLiteral("Option2"));
+        rate = window->findChild<QLineEdit*>(QStringLiteral("Text1"));
+        save = window->findChild<QPushButton*>(QStringLiteral("SSCommand1"));
+        exit = window->findChild<QPushButton*>(QStringLiteral("SSCommand2"));
+    }
+    std::pair<QString, double> storedConfig() const {
+        data::Recordset rs = state.CompanyDb->OpenRecordset(QStringLiteral("CONFIG"));
+        return {rs.Fields(0).Text(), rs.Fields(1).Number()};
+    }
+
+    shell::MDIForm1* main = nullptr;
+    QWidget* window = nullptr;
+    QRadioButton* pesetas = nullptr;
+    QRadioButton* euros = nullptr;
+    QLineEdit* rate = nullptr;
+    QPushButton* save = nullptr;
+    QPushButton* exit = nullptr;
+};
+
+TEST_F(Config, OpensOnTheStoredCurrencyAndRate) {
+    const struct {
+        const char* letter;
+        bool euros;
+    } cases[] = {{"E", true}, {"P", false}, {"X", false}};
+    for (const auto& c : cases) {
+        setConfig(QString::fromLatin1(c.letter), 166.386, folder.file(data::CompanyOneFile));
+        ASSERT_TRUE(start());
+        open();
+        EXPECT_EQ(euros->isChecked(), c.euros) << c.letter;
+        EXPECT_EQ(pesetas->isChecked(), !c.euros) << c.letter;
+        EXPECT_EQ(rate->text(), u"166,386");
+        delete main;
+        test::settle();
+    }
+}
+
+TEST_F(Config, SavingAppliesTheCurrencyAtOnce) {
+    ASSERT_TRUE(start());
+    open();
+    EXPECT_EQ(money::FormatAmount(1500, state.currency), u"1.500,00");
+    test::click(pesetas);
+    test::typeInto(rate, QStringLiteral("170,5"));
+    test::click(save);
+    EXPECT_EQ(storedConfig(), (std::pair<QString, double>{QStringLiteral("P"), 170.5}));
+    EXPECT_EQ(state.currency.WorkingCurrency, u"P");
+    EXPECT_EQ(state.currency.EuroRate, 170.5);
+    EXPECT_EQ(money::FormatAmount(1500, state.currency), u"1.500");
+    EXPECT_EQ(money::AmountHeading(state.currency), u"Pesetas");
+    EXPECT_NE(childWindow(QStringLiteral("config")), nullptr); // stays open
+
+    test::click(euros);
+    test::click(save);
+    EXPECT_EQ(storedConfig().first, u"E");
+    EXPECT_EQ(state.currency.WorkingCurrency, u"E");
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(Config, AnInvalidRateBecomesZeroAndNothingIsSaved) {
+    ASSERT_TRUE(start());
+    open();
+    test::click(pesetas);
+    test::typeInto(rate, QStringLiteral("cien"));
+    test::click(save);
+    EXPECT_EQ(rate->text(), u"0");
+    EXPECT_EQ(QApplication::focusWidget(), rate);
+    EXPECT_TRUE(pesetas->isChecked());
+    EXPECT_EQ(storedConfig(), (std::pair<QString, double>{QStringLiteral("E"), 166.386}));
+    EXPECT_EQ(state.currency.WorkingCurrency, u"E");
+    EXPECT_EQ(state.currency.EuroRate, 166.386);
+    EXPECT_TRUE(messages.shown.isEmpty());
+
+    // Exit leaves without saving.
+    test::click(exit);
+    EXPECT_TRUE(main->area()->subWindowList().isEmpty());
+    EXPECT_EQ(storedConfig().first, u"E");
+}
+
+} // namespace

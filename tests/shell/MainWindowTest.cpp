@@ -1,0 +1,347 @@
+#include "ShellFixture.h"
+#include "WindowFixture.h"
+
+#include "data/DataFolder.h"
+#include "shell/Commands.h"
+#include "shell/MDIForm1.h"
+#include "shell/VerticalMenu.h"
+#include "widgets/Workspace.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace hacendo;
+
+namespace {
+
+const QString CompanyGuard = QStringLiteral("No puede cambiar de empresa, Cierre Ventanas Activas");
+const QString RestoreMenuGuard = QStringLiteral("No puede Retaurar , Cierre Ventanas Activas");
+const QString RestoreButtonGuard = QStringLiteral("No puede restaurar, Cierre Ventanas Activas");
+
+class MainWindow : public test::ShellFixture {
+public: // the guard cases below drive it through lambdas
+    MainWindow() { main = startToMainWindow(); }
+
+    QStringList openWindows() const {
+        QStringList names;
+        for (QMdiSubWindow* sub : main->area()->subWindowList())
+            names.append(sub->widget()->objectName());
+        return names;
+    }
+    void trigger(const QString& caption) {
+        QAction* action = menuAction(caption);
+        ASSERT_NE(action, nullptr) << caption.toStdString();
+        action->trigger();
+        test::settle();
+    }
+    void clickItem(int group, int item) {
+        main->verticalMenu()->setCurrentGroup(group);
+        test::settle();
+        test::click(main->verticalMenu()->itemButton(group, item));
+    }
+    QList<QWidget*> helpWindows() const {
+        QList<QWidget*> found;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == u"VentanaAyuda" && w->isVisible())
+                found.append(w);
+        }
+        return found;
+    }
+
+    shell::MDIForm1* main = nullptr;
+};
+
+TEST_F(MainWindow, TheMenuBarHoldsEveryCommand) {
+    ASSERT_NE(main, nullptr);
+    // "-" is a separator.
+    const QStringList expected = {
+        "&Fichero|Mantenimiento Empresas|Mantenimiento Usuarios|Configuración|Sincronizar "
+        "Mobile|Salir",
+        "&Apuntes|Conceptos Contables|Apuntes Contables|Busqueda de Apuntes|-|Apuntes por "
+        "Conceptos|Resumen por Conceptos|Gráfico Resumen Conceptos|-|Descarga Apuntes a "
+        "Historico|-|Eliminación apuntes histórico",
+        "&Listados|Listado Apuntes|Ingresos y Gastos|-|Ingresos y Gastos por Conceptos|-|Listado "
+        "Apuntes Historico|Ingresos y Gastos Historico",
+        "&Balances|Ingresos y Gastos Totales|Gráfico Ingresos y Gastos|Evolución de Beneficios",
+        "&Previsiones|Entrada/Consulta Previsiones|Grafico Comparativo Prev/Real",
+        "Pe&riodicos|Apuntes Periodicos",
+        "A&ccesorios|Calculadora Prestamos|Calculadora",
+        "&Utilidades|&Convertir Datos Hacendo V1.5|Com&pactar Base de Datos|&Reparar Base de "
+        "Datos|-|Crear Copia &Seguridad|Restaurar Copia Seguridad",
+        "&Ventana|Mosaico Vertical|Mosaico Horizontal",
+        "&Ayuda|Temas de Ayuda|Acerca de ...",
+    };
+    QStringList menus;
+    for (QAction* menu : main->menuBar()->actions()) {
+        QStringList entries{menu->text()};
+        for (QAction* entry : menu->menu()->actions())
+            entries.append(entry->isSeparator() ? QStringLiteral("-") : entry->text());
+        menus.append(entries.join(u'|'));
+    }
+    EXPECT_EQ(menus, expected);
+
+    EXPECT_EQ(menuAction(QStringLiteral("Configuración"))->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::Key_C));
+    EXPECT_EQ(menuAction(QStringLiteral("Salir"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+}
+
+// Every entry that opens a window, with the window's name; the rest are always enabled.
+const std::pair<const char*, const char*> MenuWindows[] = {
+    {"Mantenimiento Empresas", "frmcarga"},
+    {"Mantenimiento Usuarios", "usu"},
+    {"Configuración", "config"},
+    {"Sincronizar Mobile", "sincron"},
+    {"Conceptos Contables", "concep"},
+    {"Apuntes Contables", "Form_apun"},
+    {"Busqueda de Apuntes", "Form_consu"},
+    {"Apuntes por Conceptos", "apunconcep"},
+    {"Resumen por Conceptos", "estaconcep"},
+    {"Gráfico Resumen Conceptos", "grapconcep"},
+    {"Descarga Apuntes a Historico", "form_descar"},
+    {"Eliminación apuntes histórico", "fbor_his"},
+    {"Listado Apuntes", "Lis_apun"},
+    {"Ingresos y Gastos", "Ingas"},
+    {"Ingresos y Gastos por Conceptos", "ingasconcep"},
+    {"Listado Apuntes Historico", "Lis_apunh"},
+    {"Ingresos y Gastos Historico", "Ingashis"},
+    {"Ingresos y Gastos Totales", "Ingastot"},
+    {"Gráfico Ingresos y Gastos", "form_graf"},
+    {"Evolución de Beneficios", "formgraf2"},
+    {"Entrada/Consulta Previsiones", "Form_prev"},
+    {"Grafico Comparativo Prev/Real", "fgraf_prev"},
+    {"Apuntes Periodicos", "Form_perio"},
+    {"Calculadora Prestamos", "prestam"},
+    {"Calculadora", "Calc"},
+    {"&Convertir Datos Hacendo V1.5", "form_conver"},
+    {"Com&pactar Base de Datos", "compactar"},
+    {"&Reparar Base de Datos", "reparar"},
+    {"Crear Copia &Seguridad", "creocop1"},
+    {"Restaurar Copia Seguridad", "rescop1"},
+    {"Acerca de ...", "form_acerca"},
+};
+
+TEST_F(MainWindow, AnEntryIsEnabledExactlyWhenItsWindowExists) {
+    ASSERT_NE(main, nullptr);
+    for (const char* window : {"frmcarga", "usu", "config", "form_acerca"})
+        EXPECT_NE(shell::FindOpener(QString::fromLatin1(window)), nullptr) << window;
+    for (const char* always : {"Salir", "Mosaico Vertical", "Mosaico Horizontal", "Temas de Ayuda"})
+        EXPECT_TRUE(menuAction(QString::fromUtf8(always))->isEnabled()) << always;
+
+    for (const auto& [caption, window] : MenuWindows) {
+        const bool exists = shell::FindOpener(QString::fromLatin1(window)) != nullptr;
+        QAction* action = menuAction(QString::fromUtf8(caption));
+        ASSERT_NE(action, nullptr) << caption;
+        EXPECT_EQ(action->isEnabled(), exists) << caption;
+        if (exists)
+            continue;
+        // An entry whose window is not built opens nothing, not even an empty window.
+        main->runMenuEntry(QString::fromUtf8(caption));
+        test::settle();
+        EXPECT_TRUE(openWindows().isEmpty()) << caption;
+    }
+    EXPECT_TRUE(messages.shown.isEmpty());
+
+    shell::VerticalMenu* menu = main->verticalMenu();
+    for (int g = 1; g <= menu->groupCount(); ++g) {
+        for (int i = 1; i <= menu->itemCount(g); ++i) {
+            if (menu->itemButton(g, i)->isEnabled())
+                continue;
+            main->VerticalMenu2_ItemClick(g, i);
+            test::settle();
+            EXPECT_TRUE(openWindows().isEmpty()) << g << "," << i;
+        }
+    }
+    EXPECT_TRUE(menu->itemButton(1, 2)->isEnabled()); // Moneda
+    EXPECT_EQ(menu->itemButton(3, 1)->isEnabled(),
+              shell::FindOpener(u"Form_apun") != nullptr); // Apuntes
+}
+
+TEST_F(MainWindow, TheVerticalMenuHasFiveGroupsAndDispatchesByGroupAndItem) {
+    ASSERT_NE(main, nullptr);
+    shell::VerticalMenu* menu = main->verticalMenu();
+    ASSERT_EQ(menu->objectName(), u"VerticalMenu2");
+    const QStringList groups = {
+        "Configurar|Empresas|Moneda|Ayuda|Usuarios|Salir",
+        "Utilidades|Compactar|Busqueda|Impor V. 1.5|Reparar|Copia Segur|Restaurar",
+        "Apuntes|Apuntes|Conceptos|Previsiones|Periodicos|Sincronizar",
+        "Accesorios|Prestamos|Calculadora",
+        "Conceptos|Apuntes|Estadística|Gráfico",
+    };
+    ASSERT_EQ(menu->groupCount(), 5);
+    for (int g = 1; g <= 5; ++g) {
+        QStringList captions{menu->groupButton(g)->text()};
+        for (int i = 1; i <= menu->itemCount(g); ++i)
+            captions.append(menu->itemButton(g, i)->text());
+        EXPECT_EQ(captions.join(u'|'), groups[g - 1]);
+    }
+
+    const std::pair<std::pair<int, int>, const char*> dispatch[] = {
+        {{1, 2}, "config"}, {{1, 4}, "usu"}, {{1, 1}, "frmcarga"}};
+    for (const auto& [where, window] : dispatch) {
+        clickItem(where.first, where.second);
+        EXPECT_EQ(openWindows(), QStringList{QString::fromLatin1(window)});
+        main->area()->closeAllSubWindows();
+        test::settle();
+    }
+    for (const auto& [group, item] : {std::pair{0, 1}, {1, 6}, {6, 1}, {4, 3}})
+        main->VerticalMenu2_ItemClick(group, item);
+    test::settle();
+    EXPECT_TRUE(openWindows().isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(ends, 0);
+}
+
+TEST_F(MainWindow, AWindowOpensOnceAtTheTopCentre) {
+    ASSERT_NE(main, nullptr);
+    trigger(QStringLiteral("Configuración"));
+    QWidget* first = main->workspace().area()->activeSubWindow();
+    clickItem(1, 2);
+    trigger(QStringLiteral("Configuración"));
+    EXPECT_EQ(openWindows(), QStringList{QStringLiteral("config")});
+    EXPECT_EQ(main->workspace().area()->activeSubWindow(), first);
+    EXPECT_EQ(first->y(), 0);
+    EXPECT_NEAR(first->x(), (main->area()->viewport()->width() - first->width()) / 2, 1);
+}
+
+TEST_F(MainWindow, TheGuardsRefuseWhileAWindowIsOpen) {
+    ASSERT_NE(main, nullptr);
+    const struct {
+        std::function<void(MainWindow&)> command;
+        QString guard;
+        const char* opens; // with no window open, once the window is built
+    } guards[] = {
+        {[](MainWindow& t) { t.trigger(QStringLiteral("Mantenimiento Empresas")); }, CompanyGuard,
+         "frmcarga"},
+        {[](MainWindow& t) { t.clickItem(1, 1); }, CompanyGuard, "frmcarga"},
+        {[](MainWindow& t) { t.main->runMenuEntry(u"Restaurar Copia Seguridad"); },
+         RestoreMenuGuard, "rescop1"},
+        {[](MainWindow& t) { t.main->VerticalMenu2_ItemClick(2, 6); }, RestoreButtonGuard,
+         "rescop1"},
+    };
+    for (const auto& g : guards) {
+        messages.clear();
+        trigger(QStringLiteral("Mantenimiento Usuarios")); // a real window is open
+        g.command(*this);
+        test::settle();
+        EXPECT_EQ(messages.texts(), QStringList{g.guard});
+        EXPECT_EQ(messages.shown.last().title, u"Hacendo");
+        EXPECT_EQ(messages.shown.last().icon, widgets::Icon::None);
+        EXPECT_EQ(openWindows(), QStringList{QStringLiteral("usu")});
+
+        main->area()->closeAllSubWindows();
+        test::settle();
+        messages.clear();
+        g.command(*this);
+        test::settle();
+        EXPECT_TRUE(messages.shown.isEmpty()) << g.guard.toStdString();
+        const QString opens = QString::fromLatin1(g.opens);
+        EXPECT_EQ(openWindows(), shell::FindOpener(opens) ? QStringList{opens} : QStringList{});
+        main->area()->closeAllSubWindows();
+        test::settle();
+    }
+}
+
+TEST_F(MainWindow, HelpOpensOneHelpWindowOnTheHelpFile) {
+    ASSERT_NE(main, nullptr);
+    trigger(QStringLiteral("Temas de Ayuda"));
+    ASSERT_EQ(helpWindows().size(), 1);
+    auto* browser = helpWindows().first()->findChild<QTextBrowser*>();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->toPlainText().contains(u"Primeros pasos"));
+    clickItem(1, 3);
+    EXPECT_EQ(helpWindows().size(), 1);
+    EXPECT_TRUE(messages.shown.isEmpty());
+
+    // Closing the main window closes the help and ends the program.
+    main->close();
+    test::settle();
+    EXPECT_TRUE(helpWindows().isEmpty());
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(MainWindow, HelpWithoutTheHelpFileShowsNothing) {
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(QFile::remove(folder.file(data::HelpFile)));
+    trigger(QStringLiteral("Temas de Ayuda"));
+    clickItem(1, 3);
+    EXPECT_TRUE(helpWindows().isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(MainWindow, TheTwoWaysOut) {
+    ASSERT_NE(main, nullptr);
+    trigger(QStringLiteral("Temas de Ayuda"));
+    // The menu's "Salir" ends at once and leaves the rest to the end of the program.
+    trigger(QStringLiteral("Salir"));
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(helpWindows().size(), 1);
+    // The vertical menu's closes the help first.
+    clickItem(1, 5);
+    EXPECT_EQ(ends, 2);
+    EXPECT_TRUE(helpWindows().isEmpty());
+}
+
+TEST_F(MainWindow, TheAboutWindow) {
+    ASSERT_NE(main, nullptr);
+    trigger(QStringLiteral("Acerca de ..."));
+    auto* about = childWindow(QStringLiteral("form_acerca"));
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->windowTitle(), u"Acerca de");
+    QStringList texts;
+    for (QLabel* label : about->findChildren<QLabel*>())
+        texts.append(label->text());
+    for (const char* text :
+         {"HACENDO ", "V. 4.0", "Gestion Contable Doméstica", "www.hacendo.example"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+    test::click(about->findChild<QPushButton*>(QStringLiteral("SSCommand1")));
+    EXPECT_TRUE(openWindows().isEmpty());
+}
+
+TEST_F(MainWindow, TheWindowMenuListsAndTilesTheOpenWindows) {
+    ASSERT_NE(main, nullptr);
+    trigger(QStringLiteral("Configuración"));
+    trigger(QStringLiteral("Acerca de ..."));
+    QMenu* windowMenu = nullptr;
+    for (QAction* menu : main->menuBar()->actions()) {
+        if (menu->text() == u"&Ventana")
+            windowMenu = menu->menu();
+    }
+    ASSERT_NE(windowMenu, nullptr);
+    QStringList listed;
+    for (QAction* a : windowMenu->actions()) {
+        if (a->isCheckable())
+            listed.append(a->text() + (a->isChecked() ? QStringLiteral(" *") : QString()));
+    }
+    EXPECT_EQ(listed,
+              (QStringList{QStringLiteral("&1 Configuración"), QStringLiteral("&2 Acerca de *")}));
+
+    // Choosing a listed window brings it forward.
+    for (QAction* a : windowMenu->actions()) {
+        if (a->text() == u"&1 Configuración")
+            a->trigger();
+    }
+    test::settle();
+    EXPECT_EQ(main->area()->activeSubWindow()->widget()->objectName(), u"config");
+
+    trigger(QStringLiteral("Mosaico Vertical"));
+    const QList<QMdiSubWindow*> subs = main->area()->subWindowList();
+    ASSERT_EQ(subs.size(), 2);
+    EXPECT_EQ(subs[0]->y(), 0);
+    EXPECT_EQ(subs[1]->y(), 0);
+    EXPECT_EQ(subs[1]->x(), main->area()->viewport()->width() / 2);
+
+    trigger(QStringLiteral("Mosaico Horizontal"));
+    EXPECT_EQ(subs[0]->x(), 0);
+    EXPECT_EQ(subs[1]->x(), 0);
+    EXPECT_EQ(subs[1]->y(), main->area()->viewport()->height() / 2);
+}
+
+} // namespace
