@@ -1,5 +1,8 @@
 #include "shell/Commands.h"
 
+#include "listings/Ingas.h"
+#include "listings/Lis_apun.h"
+#include "listings/ingasconcep.h"
 #include "shell/config.h"
 #include "shell/form_acerca.h"
 #include "shell/frmcarga.h"
@@ -21,14 +24,19 @@ template <class W> void Open(widgets::Env& env) {
 // Every window and step that a menu entry, a vertical item or another window starts, by its
 // name. The main window enables exactly the entries whose name is listed here. Other names
 // the menus use: concep, Form_apun, Form_consu, apunconcep, estaconcep, grapconcep,
-// form_descar, fbor_his, Lis_apun, Ingas, ingasconcep, Lis_apunh, Ingashis, Ingastot,
-// form_graf, formgraf2, Form_prev, fgraf_prev, Form_perio, Form_inser, prestam, Calc,
+// form_descar, fbor_his, form_graf, formgraf2, Form_prev, fgraf_prev, Form_perio, Form_inser, prestam, Calc,
 // form_conver, compactar, reparar, creocop1, rescop1, sincron.
 const std::pair<QStringView, Opener> Openers[] = {
     {u"frmcarga", &Open<frmcarga>},
     {u"usu", &Open<usu>},
     {u"config", &Open<config>},
     {u"form_acerca", &Open<form_acerca>},
+    {u"Lis_apun", &Open<listings::Lis_apun>},
+    {u"Lis_apunh", &Open<listings::Lis_apunh>},
+    {u"Ingas", &Open<listings::Ingas>},
+    {u"Ingashis", &Open<listings::Ingashis>},
+    {u"Ingastot", &Open<listings::Ingastot>},
+    {u"ingasconcep", &Open<listings::ingasconcep>},
 };
 
 } // namespace
