@@ -54,11 +54,13 @@ void FieldChecks::selectAllOnEntry(std::initializer_list<QLineEdit*> fields) {
     }
 }
 
-void FieldChecks::guard(QAbstractButton* button) { watch(button); }
+void FieldChecks::guard(QAbstractButton* button) {
+    watch(button);
+}
 
 void FieldChecks::leaving(QWidget* field) {
     const auto check = m_checks.constFind(field);
-    if (check == m_checks.constEnd() || !field->isEnabled())
+    if (check == m_checks.constEnd() || !field->isEnabled() || m_restoring)
         return;
     // Only a move to another control of this window checks the field: switching to another
     // window, or opening a list, does not.
@@ -71,8 +73,12 @@ void FieldChecks::leaving(QWidget* field) {
     QPointer<QWidget> back(field);
     QTimer::singleShot(0, this, [this, back] {
         m_dropNextClick = false;
+        // The field the user was heading for gives the focus back unchecked: the user never
+        // left it of their own will.
+        m_restoring = true;
         if (back && back->isEnabled() && back->isVisible())
             back->setFocus(Qt::OtherFocusReason);
+        m_restoring = false;
     });
 }
 
@@ -137,8 +143,12 @@ bool FieldChecks::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-QString TodayText() { return regional::Format(QDate::currentDate(), u"dd/mm/yyyy"); }
+QString TodayText() {
+    return regional::Format(QDate::currentDate(), u"dd/mm/yyyy");
+}
 
-bool IsFullDate(const QString& text) { return text.size() == 10 && regional::IsDate(text); }
+bool IsFullDate(const QString& text) {
+    return text.size() == 10 && regional::IsDate(text);
+}
 
 } // namespace hacendo::widgets
