@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStyle>
 #include <QUrl>
@@ -30,6 +31,14 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption,
     if (picture != QStyle::SP_CustomBase)
         b->setIcon(parent->style()->standardIcon(picture));
     return b;
+}
+
+// What is disabled while the documents window is open: the owner with its frame, so that it
+// cannot be closed either.
+QWidget* frameOf(QWidget* owner) {
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(owner->parentWidget()))
+        return frame;
+    return owner;
 }
 
 } // namespace
@@ -73,7 +82,7 @@ Documentos::Documentos(widgets::Env& env, QWidget* owner)
 
 bool Documentos::load() {
     if (m_owner)
-        m_owner->setEnabled(false);
+        frameOf(m_owner)->setEnabled(false);
     const QString& path = m_env.state.DocumentPath;
     if (!path.isEmpty())
         m_image1->load(path);
@@ -124,7 +133,7 @@ void Documentos::unloading() {
     m_closed = true;
     Q_EMIT closed(m_env.state.DocumentPath);
     if (m_owner)
-        m_owner->setEnabled(true);
+        frameOf(m_owner)->setEnabled(true);
 }
 
 } // namespace hacendo::documents

@@ -409,6 +409,7 @@ TEST_F(EntryWindow, APictureChosenForTheEntryIsStoredByItsFullPath) {
     auto* documents = workspace->find<documents::Documentos>();
     ASSERT_NE(documents, nullptr);
     EXPECT_FALSE(window->isEnabled());
+    EXPECT_FALSE(window->parentWidget()->isEnabled()); // nor can it be closed meanwhile
 
     messages.fileNames.enqueue(picture);
     test::click(documents->findChild<QPushButton*>(QStringLiteral("SSCommand4")));
