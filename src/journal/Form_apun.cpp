@@ -14,7 +14,6 @@
 #include "widgets/MessageService.h"
 #include "widgets/Workspace.h"
 
-#include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
