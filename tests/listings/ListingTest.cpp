@@ -1,0 +1,274 @@
+#include "SpoolReader.h"
+#include "WindowFixture.h"
+
+#include "listings/Lis_apun.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace hacendo;
+using namespace hacendo::listings;
+using test::focusOn;
+using test::Left;
+using test::Right;
+using test::typeInto;
+
+namespace {
+
+// A listing window on a fresh company whose spool is written in the data folder.
+class ListingTest : public test::WindowFixture {
+protected:
+    ListingTest() : m_previous(QDir::currentPath()) { QDir::setCurrent(folder.path()); }
+    ~ListingTest() override { QDir::setCurrent(m_previous); }
+
+    template <class W> W* openListing() {
+        W* w = workspace->open<W>(env);
+        from = child<QLineEdit>("fechaini");
+        to = child<QLineEdit>("fechafin");
+        list = child<QPushButton>("SSCommand1");
+        return w;
+    }
+
+    // Lists the range typed into the two boxes.
+    void listRange(const QString& first, const QString& last) {
+        typeInto(from, first);
+        typeInto(to, last);
+        test::click(list);
+    }
+
+    // Adds `count` entries of one date to the journal, numbered from `first`.
+    void addSameDay(int first, int count, const QDate& date) {
+        state.CompanyDb->BeginTrans();
+        for (int i = 0; i < count; ++i)
+            addEntry("apuntes", first + i, date, "VAR", QStringLiteral("apunte %1").arg(first + i),
+                     10, 0.06, "I");
+        state.CompanyDb->CommitTrans();
+    }
+
+    // The lines of page `page` (1 first), from its "#startpage" to its "#endpage".
+    static QStringList page(const QStringList& lines, int page) {
+        int seen = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i] == QLatin1String("#startpage") && ++seen == page) {
+                const qsizetype end = lines.indexOf(QStringLiteral("#endpage"), i);
+                return lines.mid(i, end - i + 1);
+            }
+        }
+        return {};
+    }
+
+    // True when the lines hold the block, line after line.
+    static bool holds(const QStringList& lines, const QStringList& block) {
+        for (qsizetype i = 0; i + block.size() <= lines.size(); ++i) {
+            if (lines.mid(i, block.size()) == block)
+                return true;
+        }
+        return false;
+    }
+
+    static QStringList heads() {
+        return Left("1134", "850,5", "Fecha", 14, true) +
+               Left("2835", "850,5", "Concepto", 14, true) +
+               Left("6237", "850,5", "Ingreso", 14, true) +
+               Left("8505", "850,5", "Gasto", 14, true);
+    }
+
+    QLineEdit* from = nullptr;
+    QLineEdit* to = nullptr;
+    QPushButton* list = nullptr;
+
+private:
+    QString m_previous;
+};
+
+TEST_F(ListingTest, OneDayWithItsTotal) {
+    state.currency.WorkingCurrency = QStringLiteral("P");
+    addEntry("apuntes", 1, QDate(2003, 5, 1), "NOM", "Nomina", 10, 0.06, "I");
+    addEntry("apuntes", 2, QDate(2003, 5, 1), "INT", "Intereses", 5, 0.03, "I");
+    addEntry("apuntes", 3, QDate(2003, 5, 1), "PAN", "Pan", 7, 0.04, "G");
+    addEntry("apuntes", 4, QDate(2003, 5, 2), "PAN", "Otro dia", 9, 0.05, "G");
+    openListing<Lis_apun>();
+
+    listRange("01/05/2003", "01/05/2003");
+
+    const QStringList expected =
+        test::PageStart("Listado de Apuntes del 01/05/2003 al 01/05/2003", "Casa Página - 1") +
+        heads() + Left("1134", "1134", "01-05-2003", 8, false) +
+        Left("2835", "1134", "Nomina", 8, false) + Right("7371", "1134", "10", 8, false) +
+        Left("1134", "1417,5", "01-05-2003", 8, false) +
+        Left("2835", "1417,5", "Intereses", 8, false) + Right("7371", "1417,5", "5", 8, false) +
+        Left("1134", "1701", "01-05-2003", 8, false) + Left("2835", "1701", "Pan", 8, false) +
+        Right("9639", "1701", "7", 8, false) + Left("6237", "1984,5", "---------------", 12, true) +
+        Left("8505", "1984,5", "---------------", 12, true) +
+        Left("2835", "2268", "Total fecha 01-05-2003", 12, true) +
+        Right("7371", "2268", "15", 12, true) + Right("9639", "2268", "7", 12, true) +
+        test::PageEnd();
+    EXPECT_EQ(test::SpoolLines(), expected);
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(ListingTest, DatesGroupWithABlankLineBetweenThemInTheHistory) {
+    addEntry("hisapun", 1, QDate(2001, 2, 3), "NOM", "Nomina", 16639, 100, "I");
+    addEntry("hisapun", 2, QDate(2001, 2, 4), "PAN", "Pan", 166, 1, "G");
+    openListing<Lis_apunh>();
+
+    listRange("01-01-2001", "31/12/2001");
+
+    const QStringList lines = test::SpoolLines();
+    const QStringList expected =
+        test::PageStart("Listado de Histórico del 01-01-2001 al 31/12/2001", "Casa Página - 1") +
+        heads() + Left("1134", "1134", "03-02-2001", 8, false) +
+        Left("2268", "1134", "Nomina", 8, false) + Right("7371", "1134", "100,00", 8, false) +
+        Left("6237", "1417,5", "---------------", 12, true) +
+        Left("8505", "1417,5", "---------------", 12, true) +
+        Left("2268", "1701", "Total fecha 03-02-2001", 12, true) +
+        Right("7371", "1701", "100,00", 12, true) + Right("9639", "1701", "0,00", 12, true) +
+        // the next date starts after a blank line, with its sums from zero
+        Left("1134", "2268", "04-02-2001", 8, false) + Left("2268", "2268", "Pan", 8, false) +
+        Right("9639", "2268", "1,00", 8, false) +
+        Left("6237", "2551,5", "---------------", 12, true) +
+        Left("8505", "2551,5", "---------------", 12, true) +
+        Left("2268", "2835", "Total fecha 04-02-2001", 12, true) +
+        Right("7371", "2835", "0,00", 12, true) + Right("9639", "2835", "1,00", 12, true) +
+        test::PageEnd();
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(ListingTest, AmountsInTheWorkingCurrency) {
+    addEntry("apuntes", 1, QDate(2003, 5, 1), "NOM", "Nomina", 1234567, 7419.84, "I");
+    addEntry("apuntes", 2, QDate(2003, 5, 1), "CAS", "Casa", 205402, 1234.5, "G");
+    struct Case {
+        const char* currency;
+        const char* income;
+        const char* expense;
+    } cases[] = {{"E", "7.419,84", "1.234,50"}, {"P", "1.234.567", "205.402"}};
+    openListing<Lis_apun>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.currency);
+        state.currency.WorkingCurrency = QString::fromLatin1(c.currency);
+        listRange("01/05/2003", "01/05/2003");
+        const QStringList lines = test::SpoolLines();
+        EXPECT_TRUE(holds(lines, Right("7371", "1134", c.income, 8, false)));
+        EXPECT_TRUE(holds(lines, Right("9639", "1417,5", c.expense, 8, false)));
+        EXPECT_TRUE(holds(lines, Right("7371", "1984,5", c.income, 12, true)));
+        EXPECT_TRUE(holds(lines, Right("9639", "1984,5", c.expense, 12, true)));
+    }
+}
+
+TEST_F(ListingTest, FortyTwoEntriesOfADatePushItsTotalToTheNextPage) {
+    addSameDay(1, 42, QDate(2004, 3, 5));
+    openListing<Lis_apun>();
+
+    listRange("05/03/2004", "05/03/2004");
+
+    const QStringList lines = test::SpoolLines();
+    EXPECT_EQ(lines.count("#startpage"), 2);
+    const QStringList first = page(lines, 1);
+    // the 42nd entry is the last line of the first page, at 22,5 cm
+    const QStringList last = Left("1134", "12757,5", "05-03-2004", 8, false) +
+                             Left("2835", "12757,5", "apunte 42", 8, false) +
+                             Right("7371", "12757,5", "0,06", 8, false) + test::PageEnd();
+    EXPECT_EQ(first.mid(first.size() - last.size()), last);
+    EXPECT_EQ(first.count("#txt_l"), 2 + 4 + 42 * 2);
+
+    const QStringList expected =
+        test::PageStart("Listado de Apuntes del 05/03/2004 al 05/03/2004", "Casa Página - 2") +
+        heads() + Left("6237", "1134", "---------------", 12, true) +
+        Left("8505", "1134", "---------------", 12, true) +
+        Left("2835", "1417,5", "Total fecha 05-03-2004", 12, true) +
+        Right("7371", "1417,5", "2,52", 12, true) + Right("9639", "1417,5", "0,00", 12, true) +
+        test::PageEnd();
+    EXPECT_EQ(page(lines, 2), expected);
+    EXPECT_EQ(lines.size(), first.size() + expected.size());
+}
+
+TEST_F(ListingTest, PageTwelveOfCasa) {
+    addSameDay(1, 11 * 42 + 1, QDate(2004, 3, 5));
+    openListing<Lis_apun>();
+
+    listRange("05/03/2004", "05/03/2004");
+
+    const QStringList lines = test::SpoolLines();
+    EXPECT_EQ(lines.count("#startpage"), 12);
+    const QStringList twelve = page(lines, 12);
+    const QStringList start =
+        test::PageStart("Listado de Apuntes del 05/03/2004 al 05/03/2004", "Casa Página - 12");
+    EXPECT_EQ(twelve.mid(0, start.size()), start);
+}
+
+TEST_F(ListingTest, NoEntriesInTheRange) {
+    addEntry("apuntes", 1, QDate(2003, 5, 2), "PAN", "Pan", 7, 0.04, "G");
+    openListing<Lis_apun>();
+
+    listRange("01/05/2003", "01/05/2003");
+
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.last(), "No hay apuntes en las fechas indicadas");
+    EXPECT_EQ(messages.shown[0].title, "Hacendo");
+    EXPECT_EQ(messages.shown[0].buttons, widgets::Buttons::Ok);
+    EXPECT_TRUE(test::SpoolExists());
+    EXPECT_TRUE(test::SpoolLines().isEmpty());
+}
+
+TEST_F(ListingTest, BadDatesKeepTheFocusAndWriteNothing) {
+    openListing<Lis_apun>();
+    QFile marker(QDir::current().filePath("_$$_TEMP.TMP"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.write("antes\r\n");
+    marker.close();
+
+    for (const QString bad : {"1/5/2003", "31/02/2003", "hola", ""}) {
+        SCOPED_TRACE(bad.toStdString());
+        for (QLineEdit* box : {from, to}) {
+            typeInto(box, bad);
+            focusOn(list);
+            EXPECT_TRUE(box->hasFocus());
+            EXPECT_EQ(box->text(), bad);
+            test::click(list);
+            EXPECT_TRUE(box->hasFocus());
+            typeInto(box, "01/05/2003");
+        }
+    }
+
+    // A reversed range sends the focus to the first date.
+    typeInto(from, "02/05/2003");
+    typeInto(to, "01/05/2003");
+    test::click(list);
+    EXPECT_TRUE(from->hasFocus());
+    EXPECT_EQ(test::SpoolLines(), QStringList{"antes"});
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(ListingTest, OpensWithTodayAndClosingClearsTheSpool) {
+    addEntry("apuntes", 1, QDate::currentDate(), "PAN", "Pan", 7, 0.04, "G");
+    auto* window = openListing<Lis_apun>();
+    const QString today = QDate::currentDate().toString("dd/MM/yyyy");
+    EXPECT_EQ(from->text(), today);
+    EXPECT_EQ(to->text(), today);
+    EXPECT_EQ(from->maxLength(), 10);
+
+    test::click(list);
+    EXPECT_FALSE(test::SpoolLines().isEmpty());
+
+    window->unload();
+    test::settle();
+    EXPECT_EQ(workspace->openCount(), 0);
+    EXPECT_TRUE(test::SpoolLines().isEmpty());
+}
+
+TEST_F(ListingTest, EachListingOpensOnce) {
+    auto* journal = workspace->open<Lis_apun>(env);
+    auto* history = workspace->open<Lis_apunh>(env);
+    EXPECT_NE(static_cast<QWidget*>(journal), static_cast<QWidget*>(history));
+    EXPECT_EQ(workspace->open<Lis_apun>(env), journal);
+    EXPECT_EQ(workspace->openCount(), 2);
+    EXPECT_EQ(journal->windowTitle(), "Seleccion Fechas Apuntes");
+    EXPECT_EQ(history->windowTitle(), "Seleccion Fechas Apuntes Historico");
+    EXPECT_EQ(history->objectName(), "Lis_apunh");
+}
+
+} // namespace

@@ -1,0 +1,263 @@
+#include "SpoolReader.h"
+#include "WindowFixture.h"
+
+#include "listings/Ingas.h"
+#include "listings/ingasconcep.h"
+#include "widgets/ConceptCombo.h"
+#include "widgets/Grid.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace hacendo;
+using namespace hacendo::listings;
+using test::focusOn;
+using test::Left;
+using test::Right;
+using test::typeInto;
+
+namespace {
+
+class StatementTest : public test::WindowFixture {
+protected:
+    StatementTest() : m_previous(QDir::currentPath()) { QDir::setCurrent(folder.path()); }
+    ~StatementTest() override { QDir::setCurrent(m_previous); }
+
+    template <class W> W* openStatement() {
+        W* w = workspace->open<W>(env);
+        window = w;
+        year = w->template findChild<QLineEdit*>("Text1");
+        grid = w->template findChild<widgets::Grid*>("Grid1");
+        return w;
+    }
+
+    // Types the year and leaves the box, as the "Calcular" button makes one do.
+    void fillYear(const QString& text) {
+        typeInto(year, text);
+        test::click(button("SSCommand3"));
+    }
+
+    // Every amount cell of the grid, line by line.
+    QStringList amounts() const {
+        QStringList cells;
+        for (int row = 1; row < grid->Rows(); ++row) {
+            for (int col = 1; col < 4; ++col)
+                cells.append(grid->textAt(row, col));
+        }
+        return cells;
+    }
+
+    QStringList line(int row) const {
+        return {grid->textAt(row, 0), grid->textAt(row, 1), grid->textAt(row, 2),
+                grid->textAt(row, 3)};
+    }
+
+    void setPesetas() { state.currency.WorkingCurrency = QStringLiteral("P"); }
+
+    QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(name); }
+
+    QWidget* window = nullptr;
+    QLineEdit* year = nullptr;
+    widgets::Grid* grid = nullptr;
+
+private:
+    QString m_previous;
+};
+
+TEST_F(StatementTest, OpensWithTheMonthGridAndThisYear) {
+    openStatement<Ingas>();
+    EXPECT_EQ(year->text(), QString::number(QDate::currentDate().year()));
+    EXPECT_EQ(year->maxLength(), 4);
+    ASSERT_EQ(grid->Rows(), 14);
+    ASSERT_EQ(grid->Cols(), 4);
+    EXPECT_EQ(line(0), QStringList({"MES", "INGRESOS", "GASTOS", "BENEFICIOS"}));
+    EXPECT_EQ(grid->textAt(1, 0), "ENERO");
+    EXPECT_EQ(grid->textAt(9, 0), "SEPTIEMBRE");
+    EXPECT_EQ(grid->textAt(12, 0), "DICIEMBRE");
+    EXPECT_EQ(grid->textAt(13, 0), "TOTALES");
+    for (int col = 0; col < 4; ++col)
+        EXPECT_NEAR(grid->ColWidth(col), 1400, 15);
+    EXPECT_EQ(amounts(), QStringList(39, QString()));
+}
+
+TEST_F(StatementTest, AYearWithoutEntriesShowsZeroEverywhere) {
+    addEntry("apuntes", 1, QDate(2003, 12, 31), "NOM", "Nomina", 100, 0.6, "I");
+    struct Case {
+        const char* currency;
+        const char* zero;
+    } cases[] = {{"E", "0,00"}, {"P", "0"}};
+    openStatement<Ingas>();
+    for (const Case& c : cases) {
+        state.currency.WorkingCurrency = QString::fromLatin1(c.currency);
+        fillYear("2004");
+        EXPECT_EQ(amounts(), QStringList(39, c.zero)) << c.currency;
+    }
+}
+
+TEST_F(StatementTest, ProfitOfTheMonthAndTheYear) {
+    addEntry("apuntes", 1, QDate(2004, 1, 10), "NOM", "Nomina", 166469, 1000.50, "I");
+    addEntry("apuntes", 2, QDate(2004, 1, 31), "LUZ", "Luz", 41638, 250.25, "G");
+    addEntry("apuntes", 3, QDate(2004, 12, 31), "LUZ", "Luz", 83193, 500, "G");
+    addEntry("hisapun", 4, QDate(2004, 1, 10), "NOM", "No cuenta en el diario", 16639, 100, "I");
+    openStatement<Ingas>();
+    fillYear("2004");
+    EXPECT_EQ(line(1), QStringList({"ENERO", "1.000,50", "250,25", "750,25"}));
+    EXPECT_EQ(line(2), QStringList({"FEBRERO", "0,00", "0,00", "0,00"}));
+    EXPECT_EQ(line(12), QStringList({"DICIEMBRE", "0,00", "500,00", "-500,00"}));
+    EXPECT_EQ(line(13), QStringList({"TOTALES", "1.000,50", "750,25", "250,25"}));
+    for (int col = 0; col < 4; ++col) {
+        const QVariant align =
+            grid->model().data(grid->model().index(0, col), Qt::TextAlignmentRole);
+        EXPECT_EQ(align.toInt() & Qt::AlignRight, col == 0 ? 0 : int(Qt::AlignRight)) << col;
+    }
+}
+
+TEST_F(StatementTest, TheHistoryAloneOrAddedToTheJournal) {
+    setPesetas();
+    addEntry("apuntes", 1, QDate(2004, 6, 1), "NOM", "Nomina", 100, 0.6, "I");
+    addEntry("hisapun", 2, QDate(2004, 6, 2), "NOM", "Nomina", 40, 0.24, "I");
+    addEntry("hisapun", 3, QDate(2004, 7, 2), "LUZ", "Luz", 30, 0.18, "G");
+
+    openStatement<Ingashis>();
+    fillYear("2004");
+    EXPECT_EQ(line(6), QStringList({"JUNIO", "40", "0", "40"}));
+    EXPECT_EQ(line(13), QStringList({"TOTALES", "40", "30", "10"}));
+
+    openStatement<Ingastot>();
+    fillYear("2004");
+    EXPECT_EQ(line(6), QStringList({"JUNIO", "140", "0", "140"}));
+    EXPECT_EQ(line(7), QStringList({"JULIO", "0", "30", "-30"}));
+    EXPECT_EQ(line(13), QStringList({"TOTALES", "140", "30", "110"}));
+    EXPECT_EQ(workspace->openCount(), 2);
+}
+
+TEST_F(StatementTest, AYearThatIsNotANumberKeepsTheFocusAndFillsNothing) {
+    openStatement<Ingas>();
+    for (const QString bad : {"abcd", "", "20,5"}) {
+        typeInto(year, bad);
+        focusOn(grid);
+        EXPECT_TRUE(year->hasFocus()) << bad.toStdString();
+        EXPECT_EQ(amounts(), QStringList(39, QString())) << bad.toStdString();
+    }
+    typeInto(year, "2004");
+    focusOn(grid);
+    EXPECT_EQ(grid->textAt(13, 3), "0,00");
+}
+
+TEST_F(StatementTest, EnterInTheYearFillsTheGrid) {
+    openStatement<Ingas>();
+    typeInto(year, "2004");
+    test::pressKey(year, Qt::Key_Return);
+    EXPECT_FALSE(year->hasFocus());
+    EXPECT_EQ(grid->textAt(1, 1), "0,00");
+}
+
+TEST_F(StatementTest, TheReportPrintsTheGridOnOnePage) {
+    addEntry("hisapun", 1, QDate(2004, 1, 10), "NOM", "Nomina", 166469, 1000.50, "I");
+    addEntry("apuntes", 2, QDate(2004, 1, 31), "LUZ", "Luz", 41638, 250.25, "G");
+    openStatement<Ingastot>();
+    typeInto(year, "2004");
+    // Pressing "Imprimir" leaves the year box: the grid fills, then prints.
+    test::click(button("SSCommand2"));
+
+    const QStringList lines = test::SpoolLines();
+    const QStringList expected =
+        test::PageStart("Ingresos y Gastos Totales del 2004", "Casa Página - 1") +
+        Left("567", "850,5", "Mes", 14, true) + Left("3402", "850,5", "Ingresos", 14, true) +
+        Left("6237", "850,5", "Gastos", 14, true) +
+        Left("8788,5", "850,5", "Beneficios", 14, true) + Left("567", "1701", "ENERO", 8, false) +
+        Right("4536", "1701", "1.000,50", 8, false) + Right("7371", "1701", "250,25", 8, false) +
+        Right("10206", "1701", "750,25", 8, false) + Left("567", "1984,5", "FEBRERO", 8, false) +
+        Right("4536", "1984,5", "0,00", 8, false) + Right("7371", "1984,5", "0,00", 8, false) +
+        Right("10206", "1984,5", "0,00", 8, false);
+    EXPECT_EQ(lines.mid(0, expected.size()), expected);
+    const QStringList end = Left("567", "5103", "TOTALES", 8, false) +
+                            Right("4536", "5103", "1.000,50", 8, false) +
+                            Right("7371", "5103", "250,25", 8, false) +
+                            Right("10206", "5103", "750,25", 8, false) + test::PageEnd();
+    EXPECT_EQ(lines.mid(lines.size() - end.size()), end);
+    EXPECT_EQ(lines.size(),
+              test::PageStart("", "").size() + 4 * 12 + 13 * 4 * 12 + test::PageEnd().size());
+}
+
+TEST_F(StatementTest, AReportBeforeFillingPrintsTheMonthNamesOnly) {
+    openStatement<Ingashis>();
+    button("SSCommand2")->click(); // the year box is never left
+
+    const QStringList lines = test::SpoolLines();
+    EXPECT_EQ(lines.count("#startpage"), 1);
+    EXPECT_EQ(lines.mid(0, 24)[23], "Ingresos y Gastos Historico del " + year->text());
+    const QStringList march =
+        Left("567", "2268", "MARZO", 8, false) + Right("4536", "2268", "", 8, false) +
+        Right("7371", "2268", "", 8, false) + Right("10206", "2268", "", 8, false);
+    const qsizetype at = lines.indexOf("MARZO") - 11;
+    EXPECT_EQ(lines.mid(at, march.size()), march);
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const bool frame = i >= 5 && (lines[i - 3] == "311,85" || lines[i - 3] == "14798,7");
+        if (lines[i] == "#txt_r" && !frame) { // every amount cell is empty
+            EXPECT_EQ(lines[i + 1], QString()) << i;
+        }
+    }
+    EXPECT_EQ(amounts(), QStringList(39, QString()));
+}
+
+TEST_F(StatementTest, SalirClosesAndLeavesTheSpool) {
+    openStatement<Ingas>();
+    button("SSCommand2")->click();
+    const QStringList before = test::SpoolLines();
+    ASSERT_FALSE(before.isEmpty());
+    test::click(button("SSCommand1"));
+    EXPECT_EQ(workspace->find<Ingas>(), nullptr);
+    EXPECT_EQ(test::SpoolLines(), before);
+}
+
+// The statement of one concept.
+class ConceptStatementTest : public StatementTest {
+protected:
+    void show(const QString& yearText, const QString& code) {
+        typeInto(year, yearText);
+        auto* combo = child<widgets::ConceptCombo>("DBCombo1");
+        combo->setCode(code);
+        test::click(button("SSCommand1"));
+    }
+};
+
+TEST_F(ConceptStatementTest, JournalAndHistoryOfOneConcept) {
+    setPesetas();
+    state.CompanyDb->Execute("INSERT INTO Conceptos VALUES ('LUZ', 'Luz'), ('AGUA', 'Agua')");
+    addEntry("apuntes", 1, QDate(2004, 3, 3), "LUZ", "Luz", 100, 0.6, "I");
+    addEntry("hisapun", 2, QDate(2004, 3, 4), "LUZ", "Luz", 50, 0.3, "I");
+    addEntry("apuntes", 3, QDate(2004, 3, 5), "AGUA", "Agua", 70, 0.42, "I");
+    addEntry("hisapun", 4, QDate(2005, 3, 4), "LUZ", "Luz", 20, 0.12, "I");
+    addEntry("hisapun", 5, QDate(2004, 8, 4), "LUZ", "Luz", 30, 0.18, "G");
+    openStatement<ingasconcep>();
+    auto* combo = child<widgets::ConceptCombo>("DBCombo1");
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(button("SSCommand1")->toolTip(), "Mostrar Datos");
+
+    show("2004", "LUZ");
+    EXPECT_EQ(line(3), QStringList({"MARZO", "150", "0", "150"}));
+    EXPECT_EQ(line(8), QStringList({"AGOSTO", "0", "30", "-30"}));
+    EXPECT_EQ(line(13), QStringList({"TOTALES", "150", "30", "120"}));
+
+    // No concept chosen, or one with an apostrophe: nothing of it, every sum 0.
+    for (const QString code : {"", "O'K"}) {
+        show("2004", code);
+        EXPECT_EQ(amounts(), QStringList(39, "0")) << code.toStdString();
+        EXPECT_TRUE(messages.shown.isEmpty());
+    }
+}
+
+TEST_F(ConceptStatementTest, AYearThatIsNotANumberLeavesTheGridAsItWas) {
+    openStatement<ingasconcep>();
+    show("2004", "LUZ");
+    const QStringList before = amounts();
+    EXPECT_EQ(before, QStringList(39, "0,00"));
+    show("x", "LUZ");
+    EXPECT_TRUE(year->hasFocus());
+    EXPECT_EQ(amounts(), before);
+}
+
+} // namespace

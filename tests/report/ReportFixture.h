@@ -1,0 +1,40 @@
+#pragma once
+
+#include "WindowFixture.h"
+
+#include "report/OpenWindow.h"
+#include "report/PrnPRN.h"
+#include "report/PrnPRV.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace hacendo::test {
+
+// A main window whose data folder is the current directory, where the spool lives.
+class ReportFixture : public WindowFixture {
+protected:
+    ReportFixture();
+    ~ReportFixture() override;
+
+    // The spool file as it is on disk once the writer has flushed.
+    QByteArray spoolBytes();
+    QStringList spoolLines();
+
+    // A listing of `pages` pages, `rows` rows each, written the way the report windows write:
+    // row r of page p reads "Fila r de la página p".
+    void writeReport(int pages, int rows = 3);
+
+    report::PrnPRV* preview() const { return report::FindOpen<report::PrnPRV>(*workspace); }
+    report::PrnPRN* printDialog() const { return report::FindOpen<report::PrnPRN>(*workspace); }
+
+private:
+    QString m_oldDir;
+};
+
+// The text of a PDF page as pdftotext reads it, and the number of pages of the file.
+QString PdfText(const QString& file, int page);
+int PdfPages(const QString& file);
+
+} // namespace hacendo::test
