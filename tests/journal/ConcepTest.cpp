@@ -2,12 +2,14 @@
 
 #include "data/Regional.h"
 #include "journal/concep.h"
+#include "report/OpenWindow.h"
+#include "report/PrnPRV.h"
+#include "report/ReportContext.h"
 #include "report/routines_PrnPRV.h"
 #include "widgets/BoundTable.h"
 #include "widgets/Grid.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -20,7 +22,8 @@ namespace {
 
 class Concepts : public test::WindowFixture {
 protected:
-    Concepts() {
+    Concepts() : m_oldDir(QDir::currentPath()) {
+        QDir::setCurrent(folder.path()); // the report spool lives in the current directory
         window = workspace->open<concep>(env);
         test::settle();
         grid = child<widgets::BoundGrid>(QStringLiteral("Conceptos"));
@@ -57,15 +60,8 @@ protected:
 
     // The report spool as pages of lines.
     QList<QStringList> spoolPages() {
-        QFile spool(QDir(state.ProgramDir).filePath(QStringLiteral("_$$_TEMP.TMP")));
-        if (!spool.open(QIODevice::ReadOnly))
-            spool.setFileName(QDir::current().filePath(QStringLiteral("_$$_TEMP.TMP")));
-        if (!spool.isOpen() && !spool.open(QIODevice::ReadOnly))
-            return {};
         QList<QStringList> pages;
-        const QStringList lines =
-            QString::fromLatin1(spool.readAll()).split(QStringLiteral("\r\n"));
-        for (const QString& line : lines) {
+        for (const QString& line : report::SpoolOf(env).lines()) {
             if (line == u"#startpage")
                 pages.append(QStringList());
             else if (!pages.isEmpty())
@@ -99,6 +95,9 @@ protected:
                                       QStringLiteral("Concepto número %1").arg(i)});
     }
 
+    ~Concepts() override { QDir::setCurrent(m_oldDir); }
+
+    QString m_oldDir;
     concep* window;
     widgets::BoundGrid* grid;
     widgets::BoundTableModel* model;
@@ -199,9 +198,11 @@ TEST_F(Concepts, ClosingTheWindowEmptiesTheSpool) {
     addConcepts(3);
     test::click(child<QPushButton>(QStringLiteral("SSCommand2")));
     ASSERT_EQ(spoolPages().size(), 1);
-    test::click(child<QPushButton>(QStringLiteral("SSCommand1")));
-    EXPECT_EQ(workspace->find<concep>(), nullptr);
+    EXPECT_NE(report::FindOpen<report::PrnPRV>(*workspace), nullptr); // the list in the preview
+    test::click(window->findChild<QPushButton*>(QStringLiteral("SSCommand1")));
+    EXPECT_EQ(report::FindOpen<concep>(*workspace), nullptr);
     EXPECT_TRUE(spoolPages().isEmpty());
+    EXPECT_EQ(report::FindOpen<report::PrnPRV>(*workspace), nullptr); // and its preview closed
 }
 
 } // namespace
