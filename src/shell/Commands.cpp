@@ -1,5 +1,7 @@
 #include "shell/Commands.h"
 
+#include "journal/Form_apun.h"
+#include "journal/concep.h"
 #include "listings/Ingas.h"
 #include "listings/Lis_apun.h"
 #include "listings/ingasconcep.h"
@@ -23,7 +25,7 @@ template <class W> void Open(widgets::Env& env) {
 
 // Every window and step that a menu entry, a vertical item or another window starts, by its
 // name. The main window enables exactly the entries whose name is listed here. Other names
-// the menus use: concep, Form_apun, Form_consu, apunconcep, estaconcep, grapconcep,
+// the menus use: Form_consu, apunconcep, estaconcep, grapconcep,
 // form_descar, fbor_his, form_graf, formgraf2, Form_prev, fgraf_prev, Form_perio, Form_inser, prestam, Calc,
 // form_conver, compactar, reparar, creocop1, rescop1, sincron.
 const std::pair<QStringView, Opener> Openers[] = {
@@ -31,6 +33,8 @@ const std::pair<QStringView, Opener> Openers[] = {
     {u"usu", &Open<usu>},
     {u"config", &Open<config>},
     {u"form_acerca", &Open<form_acerca>},
+    {u"concep", &Open<journal::concep>},
+    {u"Form_apun", &Open<journal::Form_apun>},
     {u"Lis_apun", &Open<listings::Lis_apun>},
     {u"Lis_apunh", &Open<listings::Lis_apunh>},
     {u"Ingas", &Open<listings::Ingas>},

@@ -58,7 +58,7 @@ void FieldChecks::guard(QAbstractButton* button) { watch(button); }
 
 void FieldChecks::leaving(QWidget* field) {
     const auto check = m_checks.constFind(field);
-    if (check == m_checks.constEnd() || !field->isEnabled())
+    if (check == m_checks.constEnd() || !field->isEnabled() || m_restoring)
         return;
     // Only a move to another control of this window checks the field: switching to another
     // window, or opening a list, does not.
@@ -71,8 +71,12 @@ void FieldChecks::leaving(QWidget* field) {
     QPointer<QWidget> back(field);
     QTimer::singleShot(0, this, [this, back] {
         m_dropNextClick = false;
+        // The field the user was heading for gives the focus back unchecked: the user never
+        // left it of their own will.
+        m_restoring = true;
         if (back && back->isEnabled() && back->isVisible())
             back->setFocus(Qt::OtherFocusReason);
+        m_restoring = false;
     });
 }
 

@@ -46,6 +46,7 @@ private:
     QSet<QObject*> m_watched;
     bool m_buttonsGuarded = false;
     bool m_dropNextClick = false;
+    bool m_restoring = false; // giving the focus back to a field that failed its check
 };
 
 // Today's date as the date boxes show it, "dd/mm/yyyy".

@@ -10,6 +10,20 @@
 
 namespace hacendo::widgets {
 
+QString DialogFilter(const QString& filter) {
+    if (!filter.contains(u'|'))
+        return filter;
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        for (QString& p : patterns)
+            p = p.trimmed();
+        filters.append(parts[i].trimmed() + QStringLiteral(" (") + patterns.join(u' ') + u')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
 Answer DialogMessageService::message(QWidget* parent, const QString& text, const QString& title,
                                      Icon icon, Buttons buttons) {
     QMessageBox box(parent);
@@ -62,12 +76,12 @@ Answer DialogMessageService::message(QWidget* parent, const QString& text, const
 
 QString DialogMessageService::openFileName(QWidget* parent, const QString& caption,
                                            const QString& folder, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+    return QFileDialog::getOpenFileName(parent, caption, folder, DialogFilter(filter));
 }
 
 QString DialogMessageService::saveFileName(QWidget* parent, const QString& caption,
                                            const QString& folder, const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+    return QFileDialog::getSaveFileName(parent, caption, folder, DialogFilter(filter));
 }
 
 QString DialogMessageService::existingFolder(QWidget* parent, const QString& caption,

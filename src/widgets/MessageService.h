@@ -35,6 +35,12 @@ public:
     virtual bool printSetup(QWidget* parent, QPrinter& printer) = 0;
 };
 
+// A file filter written the classic way, description and patterns in pairs separated by '|'
+// ("Ficheros Gráficos |*.bmp;*.jpg;*.jpeg"), in the form the file dialog takes
+// ("Ficheros Gráficos (*.bmp *.jpg *.jpeg)", pairs separated by ";;"). Other filters are
+// returned as they are.
+QString DialogFilter(const QString& filter);
+
 // The service that shows real dialogs to the user.
 class DialogMessageService final : public MessageService {
 public:

@@ -72,6 +72,23 @@ TEST_F(Form, EnterMovesOnAsTabDoes) {
     EXPECT_TRUE(other->hasFocus());
 }
 
+TEST_F(Form, AFieldThatGivesTheFocusBackIsNotCheckedOnTheWay) {
+    int otherChecks = 0;
+    checks->onLeave(other, [&] {
+        ++otherChecks;
+        return !other->text().isEmpty(); // an empty box keeps the focus
+    });
+    test::typeInto(date, QStringLiteral("1/2/2003"));
+    test::focusOn(other);
+    EXPECT_TRUE(date->hasFocus());
+    EXPECT_EQ(otherChecks, 0);
+    test::focusOn(other); // the date is valid now
+    EXPECT_TRUE(other->hasFocus());
+    test::focusOn(date);
+    EXPECT_TRUE(other->hasFocus());
+    EXPECT_EQ(otherChecks, 1);
+}
+
 TEST(DateText, IsFullOnlyWithTenCharacters) {
     EXPECT_TRUE(IsFullDate(QStringLiteral("01/02/2003")));
     EXPECT_FALSE(IsFullDate(QStringLiteral("1/2/2003")));
