@@ -2,7 +2,7 @@
 
 #include "data/Regional.h"
 #include "journal/concep.h"
-#include "report/OpenWindow.h"
+#include "widgets/Workspace.h"
 #include "report/PrnPRV.h"
 #include "report/ReportContext.h"
 #include "report/routines_PrnPRV.h"
@@ -198,11 +198,11 @@ TEST_F(Concepts, ClosingTheWindowEmptiesTheSpool) {
     addConcepts(3);
     test::click(child<QPushButton>(QStringLiteral("SSCommand2")));
     ASSERT_EQ(spoolPages().size(), 1);
-    EXPECT_NE(report::FindOpen<report::PrnPRV>(*workspace), nullptr); // the list in the preview
+    EXPECT_NE(workspace->find<report::PrnPRV>(), nullptr); // the list in the preview
     test::click(window->findChild<QPushButton*>(QStringLiteral("SSCommand1")));
-    EXPECT_EQ(report::FindOpen<concep>(*workspace), nullptr);
+    EXPECT_EQ(workspace->find<concep>(), nullptr);
     EXPECT_TRUE(spoolPages().isEmpty());
-    EXPECT_EQ(report::FindOpen<report::PrnPRV>(*workspace), nullptr); // and its preview closed
+    EXPECT_EQ(workspace->find<report::PrnPRV>(), nullptr); // and its preview closed
 }
 
 } // namespace
