@@ -27,8 +27,9 @@ void fill(Database& db) {
     for (int n = 1; n <= Entries; ++n) {
         const QDate date = first.addDays(n / 10);
         db.Execute(QStringLiteral("INSERT INTO apuntes VALUES (?, ?, ?, ?, ?, ?, ?, '')"),
-                   {n, date, QStringLiteral("C%1").arg(n % 40), QStringLiteral("Apunte número %1").arg(n),
-                    double(n % 5000), (n % 5000) / 166.386, n % 3 ? QStringLiteral("G") : QStringLiteral("I")});
+                   {n, date, QStringLiteral("C%1").arg(n % 40),
+                    QStringLiteral("Apunte número %1").arg(n), double(n % 5000),
+                    (n % 5000) / 166.386, n % 3 ? QStringLiteral("G") : QStringLiteral("I")});
     }
     db.CommitTrans();
 }
@@ -86,9 +87,10 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &usage);
 
     // The shell's own walk of the table and its sum by month.
-    const double shellWalk = shell(file, QStringLiteral("SELECT rowid, * FROM apuntes ORDER BY apunte;"));
-    const double shellSum = shell(file, QStringLiteral(
-        "SELECT substr(fecha, 1, 7), SUM(euro) FROM apuntes GROUP BY 1;"));
+    const double shellWalk =
+        shell(file, QStringLiteral("SELECT rowid, * FROM apuntes ORDER BY apunte;"));
+    const double shellSum = shell(
+        file, QStringLiteral("SELECT substr(fecha, 1, 7), SUM(euro) FROM apuntes GROUP BY 1;"));
 
     std::printf("journal of %d entries, %zu months\n", Entries, byMonth.size());
     std::printf("  record set opened whole (rows read):  %8.1f ms\n", openMs);

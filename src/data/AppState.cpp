@@ -4,6 +4,8 @@
 
 namespace hacendo {
 
-QString AppState::FilePath(const QString& name) const { return QDir(ProgramDir).filePath(name); }
+QString AppState::FilePath(const QString& name) const {
+    return QDir(ProgramDir).filePath(name);
+}
 
 } // namespace hacendo

@@ -45,7 +45,8 @@ QString fieldOfConstraint(const char* message) {
 } // namespace
 
 FieldKind kindOfDeclaredType(const QString& declared, int* size) {
-    static const QRegularExpression sized(QStringLiteral(R"(^\s*([A-Za-z ]+?)\s*(?:\(\s*(\d+)[^)]*\))?\s*$)"));
+    static const QRegularExpression sized(
+        QStringLiteral(R"(^\s*([A-Za-z ]+?)\s*(?:\(\s*(\d+)[^)]*\))?\s*$)"));
     const auto m = sized.match(declared);
     const QString base = (m.hasMatch() ? m.captured(1) : declared).trimmed().toUpper();
     if (size)
@@ -133,7 +134,9 @@ bool Statement::step() {
     throwSqliteError(m_db, rc);
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+int Statement::columnCount() const {
+    return sqlite3_column_count(m_stmt);
+}
 
 QString Statement::columnName(int i) const {
     return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
@@ -144,7 +147,9 @@ QString Statement::columnDeclaredType(int i) const {
     return t ? QString::fromUtf8(t) : QString();
 }
 
-qint64 Statement::integer(int i) const { return sqlite3_column_int64(m_stmt, i); }
+qint64 Statement::integer(int i) const {
+    return sqlite3_column_int64(m_stmt, i);
+}
 
 QVariant Statement::value(int i, FieldKind kind) const {
     switch (sqlite3_column_type(m_stmt, i)) {
@@ -171,7 +176,9 @@ QVariant Statement::value(int i, FieldKind kind) const {
     }
 }
 
-Connection::~Connection() { sqlite3_close_v2(m_db); }
+Connection::~Connection() {
+    sqlite3_close_v2(m_db);
+}
 
 Statement Connection::prepare(const QString& sql) {
     const QByteArray utf8 = sql.toUtf8();
@@ -189,9 +196,13 @@ void Connection::exec(const QString& sql, const QVariantList& params) {
     }
 }
 
-qint64 Connection::lastInsertRowid() const { return sqlite3_last_insert_rowid(m_db); }
+qint64 Connection::lastInsertRowid() const {
+    return sqlite3_last_insert_rowid(m_db);
+}
 
-int Connection::changes() const { return sqlite3_changes(m_db); }
+int Connection::changes() const {
+    return sqlite3_changes(m_db);
+}
 
 const TableInfo* Connection::tableInfo(const QString& table) {
     const QString key = table.toLower();
@@ -242,7 +253,9 @@ const TableInfo* Connection::tableInfo(const QString& table) {
     return &m_tables.insert(key, info).value();
 }
 
-void Connection::fail(int rc) const { throwSqliteError(m_db, rc); }
+void Connection::fail(int rc) const {
+    throwSqliteError(m_db, rc);
+}
 
 void throwSqliteError(sqlite3* db, int rc) {
     const int extended = db ? sqlite3_extended_errcode(db) : rc;
@@ -275,24 +288,27 @@ void throwSqliteError(sqlite3* db, int rc) {
                           QStringLiteral("La base de datos está bloqueada por otro proceso. "
                                          "Vuelva a intentarlo."));
     case SQLITE_FULL:
-        throw EngineError(EngineError::IoError,
-                          QStringLiteral("No queda espacio en el disco. No se ha guardado el cambio."));
+        throw EngineError(
+            EngineError::IoError,
+            QStringLiteral("No queda espacio en el disco. No se ha guardado el cambio."));
     case SQLITE_READONLY:
-        throw EngineError(EngineError::IoError,
-                          QStringLiteral("La base de datos es de solo lectura. No se ha guardado el "
-                                         "cambio."));
+        throw EngineError(
+            EngineError::IoError,
+            QStringLiteral("La base de datos es de solo lectura. No se ha guardado el "
+                           "cambio."));
     case SQLITE_IOERR:
         throw EngineError(EngineError::IoError,
                           QStringLiteral("Error de lectura o escritura en el disco."));
     case SQLITE_ERROR:
-        throw EngineError(EngineError::SyntaxError,
-                          QStringLiteral("Error en la instrucción SQL: %1")
-                              .arg(QString::fromUtf8(message)));
+        throw EngineError(
+            EngineError::SyntaxError,
+            QStringLiteral("Error en la instrucción SQL: %1").arg(QString::fromUtf8(message)));
     default:
         break;
     }
-    throw EngineError(EngineError::Other,
-                      QStringLiteral("Error de la base de datos: %1").arg(QString::fromUtf8(message)));
+    throw EngineError(
+        EngineError::Other,
+        QStringLiteral("Error de la base de datos: %1").arg(QString::fromUtf8(message)));
 }
 
 QVariant convertForField(const ColumnInfo& column, const QVariant& value) {

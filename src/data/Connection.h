@@ -19,7 +19,7 @@ enum class FieldKind { Integer, Double, Date, Text, Boolean, Other };
 struct ColumnInfo {
     QString name;
     FieldKind kind = FieldKind::Other;
-    int size = 0;       // longest text a text field accepts; 0 when unlimited
+    int size = 0;          // longest text a text field accepts; 0 when unlimited
     bool rowidKey = false; // the table's INTEGER PRIMARY KEY, the row's own number
 };
 
@@ -44,7 +44,7 @@ public:
     ~Statement();
 
     void bind(const QVariantList& params);
-    void reset(); // ready to run again, with new values bound
+    void reset();                                // ready to run again, with new values bound
     void bind(int index, const QVariant& value); // index from 1
     // Steps once; true while a row is there. Throws EngineError on failure.
     bool step();

@@ -17,8 +17,9 @@ const QString FirstCompanyName = QStringLiteral("Mi Casa");
 void writeHelp(const QString& path) {
     QFile source(QStringLiteral(":/hacendo/hacendo.chm"));
     if (!source.open(QIODevice::ReadOnly) || !source.copy(path)) {
-        throw EngineError(EngineError::IoError,
-                          QStringLiteral("No se ha podido escribir el archivo de ayuda «%1».").arg(path));
+        throw EngineError(
+            EngineError::IoError,
+            QStringLiteral("No se ha podido escribir el archivo de ayuda «%1».").arg(path));
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                     QFile::ReadOther);
@@ -49,14 +50,15 @@ FolderCheck PrepareDataFolder(const QString& folder) {
         return result;
     }
     if (missing.size() < files.size()) {
-        const QString list = QStringLiteral("«") + missing.join(QStringLiteral("», «")) +
-                             QStringLiteral("»");
+        const QString list =
+            QStringLiteral("«") + missing.join(QStringLiteral("», «")) + QStringLiteral("»");
         result.message =
             QStringLiteral("Falta%1 %2 en la carpeta de datos «%3».\n\nHacendo no crea de nuevo "
                            "los archivos que faltan para no dejar sus datos a medias: copie en esa "
                            "carpeta los archivos de su última copia de seguridad, o indique otra "
                            "carpeta con la variable HACENDO_HOME. No se ha cambiado nada.")
-                .arg(missing.size() > 1 ? QStringLiteral("n los archivos") : QStringLiteral(" el archivo"),
+                .arg(missing.size() > 1 ? QStringLiteral("n los archivos")
+                                        : QStringLiteral(" el archivo"),
                      list, QDir::toNativeSeparators(dir.absolutePath()));
         return result;
     }

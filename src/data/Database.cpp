@@ -73,7 +73,8 @@ QString freeName(const QString& wanted) {
 // Copies the rows of one table that can still be read, in row-number order. A damaged part
 // of the file is stepped over by seeking further and further past the last row read.
 void salvageTable(Connection& from, Connection& to, const QString& table) {
-    Statement names = to.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
+    Statement names =
+        to.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
     names.bind({table});
     QStringList columns;
     while (names.step())
@@ -87,7 +88,8 @@ void salvageTable(Connection& from, Connection& to, const QString& table) {
     for (int attempt = 0; attempt < 64; ++attempt) {
         try {
             Statement read = from.prepare(
-                QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid > ? ORDER BY rowid").arg(quoted(table)));
+                QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid > ? ORDER BY rowid")
+                    .arg(quoted(table)));
             read.bind(1, started ? qlonglong(last + skip) : std::numeric_limits<qlonglong>::min());
             while (read.step()) {
                 QVariantList values;
@@ -113,7 +115,9 @@ void salvageTable(Connection& from, Connection& to, const QString& table) {
 Database::Database(QString path, std::shared_ptr<Connection> connection)
     : m_path(std::move(path)), m_connection(std::move(connection)) {}
 
-Database::~Database() { Close(); }
+Database::~Database() {
+    Close();
+}
 
 std::unique_ptr<Database> Database::OpenDatabase(const QString& path) {
     if (!QFileInfo(path).isFile()) {
@@ -133,7 +137,9 @@ std::unique_ptr<Database> Database::CreateDatabase(const QString& path) {
     return std::unique_ptr<Database>(new Database(path, std::move(connection)));
 }
 
-bool Database::IsOpen() const { return m_connection != nullptr; }
+bool Database::IsOpen() const {
+    return m_connection != nullptr;
+}
 
 void Database::Close() {
     if (!m_connection)
@@ -239,7 +245,9 @@ TableDef Database::TableDefs(const QString& name) {
     return loadTableDef(m_connection, info->name);
 }
 
-TableDef Database::CreateTableDef(const QString& name) { return TableDef(name); }
+TableDef Database::CreateTableDef(const QString& name) {
+    return TableDef(name);
+}
 
 void Database::AppendTableDef(const TableDef& def) {
     Connection& c = open(m_connection, m_path);
@@ -269,8 +277,9 @@ void Database::CompactDatabase(const QString& source, const QString& destination
     db->connection()->exec(QStringLiteral("VACUUM INTO ?"), {destination});
     db->Close();
     if (!SyncFile(destination)) {
-        throw EngineError(EngineError::IoError,
-                          QStringLiteral("No se ha podido escribir en el disco «%1».").arg(destination));
+        throw EngineError(
+            EngineError::IoError,
+            QStringLiteral("No se ha podido escribir en el disco «%1».").arg(destination));
     }
 }
 
@@ -293,9 +302,9 @@ void Database::RepairDatabase(const QString& path) {
         auto copy = CreateDatabase(fresh);
         Connection& to = *copy->connection();
         to.exec(QStringLiteral("BEGIN"));
-        Statement schema = old.prepare(QStringLiteral(
-            "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL AND "
-            "name NOT GLOB 'sqlite_*' ORDER BY type = 'table' DESC, rowid"));
+        Statement schema = old.prepare(
+            QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL AND "
+                           "name NOT GLOB 'sqlite_*' ORDER BY type = 'table' DESC, rowid"));
         QStringList tables;
         QStringList indexes;
         while (schema.step()) {
@@ -320,8 +329,9 @@ void Database::RepairDatabase(const QString& path) {
         if (check(to, "PRAGMA integrity_check") != u"ok") {
             copy->Close();
             QFile::remove(fresh);
-            throw EngineError(EngineError::NotADatabase,
-                              QStringLiteral("No se ha podido reparar la base de datos «%1».").arg(path));
+            throw EngineError(
+                EngineError::NotADatabase,
+                QStringLiteral("No se ha podido reparar la base de datos «%1».").arg(path));
         }
     }
     damaged->Close();

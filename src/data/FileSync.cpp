@@ -19,8 +19,12 @@ bool syncPath(const QString& path, int flags) {
 
 } // namespace
 
-bool SyncFile(const QString& path) { return syncPath(path, O_RDONLY); }
+bool SyncFile(const QString& path) {
+    return syncPath(path, O_RDONLY);
+}
 
-bool SyncDirectory(const QString& path) { return syncPath(path, O_RDONLY | O_DIRECTORY); }
+bool SyncDirectory(const QString& path) {
+    return syncPath(path, O_RDONLY | O_DIRECTORY);
+}
 
 } // namespace hacendo::data

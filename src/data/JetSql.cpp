@@ -18,7 +18,9 @@ struct Token {
     QString text; // as it is emitted
 };
 
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_';
+}
 
 QString quoteString(QStringView content) {
     QString s = content.toString();
@@ -26,7 +28,9 @@ QString quoteString(QStringView content) {
     return u'\'' + s + u'\'';
 }
 
-QString isoDate(const QDate& d) { return d.toString(Qt::ISODate); }
+QString isoDate(const QDate& d) {
+    return d.toString(Qt::ISODate);
+}
 
 // "2004,3,5" (the program's own form), "3/5/2004" (month first) or "2004-03-05".
 QString dateLiteral(QStringView body) {
@@ -46,9 +50,9 @@ QString dateLiteral(QStringView body) {
         date = QDate(year, m3.captured(1).toInt(), m3.captured(2).toInt());
     }
     if (!date.isValid()) {
-        throw EngineError(EngineError::SyntaxError,
-                          QStringLiteral("Fecha no válida en la instrucción SQL: #%1#")
-                              .arg(body.toString()));
+        throw EngineError(
+            EngineError::SyntaxError,
+            QStringLiteral("Fecha no válida en la instrucción SQL: #%1#").arg(body.toString()));
     }
     return quoteString(isoDate(date));
 }
@@ -112,8 +116,8 @@ std::vector<Token> tokenize(QStringView sql) {
                     ++j;
             }
             if (j + 1 < n && (sql[j] == u'e' || sql[j] == u'E') &&
-                (sql[j + 1].isDigit() ||
-                 ((sql[j + 1] == u'+' || sql[j + 1] == u'-') && j + 2 < n && sql[j + 2].isDigit()))) {
+                (sql[j + 1].isDigit() || ((sql[j + 1] == u'+' || sql[j + 1] == u'-') && j + 2 < n &&
+                                          sql[j + 2].isDigit()))) {
                 j += 2;
                 while (j < n && sql[j].isDigit())
                     ++j;
@@ -141,7 +145,7 @@ std::vector<Token> tokenize(QStringView sql) {
 struct DateTerm {
     size_t first = 0, last = 0; // token range, inclusive
     bool year = false;
-    QString field;   // as emitted
+    QString field; // as emitted
     int value = 0;
 };
 
@@ -254,7 +258,8 @@ SimpleSelect AnalyseSelect(QStringView translated) {
     if (!m.hasMatch())
         return result;
     QString rest = m.captured(2);
-    rest.remove(QRegularExpression(QStringLiteral("'(?:[^']|'')*'"))); // string literals say nothing here
+    rest.remove(
+        QRegularExpression(QStringLiteral("'(?:[^']|'')*'"))); // string literals say nothing here
     static const QRegularExpression notSimple(
         QStringLiteral(R"(^\s*,|\bJOIN\b|\bUNION\b|\bGROUP\s+BY\b|\bDISTINCT\b)"),
         QRegularExpression::CaseInsensitiveOption);
@@ -262,7 +267,8 @@ SimpleSelect AnalyseSelect(QStringView translated) {
         return result;
     QString table = m.captured(1);
     if (table.startsWith(u'"'))
-        table = table.mid(1, table.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        table =
+            table.mid(1, table.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
     result.table = table;
     result.tableToken = m.captured(1);
     result.rest = m.captured(2);

@@ -8,11 +8,15 @@ namespace hacendo::money {
 
 namespace {
 
-double finiteOrZero(double v) { return std::isfinite(v) ? v : 0; }
+double finiteOrZero(double v) {
+    return std::isfinite(v) ? v : 0;
+}
 
 } // namespace
 
-bool IsPesetas(const Currency& c) { return c.WorkingCurrency == QLatin1String("P"); }
+bool IsPesetas(const Currency& c) {
+    return c.WorkingCurrency == QLatin1String("P");
+}
 
 QString AmountFormat(const Currency& c) {
     return IsPesetas(c) ? QStringLiteral("###,###,###,##0") : QStringLiteral("###,###,##0.00");

@@ -242,7 +242,9 @@ void Recordset::MovePrevious() {
     } while (d.pos >= 0 && d.deleted[size_t(d.pos)]);
 }
 
-int Recordset::RecordCount() const { return int(data().live); }
+int Recordset::RecordCount() const {
+    return int(data().live);
+}
 
 int Recordset::AbsolutePosition() const {
     const RecordsetData& d = data();
@@ -297,9 +299,13 @@ void Recordset::FindFirst(const QString& criterion, const QVariantList& params) 
         d.pos = best;
 }
 
-bool Recordset::NoMatch() const { return data().noMatch; }
+bool Recordset::NoMatch() const {
+    return data().noMatch;
+}
 
-int Recordset::FieldCount() const { return data().cols; }
+int Recordset::FieldCount() const {
+    return data().cols;
+}
 
 Field Recordset::Fields(int index) const {
     RecordsetData& d = data();
@@ -422,7 +428,9 @@ void Recordset::Close() {
     m_data.reset();
 }
 
-bool Recordset::IsUpdatable() const { return !data().table.isEmpty(); }
+bool Recordset::IsUpdatable() const {
+    return !data().table.isEmpty();
+}
 
 QVariant Field::Value() const {
     RecordsetData& d = *m_data;
@@ -445,11 +453,17 @@ void Field::SetValue(const QVariant& value) {
     d.dirty[size_t(m_index)] = 1;
 }
 
-QString Field::Name() const { return m_data->columns[size_t(m_index)].name; }
+QString Field::Name() const {
+    return m_data->columns[size_t(m_index)].name;
+}
 
-FieldKind Field::Kind() const { return m_data->columns[size_t(m_index)].kind; }
+FieldKind Field::Kind() const {
+    return m_data->columns[size_t(m_index)].kind;
+}
 
-int Field::Size() const { return m_data->columns[size_t(m_index)].size; }
+int Field::Size() const {
+    return m_data->columns[size_t(m_index)].size;
+}
 
 QString Field::Text() const {
     const QVariant v = Value();

@@ -13,9 +13,13 @@ namespace {
 
 Settings g_current = Settings::FromEnvironment();
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 // A non-negative value written out in decimal: all integer digits and `decimals` fraction
 // digits, rounded half away from zero on its fifteen significant digits.
@@ -150,7 +154,9 @@ std::optional<QByteArray> plainNumber(QStringView text, QChar decimal, QChar gro
 
 } // namespace
 
-Settings Settings::Spanish() { return Settings{}; }
+Settings Settings::Spanish() {
+    return Settings{};
+}
 
 Settings Settings::DecimalPoint() {
     Settings s;
@@ -182,9 +188,13 @@ Settings Settings::FromEnvironment() {
     return s;
 }
 
-const Settings& Current() { return g_current; }
+const Settings& Current() {
+    return g_current;
+}
 
-void SetCurrent(const Settings& settings) { g_current = settings; }
+void SetCurrent(const Settings& settings) {
+    g_current = settings;
+}
 
 QString Format(double value, QStringView pattern) {
     qsizetype first = -1, last = -1;
@@ -273,7 +283,9 @@ QString Format(const QDate& date, QStringView pattern) {
     return out;
 }
 
-bool IsNumeric(QStringView text) { return ToNumber(text).has_value(); }
+bool IsNumeric(QStringView text) {
+    return ToNumber(text).has_value();
+}
 
 std::optional<double> ToNumber(QStringView text) {
     const Settings& s = Current();
@@ -395,7 +407,9 @@ std::optional<QDate> ToDate(QStringView text) {
     return date;
 }
 
-bool IsDate(QStringView text) { return ToDate(text).has_value(); }
+bool IsDate(QStringView text) {
+    return ToDate(text).has_value();
+}
 
 QString SqlDate(const QDate& date) {
     return QStringLiteral("%1,%2,%3").arg(date.year()).arg(date.month()).arg(date.day());

@@ -54,12 +54,12 @@ TableDef entryTable(Database& db, const QString& name) {
     path.allowZeroLength = true;
     def.AppendField(path);
     addIndex(def, QStringLiteral("fecha"), {QStringLiteral("fecha")});
-    addIndex(def, QStringLiteral("concepto"), {QStringLiteral("concepto"), QStringLiteral("fecha")});
+    addIndex(def, QStringLiteral("concepto"),
+             {QStringLiteral("concepto"), QStringLiteral("fecha")});
     return def;
 }
 
-template <typename Fill>
-void createFile(const QString& path, Fill fill) {
+template <typename Fill> void createFile(const QString& path, Fill fill) {
     try {
         auto db = Database::CreateDatabase(path);
         db->BeginTrans();
@@ -78,7 +78,8 @@ void createFile(const QString& path, Fill fill) {
 namespace schema {
 
 void CreateCompanyTables(Database& db, const money::Currency& currency) {
-    db.AppendTableDef(table(db, QStringLiteral("CONFIG"), {{"moneda", dbText, 1}, {"cambio", dbDouble}}));
+    db.AppendTableDef(
+        table(db, QStringLiteral("CONFIG"), {{"moneda", dbText, 1}, {"cambio", dbDouble}}));
     db.AppendTableDef(table(db, QStringLiteral("Conceptos"),
                             {{"Codigo", dbText, 5}, {"Descripcion", dbText, 30}},
                             {QStringLiteral("Codigo")}));
@@ -107,12 +108,10 @@ void CreateCompanyTables(Database& db, const money::Currency& currency) {
                              {QStringLiteral("codigo"), QStringLiteral("numero")});
     addIndex(perapun, QStringLiteral("fecha"), {QStringLiteral("fecha")});
     db.AppendTableDef(perapun);
-    db.AppendTableDef(table(db, QStringLiteral("Prevision"),
-                            {{"ano", dbLong},
-                             {"mes", dbLong},
-                             {"previsto", dbDouble},
-                             {"previsto_euro", dbDouble}},
-                            {QStringLiteral("ano"), QStringLiteral("mes")}));
+    db.AppendTableDef(table(
+        db, QStringLiteral("Prevision"),
+        {{"ano", dbLong}, {"mes", dbLong}, {"previsto", dbDouble}, {"previsto_euro", dbDouble}},
+        {QStringLiteral("ano"), QStringLiteral("mes")}));
 
     Recordset config = db.OpenRecordset(QStringLiteral("CONFIG"), RecordsetType::Dynaset);
     config.AddNew();

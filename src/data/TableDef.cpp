@@ -69,7 +69,9 @@ int typeOfDeclared(const QString& declared, int* size) {
 }
 
 // Index names belong to their table here, but to the whole file in SQLite.
-QString fileIndexName(const QString& table, const QString& index) { return table + u'_' + index; }
+QString fileIndexName(const QString& table, const QString& index) {
+    return table + u'_' + index;
+}
 
 QString tableIndexName(const QString& table, const QString& stored) {
     const QString prefix = table + u'_';
@@ -121,8 +123,9 @@ const FieldDef& TableDef::Fields(const QString& name) const {
         if (f.name.compare(name, Qt::CaseInsensitive) == 0)
             return f;
     }
-    throw EngineError(EngineError::ItemNotFound,
-                      QStringLiteral("No existe el campo «%1» en la tabla «%2».").arg(name, m_name));
+    throw EngineError(
+        EngineError::ItemNotFound,
+        QStringLiteral("No existe el campo «%1» en la tabla «%2».").arg(name, m_name));
 }
 
 void TableDef::AppendField(const FieldDef& field) {
@@ -199,8 +202,8 @@ QString TableDef::createStatement() const {
         QStringList cols;
         for (const QString& f : i.fields)
             cols.append(quoted(f));
-        parts.append(QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)")
-                         .arg(quoted(i.name), cols.join(u", ")));
+        parts.append(
+            QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)").arg(quoted(i.name), cols.join(u", ")));
     }
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(m_name), parts.join(u", "));
 }
@@ -247,7 +250,8 @@ void TableDef::RefreshIndexes() {
         index.primary = list.value(2, FieldKind::Text).toString() == u"pk";
         index.name = index.primary ? primaryName : tableIndexName(m_name, name);
         primaryListed = primaryListed || index.primary;
-        Statement cols = c->prepare(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"));
+        Statement cols =
+            c->prepare(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"));
         cols.bind({name});
         while (cols.step())
             index.fields.append(cols.value(0, FieldKind::Text).toString());
@@ -255,7 +259,8 @@ void TableDef::RefreshIndexes() {
     }
     if (!primaryListed) {
         // An INTEGER PRIMARY KEY is the row number itself and has no index of its own.
-        Statement pk = c->prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0"));
+        Statement pk =
+            c->prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0"));
         pk.bind({m_name});
         if (pk.step()) {
             IndexDef index;
@@ -272,7 +277,8 @@ TableDef loadTableDef(const std::shared_ptr<Connection>& connection, const QStri
     Connection& c = *connection;
     def.m_connection = connection;
     def.m_name = name;
-    Statement cols = c.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"));
+    Statement cols =
+        c.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"));
     cols.bind({name});
     while (cols.step()) {
         FieldDef f;

@@ -59,9 +59,13 @@ void CreateUsersTable(Database& sharedDb) {
     }
 }
 
-void AddPathFieldApuntes(Database& companyDb) { addPathField(companyDb, QStringLiteral("Apuntes")); }
+void AddPathFieldApuntes(Database& companyDb) {
+    addPathField(companyDb, QStringLiteral("Apuntes"));
+}
 
-void AddPathFieldHisapun(Database& companyDb) { addPathField(companyDb, QStringLiteral("hisapun")); }
+void AddPathFieldHisapun(Database& companyDb) {
+    addPathField(companyDb, QStringLiteral("hisapun"));
+}
 
 bool FileExists(const QString& path) {
     if (path.trimmed().isEmpty())

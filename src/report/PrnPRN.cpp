@@ -1,7 +1,6 @@
 #include "report/PrnPRN.h"
 
 #include "data/Regional.h"
-#include "widgets/Workspace.h"
 #include "report/PageRenderer.h"
 #include "report/Printer.h"
 #include "report/PrnPRV.h"

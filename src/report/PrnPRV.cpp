@@ -1,6 +1,5 @@
 #include "report/PrnPRV.h"
 
-#include "widgets/Workspace.h"
 #include "report/Printer.h"
 #include "report/PrnPRN.h"
 #include "report/ReportContext.h"
@@ -13,7 +12,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QWheelEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -21,6 +19,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <cmath>
 
 namespace hacendo::report {

@@ -2,7 +2,6 @@
 
 #include "data/AppState.h"
 #include "data/Regional.h"
-#include "widgets/Workspace.h"
 #include "report/PrnPRN.h"
 #include "report/PrnPRV.h"
 #include "report/ReportContext.h"

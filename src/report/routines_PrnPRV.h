@@ -27,8 +27,8 @@ void PrvWriteLine(widgets::Env& env, const QString& line);
 // bold is 0 for regular type and -1 for bold.
 void PrvTextLeft(widgets::Env& env, float x, float y, const QString& text, const QString& fontName,
                  int fontSize, int bold);
-void PrvTextRight(widgets::Env& env, float x, float y, const QString& text,
-                  const QString& fontName, int fontSize, int bold);
+void PrvTextRight(widgets::Env& env, float x, float y, const QString& text, const QString& fontName,
+                  int fontSize, int bold);
 // A rectangle outline with a transparent inside; one 0.01 cm high is a rule.
 void PrvLine(widgets::Env& env, float x1, float y1, float x2, float y2);
 // Starts a page with the shared frame: the header rule, the title on the left and the right

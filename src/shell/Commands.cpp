@@ -26,8 +26,8 @@ template <class W> void Open(widgets::Env& env) {
 // Every window and step that a menu entry, a vertical item or another window starts, by its
 // name. The main window enables exactly the entries whose name is listed here. Other names
 // the menus use: Form_consu, apunconcep, estaconcep, grapconcep,
-// form_descar, fbor_his, form_graf, formgraf2, Form_prev, fgraf_prev, Form_perio, Form_inser, prestam, Calc,
-// form_conver, compactar, reparar, creocop1, rescop1, sincron.
+// form_descar, fbor_his, form_graf, formgraf2, Form_prev, fgraf_prev, Form_perio, Form_inser,
+// prestam, Calc, form_conver, compactar, reparar, creocop1, rescop1, sincron.
 const std::pair<QStringView, Opener> Openers[] = {
     {u"frmcarga", &Open<frmcarga>},
     {u"usu", &Open<usu>},

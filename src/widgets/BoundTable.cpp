@@ -133,7 +133,8 @@ bool BoundTableModel::setData(const QModelIndex& index, const QVariant& value, i
             beginInsertRows({}, m_count + 1, m_count + 1);
             ++m_count;
             endInsertRows();
-            Q_EMIT dataChanged(this->index(m_count - 1, 0), this->index(m_count - 1, columnCount() - 1));
+            Q_EMIT dataChanged(this->index(m_count - 1, 0),
+                               this->index(m_count - 1, columnCount() - 1));
         } else {
             m_rows.SetAbsolutePosition(index.row());
             m_rows.Edit();
@@ -204,7 +205,9 @@ void BoundGrid::setTypingLimit(int column, int characters) {
     m_limits[column] = characters;
 }
 
-int BoundGrid::typingLimit(int column) const { return m_limits.value(column, 0); }
+int BoundGrid::typingLimit(int column) const {
+    return m_limits.value(column, 0);
+}
 
 void BoundGrid::setMaskedColumn(int column) {
     if (!m_masked.contains(column))

@@ -54,7 +54,9 @@ void FieldChecks::selectAllOnEntry(std::initializer_list<QLineEdit*> fields) {
     }
 }
 
-void FieldChecks::guard(QAbstractButton* button) { watch(button); }
+void FieldChecks::guard(QAbstractButton* button) {
+    watch(button);
+}
 
 void FieldChecks::leaving(QWidget* field) {
     const auto check = m_checks.constFind(field);
@@ -141,8 +143,12 @@ bool FieldChecks::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-QString TodayText() { return regional::Format(QDate::currentDate(), u"dd/mm/yyyy"); }
+QString TodayText() {
+    return regional::Format(QDate::currentDate(), u"dd/mm/yyyy");
+}
 
-bool IsFullDate(const QString& text) { return text.size() == 10 && regional::IsDate(text); }
+bool IsFullDate(const QString& text) {
+    return text.size() == 10 && regional::IsDate(text);
+}
 
 } // namespace hacendo::widgets

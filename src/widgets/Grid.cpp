@@ -18,9 +18,13 @@ qreal dpi() {
 
 } // namespace
 
-int TwipsToPixels(int twips) { return qRound(twips * dpi() / 1440.0); }
+int TwipsToPixels(int twips) {
+    return qRound(twips * dpi() / 1440.0);
+}
 
-int PixelsToTwips(int pixels) { return qRound(pixels * 1440.0 / dpi()); }
+int PixelsToTwips(int pixels) {
+    return qRound(pixels * 1440.0 / dpi());
+}
 
 void GridModel::resize(int rows, int cols) {
     rows = std::max(rows, 0);
@@ -32,7 +36,8 @@ void GridModel::resize(int rows, int cols) {
     const int keepRows = std::min(rows, m_rows), keepCols = std::min(cols, m_cols);
     for (int r = 0; r < keepRows; ++r) {
         for (int c = 0; c < keepCols; ++c)
-            cells[size_t(r) * size_t(cols) + size_t(c)] = std::move(m_cells[size_t(r) * size_t(m_cols) + size_t(c)]);
+            cells[size_t(r) * size_t(cols) + size_t(c)] =
+                std::move(m_cells[size_t(r) * size_t(m_cols) + size_t(c)]);
     }
     m_cells = std::move(cells);
     m_rows = rows;
@@ -87,7 +92,9 @@ int GridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : std::max(m_rows - 1, 0);
 }
 
-int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_cols; }
+int GridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_cols;
+}
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
@@ -96,7 +103,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         return text(index.row() + 1, index.column());
     if (role == Qt::TextAlignmentRole) {
         const int a = m_alignment[size_t(index.column())];
-        return int((a == 1 ? Qt::AlignRight : a == 2 ? Qt::AlignHCenter : Qt::AlignLeft) |
+        return int((a == 1   ? Qt::AlignRight
+                    : a == 2 ? Qt::AlignHCenter
+                             : Qt::AlignLeft) |
                    Qt::AlignVCenter);
     }
     return {};
@@ -156,22 +165,40 @@ void Grid::setCols(int cols) {
     m_col = std::clamp(m_col, 0, std::max(cols - 1, 0));
 }
 
-void Grid::setRow(int row) { m_row = row; }
+void Grid::setRow(int row) {
+    m_row = row;
+}
 
-void Grid::setCol(int col) { m_col = col; }
+void Grid::setCol(int col) {
+    m_col = col;
+}
 
-QString Grid::Text() const { return m_model.text(m_row, m_col); }
+QString Grid::Text() const {
+    return m_model.text(m_row, m_col);
+}
 
-void Grid::setText(const QString& text) { m_model.setText(m_row, m_col, text); }
+void Grid::setText(const QString& text) {
+    m_model.setText(m_row, m_col, text);
+}
 
-QString Grid::textAt(int row, int col) const { return m_model.text(row, col); }
+QString Grid::textAt(int row, int col) const {
+    return m_model.text(row, col);
+}
 
-void Grid::setTextAt(int row, int col, const QString& text) { m_model.setText(row, col, text); }
+void Grid::setTextAt(int row, int col, const QString& text) {
+    m_model.setText(row, col, text);
+}
 
-void Grid::setColWidth(int col, int twips) { setColumnWidth(col, TwipsToPixels(twips)); }
+void Grid::setColWidth(int col, int twips) {
+    setColumnWidth(col, TwipsToPixels(twips));
+}
 
-int Grid::ColWidth(int col) const { return PixelsToTwips(columnWidth(col)); }
+int Grid::ColWidth(int col) const {
+    return PixelsToTwips(columnWidth(col));
+}
 
-void Grid::setColAlignment(int col, int alignment) { m_model.setAlignment(col, alignment); }
+void Grid::setColAlignment(int col, int alignment) {
+    m_model.setAlignment(col, alignment);
+}
 
 } // namespace hacendo::widgets

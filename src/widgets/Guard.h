@@ -9,8 +9,7 @@ namespace hacendo::widgets {
 
 // Runs work that touches the files; an engine error is shown to the user instead of ending
 // the program. Returns false when the work failed.
-template <class Work>
-bool Guarded(MessageService& messages, QWidget* parent, Work&& work) {
+template <class Work> bool Guarded(MessageService& messages, QWidget* parent, Work&& work) {
     try {
         std::forward<Work>(work)();
         return true;

@@ -92,9 +92,11 @@ QString DialogMessageService::existingFolder(QWidget* parent, const QString& cap
 bool DialogMessageService::printSetup(QWidget* parent, QPrinter& printer) {
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         QString file = QFileDialog::getSaveFileName(
-            parent, QStringLiteral("No hay ninguna impresora instalada: imprimir en un archivo PDF"),
-            printer.outputFileName().isEmpty() ? QDir::home().filePath(QStringLiteral("hacendo.pdf"))
-                                               : printer.outputFileName(),
+            parent,
+            QStringLiteral("No hay ninguna impresora instalada: imprimir en un archivo PDF"),
+            printer.outputFileName().isEmpty()
+                ? QDir::home().filePath(QStringLiteral("hacendo.pdf"))
+                : printer.outputFileName(),
             QStringLiteral("Documentos PDF (*.pdf)"));
         if (file.isEmpty())
             return false;

@@ -19,8 +19,8 @@ public:
 
     // A modal message box. Without a title of its own it carries the program's title.
     virtual Answer message(QWidget* parent, const QString& text,
-                           const QString& title = QStringLiteral("Hacendo"),
-                           Icon icon = Icon::None, Buttons buttons = Buttons::Ok) = 0;
+                           const QString& title = QStringLiteral("Hacendo"), Icon icon = Icon::None,
+                           Buttons buttons = Buttons::Ok) = 0;
 
     // File dialogs; an empty name means the user cancelled.
     virtual QString openFileName(QWidget* parent, const QString& caption, const QString& folder,

@@ -21,8 +21,7 @@ public:
 
     // The open child window of class W, if there is one. A closed window no longer counts,
     // though the work area lists it until the event loop deletes it.
-    template <class W>
-    W* find() const {
+    template <class W> W* find() const {
         for (QMdiSubWindow* sub : m_area->subWindowList()) {
             if (sub->isHidden())
                 continue;
@@ -34,8 +33,7 @@ public:
 
     // Opens the window of class W, made with (env, args...), or brings the open one to the
     // front as it is. Returns null when the window refused to open.
-    template <class W, class... Args>
-    W* open(Env& env, Args&&... args) {
+    template <class W, class... Args> W* open(Env& env, Args&&... args) {
         if (W* open = find<W>()) {
             activate(open);
             return open;

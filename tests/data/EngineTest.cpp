@@ -5,8 +5,8 @@
 #include "data/Regional.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace hacendo;
@@ -180,27 +180,32 @@ TEST_F(Engine, FindFirstTakesTheFirstMatchInTableOrder) {
     concepts.FindFirst(QStringLiteral("codigo = ?"), {QStringLiteral("x' OR '1'='1")});
     EXPECT_TRUE(concepts.NoMatch());
 
-    addEntry(QStringLiteral("apuntes"), 5, QDate(2003, 1, 1), QStringLiteral("X"), QStringLiteral("cinco"),
-             5, 5, QStringLiteral("I"));
+    addEntry(QStringLiteral("apuntes"), 5, QDate(2003, 1, 1), QStringLiteral("X"),
+             QStringLiteral("cinco"), 5, 5, QStringLiteral("I"));
     Recordset entries = db().OpenRecordset(QStringLiteral("Apuntes"), RecordsetType::Dynaset);
     entries.FindFirst(QStringLiteral("Apunte = 5"));
     EXPECT_EQ(entries.Fields(3).Text(), u"cinco");
 }
 
 TEST_F(Engine, DateLiteralsReadYearMonthDayWhateverTheRegionalOrder) {
-    addEntry(QStringLiteral("apuntes"), 1, QDate(2004, 3, 5), QStringLiteral("X"), QStringLiteral("5 marzo"), 1, 1, QStringLiteral("I"));
-    addEntry(QStringLiteral("apuntes"), 2, QDate(2004, 5, 3), QStringLiteral("X"), QStringLiteral("3 mayo"), 1, 1, QStringLiteral("I"));
-    const QString sql = QStringLiteral("SELECT * FROM apuntes WHERE [fecha] >=#2004,3,5# AND  [fecha]<=#2004,3,5#");
+    addEntry(QStringLiteral("apuntes"), 1, QDate(2004, 3, 5), QStringLiteral("X"),
+             QStringLiteral("5 marzo"), 1, 1, QStringLiteral("I"));
+    addEntry(QStringLiteral("apuntes"), 2, QDate(2004, 5, 3), QStringLiteral("X"),
+             QStringLiteral("3 mayo"), 1, 1, QStringLiteral("I"));
+    const QString sql =
+        QStringLiteral("SELECT * FROM apuntes WHERE [fecha] >=#2004,3,5# AND  [fecha]<=#2004,3,5#");
     EXPECT_EQ(descriptions(sql), QStringList{"5 marzo"});
     regional::SetCurrent(regional::Settings::DecimalPoint());
     EXPECT_EQ(descriptions(sql), QStringList{"5 marzo"});
     regional::SetCurrent(regional::Settings::Spanish());
-    EXPECT_THROW(db().OpenRecordset(QStringLiteral("SELECT * FROM apuntes WHERE fecha = #2004,2,30#")),
-                 EngineError);
+    EXPECT_THROW(
+        db().OpenRecordset(QStringLiteral("SELECT * FROM apuntes WHERE fecha = #2004,2,30#")),
+        EngineError);
 }
 
 TEST_F(Engine, YearAndMonthFiltersAndSums) {
-    const QDate dates[] = {{2003, 12, 31}, {2004, 1, 1}, {2004, 3, 15}, {2004, 3, 31}, {2005, 1, 1}};
+    const QDate dates[] = {
+        {2003, 12, 31}, {2004, 1, 1}, {2004, 3, 15}, {2004, 3, 31}, {2005, 1, 1}};
     qint64 n = 0;
     for (const QDate& d : dates) {
         ++n;
@@ -208,12 +213,26 @@ TEST_F(Engine, YearAndMonthFiltersAndSums) {
                  1.5, n % 2 ? QStringLiteral("I") : QStringLiteral("G"));
     }
     auto sum = [&](const QString& sql) { return db().OpenRecordset(sql).Fields(0).Value(); };
-    EXPECT_EQ(sum(QStringLiteral("SELECT SUM([importe]) FROM apuntes WHERE YEAR([fecha])=2004")).toDouble(), 300);
-    EXPECT_EQ(sum(QStringLiteral("SELECT SUM([euro]) FROM apuntes WHERE YEAR([fecha])=2004 AND MONTH([fecha]) = 3  AND [deb_hab] = 'I' ")).toDouble(), 1.5);
-    EXPECT_EQ(sum(QStringLiteral("SELECT SUM([euro]) FROM apuntes WHERE YEAR([fecha])=2004 AND MONTH([fecha]) = 3  AND [deb_hab] = 'G' ")).toDouble(), 1.5);
-    EXPECT_TRUE(sum(QStringLiteral("SELECT SUM([importe]) FROM apuntes WHERE YEAR([fecha])=2010")).isNull());
-    EXPECT_EQ(sum(QStringLiteral("SELECT SUM(importe) FROM apuntes WHERE MONTH(fecha) = 1 OR MONTH(fecha) = 12")).toDouble(), 300);
-    EXPECT_EQ(descriptions(QStringLiteral("SELECT * FROM hisapun WHERE YEAR([fecha]) =2004")), QStringList());
+    EXPECT_EQ(sum(QStringLiteral("SELECT SUM([importe]) FROM apuntes WHERE YEAR([fecha])=2004"))
+                  .toDouble(),
+              300);
+    EXPECT_EQ(sum(QStringLiteral("SELECT SUM([euro]) FROM apuntes WHERE YEAR([fecha])=2004 AND "
+                                 "MONTH([fecha]) = 3  AND [deb_hab] = 'I' "))
+                  .toDouble(),
+              1.5);
+    EXPECT_EQ(sum(QStringLiteral("SELECT SUM([euro]) FROM apuntes WHERE YEAR([fecha])=2004 AND "
+                                 "MONTH([fecha]) = 3  AND [deb_hab] = 'G' "))
+                  .toDouble(),
+              1.5);
+    EXPECT_TRUE(sum(QStringLiteral("SELECT SUM([importe]) FROM apuntes WHERE YEAR([fecha])=2010"))
+                    .isNull());
+    EXPECT_EQ(
+        sum(QStringLiteral(
+                "SELECT SUM(importe) FROM apuntes WHERE MONTH(fecha) = 1 OR MONTH(fecha) = 12"))
+            .toDouble(),
+        300);
+    EXPECT_EQ(descriptions(QStringLiteral("SELECT * FROM hisapun WHERE YEAR([fecha]) =2004")),
+              QStringList());
 }
 
 TEST_F(Engine, YearAndMonthFiltersUseTheDateIndex) {
@@ -222,12 +241,14 @@ TEST_F(Engine, YearAndMonthFiltersUseTheDateIndex) {
     EXPECT_EQ(jetsql::Translate(sum),
               u"SELECT SUM(\"euro\") FROM apuntes WHERE (\"fecha\" >= '2004-03-01' AND \"fecha\" < "
               u"'2004-04-01') AND 1=1  AND \"deb_hab\" = 'I' ");
-    for (const QString& sql : {sum, QStringLiteral("SELECT * FROM hisapun WHERE YEAR([fecha]) =2004")}) {
+    for (const QString& sql :
+         {sum, QStringLiteral("SELECT * FROM hisapun WHERE YEAR([fecha]) =2004")}) {
         Recordset plan = db().OpenRecordset(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
         QString steps;
         for (; !plan.Eof(); plan.MoveNext())
             steps += plan.Fields(3).Text() + u'\n';
-        EXPECT_TRUE(steps.contains(QRegularExpression(QStringLiteral("SEARCH \\w+ USING INDEX \\w+_fecha"))))
+        EXPECT_TRUE(steps.contains(
+            QRegularExpression(QStringLiteral("SEARCH \\w+ USING INDEX \\w+_fecha"))))
             << steps.toStdString();
     }
 }
@@ -236,16 +257,19 @@ TEST_F(Engine, LikeUsesStarsAndIgnoresTheCaseOfEveryLetter) {
     const char16_t* texts[] = {u"LUZ ENERO", u"pago de luz", u"agua", u"CAMIÓN", u"camión grande"};
     qint64 n = 0;
     for (const char16_t* t : texts)
-        addEntry(QStringLiteral("apuntes"), ++n, QDate(2004, 1, 1), QStringLiteral("X"), QString::fromUtf16(t), 1, 1, QStringLiteral("I"));
+        addEntry(QStringLiteral("apuntes"), ++n, QDate(2004, 1, 1), QStringLiteral("X"),
+                 QString::fromUtf16(t), 1, 1, QStringLiteral("I"));
     auto search = [&](const QString& text) {
-        return descriptions(QStringLiteral("SELECT * FROM apuntes WHERE nomconcep LIKE ? ORDER BY apunte"),
-                            {u'*' + text + u'*'});
+        return descriptions(
+            QStringLiteral("SELECT * FROM apuntes WHERE nomconcep LIKE ? ORDER BY apunte"),
+            {u'*' + text + u'*'});
     };
     EXPECT_EQ(search(QStringLiteral("luz")), QStringList({"LUZ ENERO", "pago de luz"}));
     EXPECT_EQ(search(QStringLiteral("camion")), QStringList());
     EXPECT_EQ(search(QStringLiteral("camión")), QStringList({"CAMIÓN", "camión grande"}));
     EXPECT_EQ(search(QStringLiteral("' OR ''='")), QStringList());
-    EXPECT_EQ(descriptions(QStringLiteral("SELECT * FROM apuntes WHERE nomconcep LIKE '*LUZ*' ORDER BY apunte")),
+    EXPECT_EQ(descriptions(QStringLiteral(
+                  "SELECT * FROM apuntes WHERE nomconcep LIKE '*LUZ*' ORDER BY apunte")),
               QStringList({"LUZ ENERO", "pago de luz"}));
 
     EXPECT_TRUE(jetsql::Like(u"abc", u"a?c"));
@@ -260,19 +284,22 @@ TEST_F(Engine, LikeUsesStarsAndIgnoresTheCaseOfEveryLetter) {
 TEST_F(Engine, ARollbackLeavesNothing) {
     db().BeginTrans();
     for (qint64 n = 1; n <= 3; ++n)
-        addEntry(QStringLiteral("hisapun"), n, QDate(2003, 1, 1), QStringLiteral("X"), QStringLiteral("x"), 1, 1, QStringLiteral("I"));
+        addEntry(QStringLiteral("hisapun"), n, QDate(2003, 1, 1), QStringLiteral("X"),
+                 QStringLiteral("x"), 1, 1, QStringLiteral("I"));
     db().Rollback();
     EXPECT_EQ(db().OpenRecordset(QStringLiteral("hisapun")).RecordCount(), 0);
 
     db().BeginTrans();
-    addEntry(QStringLiteral("hisapun"), 1, QDate(2003, 1, 1), QStringLiteral("X"), QStringLiteral("x"), 1, 1, QStringLiteral("I"));
+    addEntry(QStringLiteral("hisapun"), 1, QDate(2003, 1, 1), QStringLiteral("X"),
+             QStringLiteral("x"), 1, 1, QStringLiteral("I"));
     db().CommitTrans();
     EXPECT_EQ(db().OpenRecordset(QStringLiteral("hisapun")).RecordCount(), 1);
     EXPECT_THROW(db().CommitTrans(), EngineError);
 }
 
 TEST_F(Engine, ARecordSetOfAClosedDatabaseFailsAndNeverReachesTheReopenedFile) {
-    addEntry(QStringLiteral("apuntes"), 1, QDate(2003, 1, 1), QStringLiteral("X"), QStringLiteral("x"), 1, 1, QStringLiteral("I"));
+    addEntry(QStringLiteral("apuntes"), 1, QDate(2003, 1, 1), QStringLiteral("X"),
+             QStringLiteral("x"), 1, 1, QStringLiteral("I"));
     Recordset rs = db().OpenRecordset(QStringLiteral("apuntes"), RecordsetType::Dynaset);
     state.CompanyDb->Close();
     state.CompanyDb = Database::OpenDatabase(state.CompanyDbPath);
@@ -292,7 +319,8 @@ TEST_F(Engine, SqlTextSelectsCanBeEditedLikeTheirTable) {
         prev.Fields(3).SetValue(0);
         prev.Update();
     }
-    Recordset rs = db().OpenRecordset(QStringLiteral("SELECT * FROM prevision WHERE [ano]=2004 ORDER BY ano,mes"));
+    Recordset rs = db().OpenRecordset(
+        QStringLiteral("SELECT * FROM prevision WHERE [ano]=2004 ORDER BY ano,mes"));
     EXPECT_EQ(rs.Fields(1).Integer(), 1);
     rs.Edit();
     rs.Fields(2).SetValue(QStringLiteral("1.000"));
@@ -324,17 +352,24 @@ TEST_F(Engine, OpeningWhatIsNotADatabaseFailsClearly) {
 TEST_F(Engine, CompactWritesASmallerCopyAndRepairLeavesAHealthyFileAlone) {
     db().BeginTrans();
     for (qint64 n = 1; n <= 2000; ++n)
-        addEntry(QStringLiteral("apuntes"), n, QDate(2003, 1, 1), QStringLiteral("X"), QStringLiteral("relleno %1").arg(n), 1, 1, QStringLiteral("I"));
+        addEntry(QStringLiteral("apuntes"), n, QDate(2003, 1, 1), QStringLiteral("X"),
+                 QStringLiteral("relleno %1").arg(n), 1, 1, QStringLiteral("I"));
     db().CommitTrans();
     db().Execute(QStringLiteral("DELETE FROM apuntes WHERE apunte > 10"));
     state.CompanyDb->Close();
     const QString compacted = folder.file(QStringLiteral("hacmp2.mdb"));
     Database::CompactDatabase(state.CompanyDbPath, compacted);
     EXPECT_LT(QFileInfo(compacted).size(), QFileInfo(state.CompanyDbPath).size());
-    EXPECT_EQ(Database::OpenDatabase(compacted)->OpenRecordset(QStringLiteral("apuntes")).RecordCount(), 10);
+    EXPECT_EQ(
+        Database::OpenDatabase(compacted)->OpenRecordset(QStringLiteral("apuntes")).RecordCount(),
+        10);
     EXPECT_THROW(Database::CompactDatabase(state.CompanyDbPath, compacted), EngineError);
 
-    const QByteArray before = [&] { QFile f(state.CompanyDbPath); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray before = [&] {
+        QFile f(state.CompanyDbPath);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     Database::RepairDatabase(state.CompanyDbPath);
     QFile after(state.CompanyDbPath);
     after.open(QIODevice::ReadOnly);
@@ -345,7 +380,8 @@ TEST_F(Engine, CompactWritesASmallerCopyAndRepairLeavesAHealthyFileAlone) {
 TEST_F(Engine, RepairCopiesTheReadableRowsOfADamagedFileAndKeepsTheDamagedOne) {
     db().BeginTrans();
     for (qint64 n = 1; n <= 3000; ++n)
-        addEntry(QStringLiteral("apuntes"), n, QDate(2003, 1, 1), QStringLiteral("X"), QStringLiteral("apunte número %1 con texto").arg(n), 1, 1, QStringLiteral("I"));
+        addEntry(QStringLiteral("apuntes"), n, QDate(2003, 1, 1), QStringLiteral("X"),
+                 QStringLiteral("apunte número %1 con texto").arg(n), 1, 1, QStringLiteral("I"));
     db().CommitTrans();
     state.CompanyDb->Close();
     {

@@ -30,22 +30,20 @@ TEST_P(FormatTest, WritesThePatternWithTheRegionalSeparators) {
 
 INSTANTIATE_TEST_SUITE_P(
     Patterns, FormatTest,
-    ::testing::Values(
-        FormatCase{0.5, u"###,###,###.00", u",50", u".50"},
-        FormatCase{6.0101, u"###,###,###.00", u"6,01", u"6.01"},
-        FormatCase{1234.5, u"###,###,##0.00", u"1.234,50", u"1,234.50"},
-        FormatCase{1234567, u"###,###,###,##0", u"1.234.567", u"1,234,567"},
-        FormatCase{0, u"###,###,###,##0", u"0", u"0"},
-        FormatCase{0, u"###,###,##0.00", u"0,00", u"0.00"},
-        FormatCase{999, u"###,###,###,##0", u"999", u"999"},
-        FormatCase{1663.86, u"###,###,###,##0", u"1.664", u"1,664"},
-        FormatCase{-250.255, u"###,###,##0.00", u"-250,26", u"-250.26"},
-        FormatCase{-0.001, u"###,###,##0.00", u"0,00", u"0.00"},
-        FormatCase{1.005, u"#0.00", u"1,01", u"1.01"},
-        FormatCase{2.5, u"#,##0", u"3", u"3"},
-        FormatCase{12, u"###", u"12", u"12"},
-        FormatCase{7, u"####", u"7", u"7"},
-        FormatCase{999999.995, u"###,###,##0.00", u"1.000.000,00", u"1,000,000.00"}));
+    ::testing::Values(FormatCase{0.5, u"###,###,###.00", u",50", u".50"},
+                      FormatCase{6.0101, u"###,###,###.00", u"6,01", u"6.01"},
+                      FormatCase{1234.5, u"###,###,##0.00", u"1.234,50", u"1,234.50"},
+                      FormatCase{1234567, u"###,###,###,##0", u"1.234.567", u"1,234,567"},
+                      FormatCase{0, u"###,###,###,##0", u"0", u"0"},
+                      FormatCase{0, u"###,###,##0.00", u"0,00", u"0.00"},
+                      FormatCase{999, u"###,###,###,##0", u"999", u"999"},
+                      FormatCase{1663.86, u"###,###,###,##0", u"1.664", u"1,664"},
+                      FormatCase{-250.255, u"###,###,##0.00", u"-250,26", u"-250.26"},
+                      FormatCase{-0.001, u"###,###,##0.00", u"0,00", u"0.00"},
+                      FormatCase{1.005, u"#0.00", u"1,01", u"1.01"},
+                      FormatCase{2.5, u"#,##0", u"3", u"3"}, FormatCase{12, u"###", u"12", u"12"},
+                      FormatCase{7, u"####", u"7", u"7"},
+                      FormatCase{999999.995, u"###,###,##0.00", u"1.000.000,00", u"1,000,000.00"}));
 
 TEST(DateFormat, WritesDayMonthYear) {
     const QDate d(2003, 2, 1);
@@ -93,7 +91,9 @@ TEST(Dates, ReadDayFirstAndRefuseWhatIsNoDate) {
     EXPECT_EQ(ToDate(u"01/02/2003"), QDate(2003, 1, 2));
 }
 
-TEST(Dates, SqlTextHasNoLeadingZeros) { EXPECT_EQ(SqlDate(QDate(2004, 3, 5)), u"2004,3,5"); }
+TEST(Dates, SqlTextHasNoLeadingZeros) {
+    EXPECT_EQ(SqlDate(QDate(2004, 3, 5)), u"2004,3,5");
+}
 
 TEST(GeneralNumber, SevenSignificantDigitsAndTheRegionalSeparator) {
     EXPECT_EQ(GeneralNumber(0.9 * 567), u"510,3");

@@ -67,17 +67,23 @@ TEST(Schema, EveryTableKeepsItsFieldOrder) {
     const std::pair<const char*, QStringList> tables[] = {
         {"CONFIG", {"moneda", "cambio"}},
         {"Conceptos", {"Codigo", "Descripcion"}},
-        {"apuntes", {"apunte", "fecha", "concepto", "nomconcep", "importe", "euro", "deb_hab", "path"}},
-        {"hisapun", {"apunte", "fecha", "concepto", "nomconcep", "importe", "euro", "deb_hab", "path"}},
-        {"period", {"codigo", "Fecha_ini", "Pagos", "Concep", "Descri", "tipo", "cantidad", "ingas", "euro"}},
+        {"apuntes",
+         {"apunte", "fecha", "concepto", "nomconcep", "importe", "euro", "deb_hab", "path"}},
+        {"hisapun",
+         {"apunte", "fecha", "concepto", "nomconcep", "importe", "euro", "deb_hab", "path"}},
+        {"period",
+         {"codigo", "Fecha_ini", "Pagos", "Concep", "Descri", "tipo", "cantidad", "ingas", "euro"}},
         {"perapun", {"codigo", "numero", "fecha", "Concep", "Descri", "cantidad", "ingas", "euro"}},
         {"Prevision", {"ano", "mes", "previsto", "previsto_euro"}},
     };
     for (const auto& [table, fields] : tables)
         EXPECT_EQ(fieldNames(*company, QString::fromLatin1(table)), fields) << table;
     EXPECT_EQ(company->TableDefs().size(), std::size(tables));
-    EXPECT_TRUE(company->TableDefs(QStringLiteral("apuntes")).Fields(QStringLiteral("path")).allowZeroLength);
-    EXPECT_EQ(company->TableDefs(QStringLiteral("Conceptos")).Fields(QStringLiteral("Codigo")).size, 5);
+    EXPECT_TRUE(company->TableDefs(QStringLiteral("apuntes"))
+                    .Fields(QStringLiteral("path"))
+                    .allowZeroLength);
+    EXPECT_EQ(company->TableDefs(QStringLiteral("Conceptos")).Fields(QStringLiteral("Codigo")).size,
+              5);
 
     auto base = Database::OpenDatabase(folder.file(TemplateFile));
     for (const auto& [table, fields] : tables)
@@ -86,7 +92,8 @@ TEST(Schema, EveryTableKeepsItsFieldOrder) {
     auto shared = Database::OpenDatabase(folder.file(SharedFile));
     EXPECT_EQ(fieldNames(*shared, QStringLiteral("EMPRESAS")), QStringList({"codigo", "nombre"}));
     principal::CreateUsersTable(*shared);
-    EXPECT_EQ(fieldNames(*shared, QStringLiteral("usuarios")), QStringList({"usuario", "contraseña"}));
+    EXPECT_EQ(fieldNames(*shared, QStringLiteral("usuarios")),
+              QStringList({"usuario", "contraseña"}));
 }
 
 // A shared file as an older version left it: companies only.
@@ -104,7 +111,8 @@ TEST_F(Upgrades, TheSharedFileGainsTheUsersTableWithItsKeyAndMask) {
     EXPECT_TRUE(users.Indexes()[0].primary);
     EXPECT_TRUE(users.Indexes()[0].unique);
     EXPECT_EQ(users.Indexes()[0].fields, QStringList{"usuario"});
-    EXPECT_EQ(users.Fields(QStringLiteral("contraseña")).Property(QStringLiteral("InputMask")), u"Password");
+    EXPECT_EQ(users.Fields(QStringLiteral("contraseña")).Property(QStringLiteral("InputMask")),
+              u"Password");
     EXPECT_EQ(users.Fields(QStringLiteral("usuario")).size, 10);
     EXPECT_GE(users.Fields(QStringLiteral("contraseña")).size, 128);
     EXPECT_EQ(shared->OpenRecordset(QStringLiteral("Select * from usuarios")).RecordCount(), 0);
@@ -136,7 +144,8 @@ TEST_F(Upgrades, APathFieldIsAddedOnlyWhereItIsMissing) {
     // hisapun as the previous layout had it: fields 0 to 6.
     {
         auto company = Database::OpenDatabase(folder.file(CompanyOneFile));
-        company->Execute(QStringLiteral("INSERT INTO hisapun VALUES (1, '2003-01-01', 'X', 'viejo', 1, 1, 'I', NULL)"));
+        company->Execute(QStringLiteral(
+            "INSERT INTO hisapun VALUES (1, '2003-01-01', 'X', 'viejo', 1, 1, 'I', NULL)"));
         company->Execute(QStringLiteral("ALTER TABLE hisapun DROP COLUMN path"));
     }
     auto company = Database::OpenDatabase(folder.file(CompanyOneFile));
@@ -148,7 +157,9 @@ TEST_F(Upgrades, APathFieldIsAddedOnlyWhereItIsMissing) {
 
     EXPECT_EQ(fieldNames(*company, QStringLiteral("apuntes")).join(u','), apuntesBefore);
     EXPECT_EQ(fieldNames(*company, QStringLiteral("hisapun")).last(), u"path");
-    EXPECT_TRUE(company->TableDefs(QStringLiteral("hisapun")).Fields(QStringLiteral("path")).allowZeroLength);
+    EXPECT_TRUE(company->TableDefs(QStringLiteral("hisapun"))
+                    .Fields(QStringLiteral("path"))
+                    .allowZeroLength);
     Recordset old = company->OpenRecordset(QStringLiteral("hisapun"), RecordsetType::Dynaset);
     EXPECT_TRUE(old.Fields(7).IsNull());
     old.Edit();
@@ -178,10 +189,13 @@ class Numbering : public test::StateFixture {};
 TEST_F(Numbering, FollowsTheHighestNumberOfJournalAndHistory) {
     EXPECT_EQ(NextEntryNumber(*state.CompanyDb), 1);
     for (qint64 n = 1; n <= 57; ++n)
-        addEntry(QStringLiteral("hisapun"), n, QDate(2003, 1, 1), QStringLiteral("X"), QStringLiteral("x"), 1, 1, QStringLiteral("I"));
+        addEntry(QStringLiteral("hisapun"), n, QDate(2003, 1, 1), QStringLiteral("X"),
+                 QStringLiteral("x"), 1, 1, QStringLiteral("I"));
     EXPECT_EQ(NextEntryNumber(*state.CompanyDb), 58);
-    addEntry(QStringLiteral("apuntes"), 58, QDate(2003, 1, 1), QStringLiteral("X"), QStringLiteral("x"), 1, 1, QStringLiteral("I"));
-    addEntry(QStringLiteral("apuntes"), 40000, QDate(2003, 1, 1), QStringLiteral("X"), QStringLiteral("x"), 1, 1, QStringLiteral("I"));
+    addEntry(QStringLiteral("apuntes"), 58, QDate(2003, 1, 1), QStringLiteral("X"),
+             QStringLiteral("x"), 1, 1, QStringLiteral("I"));
+    addEntry(QStringLiteral("apuntes"), 40000, QDate(2003, 1, 1), QStringLiteral("X"),
+             QStringLiteral("x"), 1, 1, QStringLiteral("I"));
     EXPECT_EQ(NextEntryNumber(*state.CompanyDb), 40001);
     state.CompanyDb->Execute(QStringLiteral("DELETE FROM apuntes WHERE apunte = 40000"));
     EXPECT_EQ(NextEntryNumber(*state.CompanyDb), 59);

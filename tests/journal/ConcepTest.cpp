@@ -2,12 +2,12 @@
 
 #include "data/Regional.h"
 #include "journal/concep.h"
-#include "widgets/Workspace.h"
 #include "report/PrnPRV.h"
 #include "report/ReportContext.h"
 #include "report/routines_PrnPRV.h"
 #include "widgets/BoundTable.h"
 #include "widgets/Grid.h"
+#include "widgets/Workspace.h"
 
 #include <QDir>
 #include <QLineEdit>

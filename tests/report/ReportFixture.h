@@ -2,9 +2,9 @@
 
 #include "WindowFixture.h"
 
-#include "widgets/Workspace.h"
 #include "report/PrnPRN.h"
 #include "report/PrnPRV.h"
+#include "widgets/Workspace.h"
 
 #include <QByteArray>
 #include <QString>

@@ -22,10 +22,10 @@ public:
 
     QList<Shown> shown;
     QQueue<widgets::Answer> answers;
-    QQueue<QString> fileNames;   // answers to file and folder dialogs; "" cancels
-    QQueue<bool> printSetups;    // answers to print setup (default: accepted)
-    QString printerFile;         // print setup sends the output to this PDF when set
-    QStringList fileDialogs;     // captions and filters asked
+    QQueue<QString> fileNames; // answers to file and folder dialogs; "" cancels
+    QQueue<bool> printSetups;  // answers to print setup (default: accepted)
+    QString printerFile;       // print setup sends the output to this PDF when set
+    QStringList fileDialogs;   // captions and filters asked
 
     QStringList texts() const;
     QString last() const { return shown.isEmpty() ? QString() : shown.last().text; }

@@ -27,8 +27,9 @@ StateFixture::StateFixture() {
 void StateFixture::addEntry(const QString& table, qint64 number, const QDate& date,
                             const QString& conceptCode, const QString& description, double pesetas,
                             double euros, const QString& kind) {
-    state.CompanyDb->Execute(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?, ?, ?, '')").arg(table),
-                             {number, date, conceptCode, description, pesetas, euros, kind});
+    state.CompanyDb->Execute(
+        QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?, ?, ?, '')").arg(table),
+        {number, date, conceptCode, description, pesetas, euros, kind});
 }
 
 } // namespace hacendo::test

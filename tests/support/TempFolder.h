@@ -26,8 +26,9 @@ protected:
     StateFixture();
     // Adds entries straight into a table: number, date, concept, description, pesetas,
     // euros, "I" or "G".
-    void addEntry(const QString& table, qint64 number, const QDate& date, const QString& conceptCode,
-                  const QString& description, double pesetas, double euros, const QString& kind);
+    void addEntry(const QString& table, qint64 number, const QDate& date,
+                  const QString& conceptCode, const QString& description, double pesetas,
+                  double euros, const QString& kind);
 
     TempFolder folder;
     AppState state;

@@ -10,8 +10,8 @@
 namespace hacendo::test {
 
 WindowFixture::WindowFixture()
-    : main(new QMainWindow), area(new QMdiArea), workspace(new widgets::Workspace(area)),
-      env{state, messages, *workspace} {
+    : main(new QMainWindow), area(new QMdiArea),
+      workspace(new widgets::Workspace(area)), env{state, messages, *workspace} {
     main->setCentralWidget(area);
     main->resize(1280, 900);
     main->show();

@@ -26,10 +26,7 @@ protected:
     WindowFixture();
     ~WindowFixture() override;
 
-    template <class W>
-    W* child(const QString& name) const {
-        return main->findChild<W*>(name);
-    }
+    template <class W> W* child(const QString& name) const { return main->findChild<W*>(name); }
 
     QMainWindow* main;
     QMdiArea* area;

@@ -29,7 +29,8 @@ TEST(GridTest, CellsAreReachedThroughRowAndCol) {
     grid.setColWidth(1, 1300);
     EXPECT_NEAR(grid.ColWidth(1), 1300, 15);
     grid.setColAlignment(2, 1);
-    EXPECT_EQ(grid.model().data(grid.model().index(1, 2), Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
+    EXPECT_EQ(grid.model().data(grid.model().index(1, 2), Qt::TextAlignmentRole).toInt() &
+                  Qt::AlignRight,
               Qt::AlignRight);
     EXPECT_EQ(grid.textAt(9, 9), QString());
 }

@@ -12,7 +12,8 @@ TEST(DialogFilter, ClassicFiltersBecomeTheDialogsOwn) {
         const char* shown;
     };
     for (const Case& c : {
-             Case{"Ficheros Gráficos |*.bmp;*.jpg;*.jpeg", "Ficheros Gráficos (*.bmp *.jpg *.jpeg)"},
+             Case{"Ficheros Gráficos |*.bmp;*.jpg;*.jpeg",
+                  "Ficheros Gráficos (*.bmp *.jpg *.jpeg)"},
              Case{"Texto|*.txt|Todos|*.*", "Texto (*.txt);;Todos (*.*)"},
              Case{"Documentos PDF (*.pdf)", "Documentos PDF (*.pdf)"},
              Case{"", ""},
