@@ -28,6 +28,8 @@ TEST(GridTest, CellsAreReachedThroughRowAndCol) {
     EXPECT_EQ(grid.model().rowCount(), 3); // the heading row is the header
     grid.setColWidth(1, 1300);
     EXPECT_NEAR(grid.ColWidth(1), 1300, 15);
+    grid.setColWidth(0, 200); // the journal's narrow "I" column
+    EXPECT_NEAR(grid.ColWidth(0), 200, 15);
     grid.setColAlignment(2, 1);
     EXPECT_EQ(grid.model().data(grid.model().index(1, 2), Qt::TextAlignmentRole).toInt() &
                   Qt::AlignRight,
