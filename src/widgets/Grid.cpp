@@ -1,6 +1,7 @@
 #include "widgets/Grid.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QScreen>
 #include <QTimer>
@@ -11,19 +12,25 @@ namespace {
 
 const QString Empty;
 
-qreal dpi() {
+// Pixels of the screen for one twip. Window measures in twips were laid out for an 8-point
+// system font whose characters average five pixels; ours is wider, so the measures grow
+// with it and a five-letter code still fits its 654-twip column.
+qreal pixelsPerTwip() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->logicalDotsPerInchX() : 96.0;
+    const qreal dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
+    const qreal fontScale =
+        std::max<qreal>(1.0, QFontMetricsF(QApplication::font()).averageCharWidth() / 5.0);
+    return dpi / 1440.0 * fontScale;
 }
 
 } // namespace
 
 int TwipsToPixels(int twips) {
-    return qRound(twips * dpi() / 1440.0);
+    return qRound(twips * pixelsPerTwip());
 }
 
 int PixelsToTwips(int pixels) {
-    return qRound(pixels * 1440.0 / dpi());
+    return qRound(pixels / pixelsPerTwip());
 }
 
 void GridModel::resize(int rows, int cols) {

@@ -73,7 +73,7 @@ private:
     int m_col = 0;
 };
 
-// Twips (1440 an inch) to screen pixels and back.
+// Screen twips (1440 an inch, grown with the system font) to pixels and back.
 int TwipsToPixels(int twips);
 int PixelsToTwips(int pixels);
 

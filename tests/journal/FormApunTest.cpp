@@ -126,9 +126,8 @@ TEST_F(EntryWindow, AnEmptyJournalIsAnnouncedOnceAndHasNothingToSelect) {
               (QStringList{"Apunte", "Fecha", "Conc.", "Descripcion Apunte", "Importe", "I"}));
     EXPECT_EQ(gridRow(1), QStringList(6, QString()));
     const int widths[] = {654, 1300, 654, 3500, 1300, 200};
-    for (int c = 0; c < 5; ++c)
+    for (int c = 0; c < 6; ++c)
         EXPECT_NEAR(grid->ColWidth(c), widths[c], 15) << "column " << c;
-    EXPECT_GE(grid->ColWidth(5), widths[5]); // no narrower than its heading needs
 
     messages.clear();
     test::doubleClickRow(*grid, 1);
