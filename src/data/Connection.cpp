@@ -66,6 +66,12 @@ FieldKind kindOfDeclaredType(const QString& declared, int* size) {
     return FieldKind::Other;
 }
 
+QString QuoteName(const QString& name) {
+    QString n = name;
+    n.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + n + u'"';
+}
+
 Statement::~Statement() {
     if (m_stmt)
         sqlite3_finalize(m_stmt);

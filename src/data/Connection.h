@@ -32,6 +32,9 @@ struct TableInfo {
 
 FieldKind kindOfDeclaredType(const QString& declared, int* size = nullptr);
 
+// A table, field or index name quoted for SQLite: "name", inner quotes doubled.
+QString QuoteName(const QString& name);
+
 // A prepared statement, finalized when it goes out of scope.
 class Statement final {
 public:

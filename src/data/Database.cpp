@@ -13,12 +13,6 @@ namespace hacendo::data {
 
 namespace {
 
-QString quoted(const QString& name) {
-    QString n = name;
-    n.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + n + u'"';
-}
-
 // Opens an SQLite connection with the program's settings: its SQL functions, a short wait
 // on a locked file, and a rollback journal synced in full so that a committed change
 // survives a crash.
@@ -78,10 +72,11 @@ void salvageTable(Connection& from, Connection& to, const QString& table) {
     names.bind({table});
     QStringList columns;
     while (names.step())
-        columns.append(quoted(names.value(0, FieldKind::Text).toString()));
+        columns.append(QuoteName(names.value(0, FieldKind::Text).toString()));
     const QStringList marks(columns.size() + 1, QStringLiteral("?"));
-    Statement insert = to.prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (rowid, %2) VALUES (%3)")
-                                      .arg(quoted(table), columns.join(u", "), marks.join(u", ")));
+    Statement insert =
+        to.prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (rowid, %2) VALUES (%3)")
+                       .arg(QuoteName(table), columns.join(u", "), marks.join(u", ")));
     bool started = false;
     qint64 last = 0;
     qint64 skip = 0;
@@ -89,7 +84,7 @@ void salvageTable(Connection& from, Connection& to, const QString& table) {
         try {
             Statement read = from.prepare(
                 QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid > ? ORDER BY rowid")
-                    .arg(quoted(table)));
+                    .arg(QuoteName(table)));
             read.bind(1, started ? qlonglong(last + skip) : std::numeric_limits<qlonglong>::min());
             while (read.step()) {
                 QVariantList values;

@@ -99,12 +99,6 @@ struct RecordsetData {
 
 namespace {
 
-QString quoted(const QString& name) {
-    QString n = name;
-    n.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + n + u'"';
-}
-
 bool isTableName(const QString& source) {
     static const QRegularExpression name(QStringLiteral(R"(^\s*(\w+|\[[^\]]+\])\s*$)"));
     return name.match(source).hasMatch();
@@ -135,7 +129,7 @@ Recordset Recordset::open(const std::shared_ptr<Connection>& connection, const Q
                                   .arg(bareName(source)));
         }
         sql = QStringLiteral("SELECT rowid, * FROM %1 ORDER BY %2")
-                  .arg(quoted(info->name), info->keyOrder);
+                  .arg(QuoteName(info->name), info->keyOrder);
     } else {
         const QString translated = jetsql::Translate(source);
         const jetsql::SimpleSelect simple = jetsql::AnalyseSelect(translated);
@@ -146,7 +140,7 @@ Recordset Recordset::open(const std::shared_ptr<Connection>& connection, const Q
             while (rest.endsWith(u';') || (!rest.isEmpty() && rest.back().isSpace()))
                 rest.chop(1);
             sql = QStringLiteral("SELECT %1.rowid, %1.* FROM %2%3")
-                      .arg(quoted(info->name), simple.tableToken, rest);
+                      .arg(QuoteName(info->name), simple.tableToken, rest);
             if (!simple.hasOrderBy)
                 sql += QStringLiteral(" ORDER BY ") + info->keyOrder;
         } else {
@@ -286,7 +280,7 @@ void Recordset::FindFirst(const QString& criterion, const QVariantList& params) 
             d.rowOf.emplace(d.rowids[size_t(i)], i);
     }
     Statement st = c.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE %2")
-                                 .arg(quoted(d.table), jetsql::Translate(criterion)));
+                                 .arg(QuoteName(d.table), jetsql::Translate(criterion)));
     st.bind(params);
     qsizetype best = d.rows();
     while (st.step()) {
@@ -354,18 +348,18 @@ void Recordset::Update() {
     QVariantList values;
     for (int i = 0; i < d.cols; ++i) {
         if (d.dirty[size_t(i)]) {
-            names.append(quoted(d.columns[size_t(i)].name));
+            names.append(QuoteName(d.columns[size_t(i)].name));
             values.append(d.buffer[size_t(i)]);
         }
     }
     if (d.mode == EditMode::Add) {
         QString sql;
         if (names.isEmpty()) {
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(d.table));
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteName(d.table));
         } else {
             QStringList marks(names.size(), QStringLiteral("?"));
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quoted(d.table), names.join(u", "), marks.join(u", "));
+                      .arg(QuoteName(d.table), names.join(u", "), marks.join(u", "));
         }
         c.exec(sql, values);
         const qint64 rowid = c.lastInsertRowid();
@@ -378,7 +372,7 @@ void Recordset::Update() {
         if (!names.isEmpty()) {
             values.append(qlonglong(d.rowids[size_t(d.pos)]));
             c.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                       .arg(quoted(d.table), names.join(QStringLiteral(" = ?, "))),
+                       .arg(QuoteName(d.table), names.join(QStringLiteral(" = ?, "))),
                    values);
             if (c.changes() == 0) {
                 throw EngineError(EngineError::RecordDeleted,
@@ -416,7 +410,7 @@ void Recordset::Delete() {
     d.requireUpdatable();
     d.requireCurrent();
     d.mode = EditMode::None;
-    c.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(d.table)),
+    c.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(QuoteName(d.table)),
            {qlonglong(d.rowids[size_t(d.pos)])});
     d.deleted[size_t(d.pos)] = 1;
     --d.live;

@@ -21,6 +21,16 @@ bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
+// The text without blanks at either end.
+QStringView withoutBlanks(QStringView text) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && isBlank(text[from]))
+        ++from;
+    while (to > from && isBlank(text[to - 1]))
+        --to;
+    return text.mid(from, to - from);
+}
+
 // A non-negative value written out in decimal: all integer digits and `decimals` fraction
 // digits, rounded half away from zero on its fifteen significant digits.
 struct Decimal {
@@ -97,14 +107,10 @@ QString grouped(const QString& digits, QChar separator) {
 
 // Splits "  -1.234,5e3 " by the given separators into the plain text "-1234.5e3" that
 // strtod reads. Returns nothing when the text is not a number in that form.
-std::optional<QByteArray> plainNumber(QStringView text, QChar decimal, QChar group) {
+std::optional<QByteArray> plainNumber(QStringView typed, QChar decimal, QChar group) {
+    const QStringView text = withoutBlanks(typed);
     qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && isBlank(text[i]))
-        ++i;
-    qsizetype end = n;
-    while (end > i && isBlank(text[end - 1]))
-        --end;
+    const qsizetype end = text.size();
     QByteArray out;
     if (i < end && (text[i] == u'+' || text[i] == u'-')) {
         if (text[i] == u'-')
@@ -348,16 +354,12 @@ double Val(QStringView text) {
     return std::isfinite(v) ? v : 0;
 }
 
-std::optional<QDate> ToDate(QStringView text) {
+std::optional<QDate> ToDate(QStringView typed) {
+    const QStringView text = withoutBlanks(typed);
     QVarLengthArray<int, 3> parts;
     QVarLengthArray<int, 3> widths;
     qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && isBlank(text[i]))
-        ++i;
-    qsizetype end = n;
-    while (end > i && isBlank(text[end - 1]))
-        --end;
+    const qsizetype end = text.size();
     while (i < end) {
         int value = 0, width = 0;
         while (i < end && isDigit(text[i]) && width < 5) {

@@ -9,12 +9,6 @@ namespace hacendo::data {
 
 namespace {
 
-QString quoted(const QString& name) {
-    QString n = name;
-    n.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + n + u'"';
-}
-
 QString typeText(const FieldDef& f) {
     switch (f.type) {
     case dbBoolean:
@@ -140,7 +134,7 @@ void TableDef::AppendField(const FieldDef& field) {
         c->exec(QStringLiteral("SAVEPOINT append_field"));
         try {
             c->exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                        .arg(quoted(m_name), quoted(field.name), typeText(field)));
+                        .arg(QuoteName(m_name), QuoteName(field.name), typeText(field)));
             storeFieldProperties(*c, m_name, field);
             c->exec(QStringLiteral("RELEASE append_field"));
         } catch (...) {
@@ -170,10 +164,10 @@ void TableDef::AppendIndex(const IndexDef& index) {
         }
         QStringList cols;
         for (const QString& f : index.fields)
-            cols.append(quoted(f));
+            cols.append(QuoteName(f));
         c->exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                     .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
-                         quoted(fileIndexName(m_name, index.name)), quoted(m_name),
+                         QuoteName(fileIndexName(m_name, index.name)), QuoteName(m_name),
                          cols.join(u", ")));
         c->schemaChanged();
     }
@@ -195,17 +189,17 @@ void TableDef::AppendProperty(const QString& field, const QString& name, const Q
 QString TableDef::createStatement() const {
     QStringList parts;
     for (const FieldDef& f : m_fields)
-        parts.append(quoted(f.name) + u' ' + typeText(f));
+        parts.append(QuoteName(f.name) + u' ' + typeText(f));
     for (const IndexDef& i : m_indexes) {
         if (!i.primary)
             continue;
         QStringList cols;
         for (const QString& f : i.fields)
-            cols.append(quoted(f));
-        parts.append(
-            QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)").arg(quoted(i.name), cols.join(u", ")));
+            cols.append(QuoteName(f));
+        parts.append(QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)")
+                         .arg(QuoteName(i.name), cols.join(u", ")));
     }
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(m_name), parts.join(u", "));
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(QuoteName(m_name), parts.join(u", "));
 }
 
 QStringList TableDef::indexStatements() const {
@@ -215,10 +209,10 @@ QStringList TableDef::indexStatements() const {
             continue;
         QStringList cols;
         for (const QString& f : i.fields)
-            cols.append(quoted(f));
+            cols.append(QuoteName(f));
         out.append(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                        .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(),
-                            quoted(fileIndexName(m_name, i.name)), quoted(m_name),
+                            QuoteName(fileIndexName(m_name, i.name)), QuoteName(m_name),
                             cols.join(u", ")));
     }
     return out;

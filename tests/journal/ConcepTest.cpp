@@ -22,32 +22,15 @@ namespace {
 
 class Concepts : public test::WindowFixture {
 protected:
-    Concepts() : m_oldDir(QDir::currentPath()) {
-        QDir::setCurrent(folder.path()); // the report spool lives in the current directory
+    Concepts() {
         window = workspace->open<concep>(env);
         test::settle();
         grid = child<widgets::BoundGrid>(QStringLiteral("Conceptos"));
         model = dynamic_cast<widgets::BoundTableModel*>(grid->model());
     }
 
-    // Types into a cell through its editor, as a user does, and finishes it with Enter.
-    QString typeCell(int row, int col, const QString& text, bool backspace = false) {
-        grid->setCurrentIndex(model->index(row, col));
-        grid->edit(model->index(row, col));
-        test::settle();
-        auto* editor = grid->findChild<QLineEdit*>(QStringLiteral("celda"));
-        if (!editor)
-            return QStringLiteral("<sin editor>");
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-        if (backspace) {
-            QTest::keyClick(editor, Qt::Key_Backspace);
-            QTest::keyClicks(editor, QStringLiteral("Z"));
-        }
-        const QString typed = editor->text();
-        QTest::keyClick(editor, Qt::Key_Return);
-        test::settle();
-        return typed;
+    QString typeCell(int row, int col, const QString& text, const QString& after = {}) {
+        return test::typeCell(*grid, row, col, text, after);
     }
 
     QStringList codes() {
@@ -95,9 +78,6 @@ protected:
                                       QStringLiteral("Concepto número %1").arg(i)});
     }
 
-    ~Concepts() override { QDir::setCurrent(m_oldDir); }
-
-    QString m_oldDir;
     concep* window;
     widgets::BoundGrid* grid;
     widgets::BoundTableModel* model;
@@ -115,7 +95,7 @@ TEST_F(Concepts, TheGridShowsCodeAndDescriptionAtTheirWidths) {
 
 TEST_F(Concepts, TypingStopsAtFiveAndThirtyCharactersButBackspaceWorks) {
     EXPECT_EQ(typeCell(0, 0, QStringLiteral("ABCDEFG")), u"ABCDE");
-    EXPECT_EQ(typeCell(0, 0, QStringLiteral("ABCDEFG"), true), u"ABCDZ");
+    EXPECT_EQ(typeCell(0, 0, QStringLiteral("ABCDEFG"), QStringLiteral("Z")), u"ABCDZ");
     const QString longText = QStringLiteral("Una descripcion que pasa de treinta");
     EXPECT_EQ(typeCell(0, 1, longText), longText.left(30));
     EXPECT_EQ(codes(), QStringList{QStringLiteral("ABCDZ")});

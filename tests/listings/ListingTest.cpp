@@ -22,9 +22,6 @@ namespace {
 // A listing window on a fresh company whose spool is written in the data folder.
 class ListingTest : public test::WindowFixture {
 protected:
-    ListingTest() : m_previous(QDir::currentPath()) { QDir::setCurrent(folder.path()); }
-    ~ListingTest() override { QDir::setCurrent(m_previous); }
-
     template <class W> W* openListing() {
         W* w = workspace->open<W>(env);
         from = child<QLineEdit>("fechaini");
@@ -80,9 +77,6 @@ protected:
     QLineEdit* from = nullptr;
     QLineEdit* to = nullptr;
     QPushButton* list = nullptr;
-
-private:
-    QString m_previous;
 };
 
 TEST_F(ListingTest, OneDayWithItsTotal) {

@@ -22,9 +22,6 @@ namespace {
 
 class StatementTest : public test::WindowFixture {
 protected:
-    StatementTest() : m_previous(QDir::currentPath()) { QDir::setCurrent(folder.path()); }
-    ~StatementTest() override { QDir::setCurrent(m_previous); }
-
     template <class W> W* openStatement() {
         W* w = workspace->open<W>(env);
         window = w;
@@ -61,9 +58,6 @@ protected:
     QWidget* window = nullptr;
     QLineEdit* year = nullptr;
     widgets::Grid* grid = nullptr;
-
-private:
-    QString m_previous;
 };
 
 TEST_F(StatementTest, OpensWithTheMonthGridAndThisYear) {

@@ -11,13 +11,8 @@
 
 namespace hacendo::test {
 
-ReportFixture::ReportFixture() : m_oldDir(QDir::currentPath()) {
-    QDir::setCurrent(folder.path());
-}
-
 ReportFixture::~ReportFixture() {
     regional::SetCurrent(regional::Settings::Spanish());
-    QDir::setCurrent(m_oldDir);
 }
 
 QByteArray ReportFixture::spoolBytes() {

@@ -12,10 +12,10 @@
 
 namespace hacendo::test {
 
-// A main window whose data folder is the current directory, where the spool lives.
+// A main window for the report windows; its data folder, where the spool lives, is the
+// current directory.
 class ReportFixture : public WindowFixture {
 protected:
-    ReportFixture();
     ~ReportFixture() override;
 
     // The spool file as it is on disk once the writer has flushed.
@@ -28,9 +28,6 @@ protected:
 
     report::PrnPRV* preview() const { return workspace->find<report::PrnPRV>(); }
     report::PrnPRN* printDialog() const { return workspace->find<report::PrnPRN>(); }
-
-private:
-    QString m_oldDir;
 };
 
 // The text of a PDF page as pdftotext reads it, and the number of pages of the file.

@@ -26,25 +26,8 @@ protected:
         grid = main->findChild<widgets::BoundGrid*>(QStringLiteral("usuarios"));
     }
 
-    // Opens the cell's editor as a double click does, types into it and finishes with Enter.
-    QString typeCell(int row, int col, const QString& text, bool backspace = false) {
-        const QModelIndex index = grid->model()->index(row, col);
-        grid->setCurrentIndex(index);
-        grid->edit(index);
-        test::settle();
-        auto* editor = grid->findChild<QLineEdit*>(QStringLiteral("celda"));
-        if (!editor)
-            return QStringLiteral("<sin editor>");
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-        if (backspace) {
-            QTest::keyClick(editor, Qt::Key_Backspace);
-            QTest::keyClicks(editor, QStringLiteral("z"));
-        }
-        const QString typed = editor->text();
-        QTest::keyClick(editor, Qt::Key_Return);
-        test::settle();
-        return typed;
+    QString typeCell(int row, int col, const QString& text, const QString& after = {}) {
+        return test::typeCell(*grid, row, col, text, after);
     }
     QString shown(int row, int col) const {
         return grid->model()->index(row, col).data().toString();
@@ -112,7 +95,7 @@ TEST_F(Users, TypingStopsAtTenCharactersWithoutCountingOuterBlanks) {
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(typeCell(0, 0, QStringLiteral("abcdefghijkl")), u"abcdefghij");
     EXPECT_EQ(typeCell(0, 1, QStringLiteral("0123456789xyz")).size(), 10);
-    EXPECT_EQ(typeCell(0, 0, QStringLiteral("abcdefghijkl"), true), u"abcdefghiz");
+    EXPECT_EQ(typeCell(0, 0, QStringLiteral("abcdefghijkl"), QStringLiteral("z")), u"abcdefghiz");
     EXPECT_EQ(typeCell(1, 0, QStringLiteral("  pepe")), u"  pepe");
     auto rows = stored();
     ASSERT_EQ(rows.size(), 2);

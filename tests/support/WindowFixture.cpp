@@ -1,9 +1,11 @@
 #include "WindowFixture.h"
 
+#include "widgets/BoundTable.h"
 #include "widgets/Grid.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 
@@ -11,7 +13,9 @@ namespace hacendo::test {
 
 WindowFixture::WindowFixture()
     : main(new QMainWindow), area(new QMdiArea),
-      workspace(new widgets::Workspace(area)), env{state, messages, *workspace} {
+      workspace(new widgets::Workspace(area)), env{state, messages, *workspace},
+      m_previousDirectory(QDir::currentPath()) {
+    QDir::setCurrent(folder.path());
     main->setCentralWidget(area);
     main->resize(1280, 900);
     main->show();
@@ -23,6 +27,7 @@ WindowFixture::WindowFixture()
 WindowFixture::~WindowFixture() {
     delete main;
     settle();
+    QDir::setCurrent(m_previousDirectory);
 }
 
 void settle() {
@@ -68,6 +73,27 @@ QPoint rowCentre(widgets::Grid& grid, int row) {
 void clickRow(widgets::Grid& grid, int row) {
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, rowCentre(grid, row));
     settle();
+}
+
+QString typeCell(widgets::BoundGrid& grid, int row, int col, const QString& text,
+                 const QString& afterBackspace) {
+    const QModelIndex index = grid.model()->index(row, col);
+    grid.setCurrentIndex(index);
+    grid.edit(index);
+    settle();
+    auto* editor = grid.findChild<QLineEdit*>(QStringLiteral("celda"));
+    if (!editor)
+        return QStringLiteral("<sin editor>");
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    if (!afterBackspace.isEmpty()) {
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, afterBackspace);
+    }
+    const QString typed = editor->text();
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    return typed;
 }
 
 void doubleClickRow(widgets::Grid& grid, int row) {

@@ -14,13 +14,15 @@ class QAbstractButton;
 class QLineEdit;
 
 namespace hacendo::widgets {
+class BoundGrid;
 class Grid;
-}
+} // namespace hacendo::widgets
 
 namespace hacendo::test {
 
 // A main window with its work area on a fresh data folder, for tests that drive one window
-// without the whole program.
+// without the whole program. The data folder is the current directory while the test runs,
+// as the program's start makes it: the report spool lives there.
 class WindowFixture : public StateFixture {
 protected:
     WindowFixture();
@@ -33,6 +35,9 @@ protected:
     widgets::Workspace* workspace;
     ScriptedMessages messages;
     widgets::Env env;
+
+private:
+    QString m_previousDirectory;
 };
 
 // Typing, focus and clicks as a user makes them, with the events they cause processed.
@@ -44,5 +49,10 @@ void settle(); // lets queued events run
 // A click or a double click on a grid row (1 is the first row under the headings).
 void clickRow(widgets::Grid& grid, int row);
 void doubleClickRow(widgets::Grid& grid, int row);
+// Types into a cell of a bound grid through its editor and finishes it with Enter; with
+// `afterBackspace`, then rubs one character out and types that. Returns what the editor held
+// before Enter.
+QString typeCell(widgets::BoundGrid& grid, int row, int col, const QString& text,
+                 const QString& afterBackspace = QString());
 
 } // namespace hacendo::test

@@ -24,18 +24,8 @@ protected:
         test::settle();
     }
 
-    // Types into a cell through its editor, as a user does, and finishes it with Enter.
     void typeCell(int row, int col, const QString& text) {
-        grid->setCurrentIndex(model->index(row, col));
-        grid->edit(model->index(row, col));
-        test::settle();
-        auto* editor = grid->findChild<QLineEdit*>(QStringLiteral("celda"));
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-        typed = editor->text();
-        QTest::keyClick(editor, Qt::Key_Return);
-        test::settle();
+        typed = test::typeCell(*grid, row, col, text);
     }
 
     BoundTableModel* model;
