@@ -13,24 +13,6 @@ namespace hacendo::data {
 
 namespace {
 
-QDate parseIsoDate(const unsigned char* s, int n) {
-    if (n < 10 || s[4] != '-' || s[7] != '-')
-        return QDate();
-    auto digits = [&](int from, int count) {
-        int v = 0;
-        for (int i = from; i < from + count; ++i) {
-            if (s[i] < '0' || s[i] > '9')
-                return -1;
-            v = v * 10 + (s[i] - '0');
-        }
-        return v;
-    };
-    const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
-    if (y < 0 || m < 0 || d < 0)
-        return QDate();
-    return QDate(y, m, d);
-}
-
 QString fieldOfConstraint(const char* message) {
     // "UNIQUE constraint failed: usuarios.usuario"
     const QString text = QString::fromUtf8(message);
@@ -64,6 +46,25 @@ FieldKind kindOfDeclaredType(const QString& declared, int* size) {
     if (base.contains(u"TEXT") || base.contains(u"CHAR") || base == u"MEMO")
         return FieldKind::Text;
     return FieldKind::Other;
+}
+
+QDate IsoDate(const char* bytes, qsizetype n) {
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes);
+    if (n < 10 || s[4] != '-' || s[7] != '-')
+        return QDate();
+    auto digits = [&](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (s[i] < '0' || s[i] > '9')
+                return -1;
+            v = v * 10 + (s[i] - '0');
+        }
+        return v;
+    };
+    const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+    if (y < 0 || m < 0 || d < 0)
+        return QDate();
+    return QDate(y, m, d);
 }
 
 QString QuoteName(const QString& name) {
@@ -173,7 +174,7 @@ QVariant Statement::value(int i, FieldKind kind) const {
         const auto* s = sqlite3_column_text(m_stmt, i);
         const int n = sqlite3_column_bytes(m_stmt, i);
         if (kind == FieldKind::Date) {
-            const QDate d = parseIsoDate(s, n);
+            const QDate d = IsoDate(reinterpret_cast<const char*>(s), n);
             if (d.isValid())
                 return d;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -31,6 +32,9 @@ struct TableInfo {
 };
 
 FieldKind kindOfDeclaredType(const QString& declared, int* size = nullptr);
+
+// A stored date, 'YYYY-MM-DD'; invalid when the text is not one.
+QDate IsoDate(const char* bytes, qsizetype length);
 
 // A table, field or index name quoted for SQLite: "name", inner quotes doubled.
 QString QuoteName(const QString& name);

@@ -18,7 +18,9 @@ namespace {
 // survives a crash.
 std::shared_ptr<Connection> connect(const QString& path, int flags) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    // A connection is used by one thread only: SQLite need not lock it at every call.
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                   flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
         throw EngineError(EngineError::FileNotFound,

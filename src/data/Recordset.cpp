@@ -7,13 +7,28 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <sqlite3.h>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace hacendo::data {
 
 enum class EditMode { None, Add, Edit };
+
+// One stored value, kept small: numbers and dates in place, text as a stretch of the record
+// set's text buffer. A value becomes a QVariant only when a field is read, so walking a large
+// table through a few of its fields costs only those fields.
+struct Cell {
+    enum Kind : quint8 { Null, Integer, Real, Text, Date };
+    Kind kind = Null;
+    quint32 length = 0; // text bytes
+    union {
+        qint64 integer = 0;
+        double real;
+        qint64 offset; // text: where its UTF-8 bytes start
+        qint64 julianDay;
+    };
+};
 
 struct RecordsetData {
     std::weak_ptr<Connection> connection;
@@ -23,7 +38,8 @@ struct RecordsetData {
     int cols = 0;
 
     // All rows as read, row after row; deleted rows stay in place, marked.
-    std::vector<QVariant> cells;
+    std::vector<Cell> cells;
+    QByteArray text; // the bytes of every text cell
     std::vector<qint64> rowids;
     std::vector<char> deleted;
     qsizetype live = 0;
@@ -37,7 +53,13 @@ struct RecordsetData {
 
     qsizetype rows() const { return qsizetype(rowids.size()); }
 
-    Connection& check() {
+    // Fails unless the record set and its database are open.
+    void ensureOpen() const {
+        if (closed || connection.expired())
+            check();
+    }
+
+    Connection& check() const {
         if (closed) {
             throw EngineError(EngineError::DatabaseClosed,
                               QStringLiteral("El conjunto de registros ya está cerrado."));
@@ -70,8 +92,101 @@ struct RecordsetData {
         }
     }
 
-    const QVariant& cell(qsizetype row, int col) const { return cells[size_t(row * cols + col)]; }
-    QVariant& cell(qsizetype row, int col) { return cells[size_t(row * cols + col)]; }
+    const Cell& cell(qsizetype row, int col) const { return cells[size_t(row * cols + col)]; }
+    Cell& cell(qsizetype row, int col) { return cells[size_t(row * cols + col)]; }
+
+    QString textOf(const Cell& c) const {
+        return QString::fromUtf8(text.constData() + c.offset, c.length);
+    }
+
+    QVariant valueOf(const Cell& c, FieldKind kind) const {
+        switch (c.kind) {
+        case Cell::Null:
+            break;
+        case Cell::Integer:
+            if (kind == FieldKind::Double)
+                return double(c.integer);
+            if (kind == FieldKind::Boolean)
+                return c.integer != 0;
+            return qlonglong(c.integer);
+        case Cell::Real:
+            return c.real;
+        case Cell::Date:
+            return QDate::fromJulianDay(c.julianDay);
+        case Cell::Text:
+            return textOf(c);
+        }
+        return QVariant();
+    }
+
+    Cell textCell(const char* bytes, qsizetype length) {
+        Cell c;
+        c.kind = Cell::Text;
+        c.offset = text.size();
+        c.length = quint32(length);
+        text.append(bytes, length);
+        return c;
+    }
+
+    Cell cellOf(const QVariant& v) {
+        Cell c;
+        if (!v.isValid() || v.isNull())
+            return c;
+        switch (v.typeId()) {
+        case QMetaType::QDate:
+            c.kind = Cell::Date;
+            c.julianDay = v.toDate().toJulianDay();
+            return c;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            c.kind = Cell::Real;
+            c.real = v.toDouble();
+            return c;
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            c.kind = Cell::Integer;
+            c.integer = v.toLongLong();
+            return c;
+        default: {
+            const QByteArray utf8 = v.toString().toUtf8();
+            return textCell(utf8.constData(), utf8.size());
+        }
+        }
+    }
+
+    // The cell of a column of the statement's current row, typed by the field's kind.
+    Cell readCell(sqlite3_stmt* st, int column, FieldKind kind) {
+        Cell c;
+        switch (sqlite3_column_type(st, column)) {
+        case SQLITE_NULL:
+            break;
+        case SQLITE_INTEGER:
+            c.kind = Cell::Integer;
+            c.integer = sqlite3_column_int64(st, column);
+            break;
+        case SQLITE_FLOAT:
+            c.kind = Cell::Real;
+            c.real = sqlite3_column_double(st, column);
+            break;
+        default: {
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+            const int length = sqlite3_column_bytes(st, column);
+            if (kind == FieldKind::Date) {
+                const QDate date = IsoDate(bytes, length);
+                if (date.isValid()) {
+                    c.kind = Cell::Date;
+                    c.julianDay = date.toJulianDay();
+                    break;
+                }
+            }
+            c = textCell(bytes, length);
+        }
+        }
+        return c;
+    }
 
     qsizetype firstLive() const {
         qsizetype i = 0;
@@ -86,9 +201,9 @@ struct RecordsetData {
         return i;
     }
 
-    void appendRow(qint64 rowid, std::vector<QVariant> values) {
-        for (auto& v : values)
-            cells.push_back(std::move(v));
+    void appendRow(qint64 rowid, const std::vector<QVariant>& values) {
+        for (const QVariant& v : values)
+            cells.push_back(cellOf(v));
         rowids.push_back(rowid);
         deleted.push_back(0);
         ++live;
@@ -170,7 +285,7 @@ Recordset Recordset::open(const std::shared_ptr<Connection>& connection, const Q
     while (st.step()) {
         d->rowids.push_back(info ? st.integer(0) : d->rows());
         for (int i = 0; i < d->cols; ++i)
-            d->cells.push_back(st.value(i + first, d->columns[size_t(i)].kind));
+            d->cells.push_back(d->readCell(st.handle(), i + first, d->columns[size_t(i)].kind));
     }
     d->deleted.assign(d->rowids.size(), 0);
     d->live = d->rows();
@@ -186,7 +301,7 @@ RecordsetData& Recordset::data() const {
         throw EngineError(EngineError::DatabaseClosed,
                           QStringLiteral("El conjunto de registros no está abierto."));
     }
-    m_data->check();
+    m_data->ensureOpen();
     return *m_data;
 }
 
@@ -333,7 +448,9 @@ void Recordset::Edit() {
     d.requireUpdatable();
     d.requireCurrent();
     d.mode = EditMode::Edit;
-    d.buffer.assign(d.cells.begin() + d.pos * d.cols, d.cells.begin() + (d.pos + 1) * d.cols);
+    d.buffer.clear();
+    for (int i = 0; i < d.cols; ++i)
+        d.buffer.push_back(d.valueOf(d.cell(d.pos, i), d.columns[size_t(i)].kind));
     d.dirty.assign(size_t(d.cols), 0);
 }
 
@@ -367,7 +484,7 @@ void Recordset::Update() {
             if (d.columns[size_t(i)].rowidKey && d.buffer[size_t(i)].isNull())
                 d.buffer[size_t(i)] = qlonglong(rowid);
         }
-        d.appendRow(rowid, std::move(d.buffer));
+        d.appendRow(rowid, d.buffer);
     } else {
         if (!names.isEmpty()) {
             values.append(qlonglong(d.rowids[size_t(d.pos)]));
@@ -380,8 +497,10 @@ void Recordset::Update() {
                                                  "eliminado o movido."));
             }
         }
-        for (int i = 0; i < d.cols; ++i)
-            d.cell(d.pos, i) = d.buffer[size_t(i)];
+        for (int i = 0; i < d.cols; ++i) {
+            if (d.dirty[size_t(i)])
+                d.cell(d.pos, i) = d.cellOf(d.buffer[size_t(i)]);
+        }
         // A changed key moves the row to another number.
         for (int i = 0; i < d.cols; ++i) {
             if (d.columns[size_t(i)].rowidKey && d.dirty[size_t(i)]) {
@@ -428,16 +547,16 @@ bool Recordset::IsUpdatable() const {
 
 QVariant Field::Value() const {
     RecordsetData& d = *m_data;
-    d.check();
+    d.ensureOpen();
     if (d.mode != EditMode::None)
         return d.buffer[size_t(m_index)];
     d.requireCurrent();
-    return d.cell(d.pos, m_index);
+    return d.valueOf(d.cell(d.pos, m_index), d.columns[size_t(m_index)].kind);
 }
 
 void Field::SetValue(const QVariant& value) {
     RecordsetData& d = *m_data;
-    d.check();
+    d.ensureOpen();
     if (d.mode == EditMode::None) {
         throw EngineError(EngineError::UpdateWithoutEdit,
                           QStringLiteral("Hay que llamar a AddNew o Edit antes de cambiar un "
@@ -459,8 +578,27 @@ int Field::Size() const {
     return m_data->columns[size_t(m_index)].size;
 }
 
+// The cell of the current row, or null while the row is being added or edited (its values
+// are then in the edit buffer).
+const Cell* Field::cell() const {
+    RecordsetData& d = *m_data;
+    d.ensureOpen();
+    if (d.mode != EditMode::None)
+        return nullptr;
+    d.requireCurrent();
+    return &d.cell(d.pos, m_index);
+}
+
+bool Field::IsNull() const {
+    const Cell* c = cell();
+    return c ? c->kind == Cell::Null : Value().isNull();
+}
+
 QString Field::Text() const {
-    const QVariant v = Value();
+    const Cell* c = cell();
+    if (c && c->kind == Cell::Text)
+        return m_data->textOf(*c);
+    const QVariant v = c ? m_data->valueOf(*c, Kind()) : Value();
     if (v.isNull())
         return QString();
     if (v.typeId() == QMetaType::QDate)
@@ -471,6 +609,18 @@ QString Field::Text() const {
 }
 
 double Field::Number() const {
+    if (const Cell* c = cell()) {
+        switch (c->kind) {
+        case Cell::Real:
+            return c->real;
+        case Cell::Integer:
+            return double(c->integer);
+        case Cell::Text:
+            return regional::ToNumber(m_data->textOf(*c)).value_or(0);
+        default:
+            return 0;
+        }
+    }
     const QVariant v = Value();
     if (v.typeId() == QMetaType::QString)
         return regional::ToNumber(v.toString()).value_or(0);
@@ -478,6 +628,12 @@ double Field::Number() const {
 }
 
 qint64 Field::Integer() const {
+    if (const Cell* c = cell()) {
+        if (c->kind == Cell::Integer)
+            return c->integer;
+        if (c->kind == Cell::Real)
+            return qint64(std::llround(c->real));
+    }
     const QVariant v = Value();
     if (v.typeId() == QMetaType::Double)
         return qint64(std::llround(v.toDouble()));
@@ -485,6 +641,8 @@ qint64 Field::Integer() const {
 }
 
 QDate Field::Date() const {
+    if (const Cell* c = cell(); c && c->kind == Cell::Date)
+        return QDate::fromJulianDay(c->julianDay);
     const QVariant v = Value();
     if (v.typeId() == QMetaType::QString)
         return regional::ToDate(v.toString()).value_or(QDate());

@@ -11,6 +11,7 @@ namespace hacendo::data {
 
 enum class RecordsetType { Default = 0, Table = 1, Dynaset = 2 };
 
+struct Cell;
 struct RecordsetData;
 
 // One field of the current row of a record set.
@@ -25,7 +26,7 @@ public:
     FieldKind Kind() const;
     int Size() const;
 
-    bool IsNull() const { return Value().isNull(); }
+    bool IsNull() const;
     QString Text() const;   // "" for null; dates as "dd/mm/yyyy"
     double Number() const;  // 0 for null
     qint64 Integer() const; // 0 for null
@@ -34,6 +35,7 @@ public:
 private:
     friend class Recordset;
     Field(RecordsetData* data, int index) : m_data(data), m_index(index) {}
+    const Cell* cell() const;
     RecordsetData* m_data;
     int m_index;
 };
