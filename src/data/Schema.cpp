@@ -19,8 +19,8 @@ struct FieldSpec {
 TableDef table(Database& db, const QString& name, std::initializer_list<FieldSpec> fields,
                QStringList primary = {}) {
     TableDef def = db.CreateTableDef(name);
-    for (const FieldSpec& spec : fields) {
-        FieldDef f = def.CreateField(QString::fromUtf8(spec.name), spec.type, spec.size);
+    for (const FieldSpec& wanted : fields) {
+        FieldDef f = def.CreateField(QString::fromUtf8(wanted.name), wanted.type, wanted.size);
         def.AppendField(f);
     }
     if (!primary.isEmpty()) {
