@@ -260,10 +260,6 @@ const TableInfo* Connection::tableInfo(const QString& table) {
     return &m_tables.insert(key, info).value();
 }
 
-void Connection::fail(int rc) const {
-    throwSqliteError(m_db, rc);
-}
-
 void throwSqliteError(sqlite3* db, int rc) {
     const int extended = db ? sqlite3_extended_errcode(db) : rc;
     const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);

@@ -86,9 +86,6 @@ public:
     const TableInfo* tableInfo(const QString& table);
     void schemaChanged() { m_tables.clear(); }
 
-    // Throws the engine error for an SQLite result code.
-    [[noreturn]] void fail(int rc) const;
-
 private:
     sqlite3* m_db;
     QHash<QString, TableInfo> m_tables; // keyed by lower-case name
