@@ -208,7 +208,7 @@ struct RecordsetData {
         deleted.push_back(0);
         ++live;
         if (!rowOf.empty())
-            rowOf.emplace(rowid, rows() - 1);
+            rowOf.insert_or_assign(rowid, rows() - 1);
     }
 };
 
@@ -422,14 +422,14 @@ Field Recordset::Fields(int index) const {
         throw EngineError(EngineError::ItemNotFound,
                           QStringLiteral("No existe el campo número %1.").arg(index));
     }
-    return Field(&d, index);
+    return Field(m_data, index);
 }
 
 Field Recordset::Fields(const QString& name) const {
     RecordsetData& d = data();
     for (int i = 0; i < d.cols; ++i) {
         if (d.columns[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0)
-            return Field(&d, i);
+            return Field(m_data, i);
     }
     throw EngineError(EngineError::ItemNotFound,
                       QStringLiteral("No existe el campo «%1».").arg(name));
@@ -507,7 +507,7 @@ void Recordset::Update() {
                 d.rowOf.erase(d.rowids[size_t(d.pos)]);
                 d.rowids[size_t(d.pos)] = d.buffer[size_t(i)].toLongLong();
                 if (!d.rowOf.empty())
-                    d.rowOf.emplace(d.rowids[size_t(d.pos)], d.pos);
+                    d.rowOf.insert_or_assign(d.rowids[size_t(d.pos)], d.pos);
             }
         }
     }
@@ -531,6 +531,9 @@ void Recordset::Delete() {
     d.mode = EditMode::None;
     c.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(QuoteName(d.table)),
            {qlonglong(d.rowids[size_t(d.pos)])});
+    // The file may give the same row number to a row added later (a company code used again),
+    // so the deleted row must no longer answer to it.
+    d.rowOf.erase(d.rowids[size_t(d.pos)]);
     d.deleted[size_t(d.pos)] = 1;
     --d.live;
 }

@@ -34,9 +34,11 @@ public:
 
 private:
     friend class Recordset;
-    Field(RecordsetData* data, int index) : m_data(data), m_index(index) {}
+    Field(std::shared_ptr<RecordsetData> data, int index)
+        : m_data(std::move(data)), m_index(index) {}
     const Cell* cell() const;
-    RecordsetData* m_data;
+    // Shared with the record set, so a field kept past its record set still reads safely.
+    std::shared_ptr<RecordsetData> m_data;
     int m_index;
 };
 

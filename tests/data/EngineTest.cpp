@@ -187,6 +187,34 @@ TEST_F(Engine, FindFirstTakesTheFirstMatchInTableOrder) {
     EXPECT_EQ(entries.Fields(3).Text(), u"cinco");
 }
 
+TEST_F(Engine, ARowAddedUnderTheNumberOfADeletedOneIsFound) {
+    // Companies are keyed by their code: deleting company 2 and adding it again gives the new
+    // row the old one's number in the file.
+    Recordset companies =
+        state.SharedDb->OpenRecordset(QStringLiteral("EMPRESAS"), RecordsetType::Dynaset);
+    for (int round = 0; round < 2; ++round) {
+        companies.AddNew();
+        companies.Fields(0).SetValue(2);
+        companies.Fields(1).SetValue(QStringLiteral("Segunda"));
+        companies.Update();
+        companies.FindFirst(QStringLiteral("codigo = 2"));
+        ASSERT_FALSE(companies.NoMatch()) << "round " << round;
+        EXPECT_EQ(companies.Fields(0).Integer(), 2);
+        companies.Delete();
+    }
+    companies.FindFirst(QStringLiteral("codigo = 2"));
+    EXPECT_TRUE(companies.NoMatch());
+    EXPECT_EQ(
+        state.SharedDb->OpenRecordset(QStringLiteral("SELECT * FROM EMPRESAS WHERE codigo = 2"))
+            .RecordCount(),
+        0);
+}
+
+TEST_F(Engine, AFieldKeptPastItsRecordSetStillReads) {
+    const Field currency = db().OpenRecordset(QStringLiteral("CONFIG")).Fields(0);
+    EXPECT_FALSE(currency.Text().isEmpty());
+}
+
 TEST_F(Engine, DateLiteralsReadYearMonthDayWhateverTheRegionalOrder) {
     addEntry(QStringLiteral("apuntes"), 1, QDate(2004, 3, 5), QStringLiteral("X"),
              QStringLiteral("5 marzo"), 1, 1, QStringLiteral("I"));
