@@ -1,7 +1,8 @@
 // The bookkeeping library on journals of 10,000, 100,000 and 1,000,000 entries: 1,000 entries
 // posted one by one and as one batch, and 100,000 entries (the whole journal when it is
 // smaller) moved to the history and back, beside a bare SQLite connection running the same
-// statements on a copy of the same file, with the same journal mode and syncing.
+// statements on a copy of the same file, with the same journal mode and syncing. Every commit
+// waits for the disk, so the batches and moves are taken three times and the best is shown.
 
 #include "books/Entries.h"
 #include "books/History.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <sqlite3.h>
@@ -25,13 +27,22 @@ namespace {
 
 constexpr int Posts = 1000;
 constexpr int MoveAtMost = 100000;
-const QDate FirstDay(1990, 1, 1); // ten entries a day from here
+constexpr int Runs = 3;
+const QDate FirstDay(1990, 1, 1);  // ten entries a day from here
+const QDate PostDay(1989, 12, 31); // posted entries stay out of the moves
 
 double millis(const std::function<void()>& work) {
     QElapsedTimer t;
     t.start();
     work();
     return t.nsecsElapsed() / 1e6;
+}
+
+double best(const std::function<void()>& work) {
+    double fastest = 1e18;
+    for (int i = 0; i < Runs; ++i)
+        fastest = std::min(fastest, millis(work));
+    return fastest;
 }
 
 // A bare SQLite connection, set up as the program's own.
@@ -83,7 +94,7 @@ void barePosts(Bare& bare, bool oneTransaction) {
         bare.exec("BEGIN");
     for (int i = 0; i < Posts; ++i) {
         sqlite3_reset(st);
-        sqlite3_bind_text(st, 1, "2004-03-05", -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 1, "1989-12-31", -1, SQLITE_STATIC);
         sqlite3_bind_text(st, 2, "LUZ", -1, SQLITE_STATIC);
         sqlite3_bind_text(st, 3, "Recibo de la luz", -1, SQLITE_STATIC);
         sqlite3_bind_double(st, 4, 1664);
@@ -142,6 +153,20 @@ struct Figures {
     double oneByOne = 0, batch = 0, move = 0, moveBack = 0;
 };
 
+// Posting one by one is a thousand commits already: it runs once. The rest runs three times.
+Figures measure(const std::function<void()>& oneByOne, const std::function<void()>& batch,
+                const std::function<void()>& move, const std::function<void()>& moveBack) {
+    Figures f;
+    f.oneByOne = millis(oneByOne);
+    f.batch = best(batch);
+    f.move = f.moveBack = 1e18;
+    for (int i = 0; i < Runs; ++i) {
+        f.move = std::min(f.move, millis(move));
+        f.moveBack = std::min(f.moveBack, millis(moveBack));
+    }
+    return f;
+}
+
 void print(const char* what, const Figures& f) {
     std::printf("  %-32s %9.1f %9.1f %9.1f %9.1f\n", what, f.oneByOne, f.batch, f.move, f.moveBack);
 }
@@ -154,13 +179,15 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
 
     books::Entry entry;
-    entry.date = QDate(2004, 3, 5);
+    entry.date = PostDay;
     entry.conceptCode = QStringLiteral("LUZ");
     entry.description = QStringLiteral("Recibo de la luz");
     entry.setAmounts(money::FromValue(10, money::Currency{}));
     const QList<books::Entry> batch(Posts, entry);
 
-    std::printf("times in ms; posts of %d entries; moves of %d entries or the whole journal\n",
+    std::printf("times in ms; posts of %d entries one by one (each its own commit) and as one\n"
+                "batch; moves of %d entries or the whole journal, to the history in one step\n"
+                "and back in steps of a hundredth, as a window with a progress bar moves them\n",
                 Posts, MoveAtMost);
     std::printf("  %-32s %9s %9s %9s %9s\n", "", "one by 1", "batch", "to hist.", "back");
     for (const int entries : {10000, 100000, 1000000}) {
@@ -180,26 +207,24 @@ int main(int argc, char** argv) {
         qint64 moved = 0;
         {
             auto db = data::Database::OpenDatabase(ours);
-            library.oneByOne = millis([&] {
-                for (int i = 0; i < Posts; ++i)
-                    books::PostEntry(*db, entry);
-            });
-            library.batch = millis([&] { books::PostEntries(*db, batch); });
-            library.move = millis(
-                [&] { moved = books::MoveEntries(*db, books::Book::Journal, FirstDay, last); });
-            // Back again in steps, as a window with a progress bar moves them.
-            library.moveBack = millis([&] {
-                books::MoveEntries(*db, books::Book::History, FirstDay, last,
-                                   [](qint64, qint64) {});
-            });
+            library = measure(
+                [&] {
+                    for (int i = 0; i < Posts; ++i)
+                        books::PostEntry(*db, entry);
+                },
+                [&] { books::PostEntries(*db, batch); },
+                [&] { moved = books::MoveEntries(*db, books::Book::Journal, FirstDay, last); },
+                [&] {
+                    books::MoveEntries(*db, books::Book::History, FirstDay, last,
+                                       [](qint64, qint64) {});
+                });
         }
         Figures baseline;
         {
             Bare db(bare);
-            baseline.oneByOne = millis([&] { barePosts(db, false); });
-            baseline.batch = millis([&] { barePosts(db, true); });
-            baseline.move = millis([&] { bareMove(db, "apuntes", "hisapun", FirstDay, last); });
-            baseline.moveBack = millis([&] { bareMove(db, "hisapun", "apuntes", FirstDay, last); });
+            baseline = measure([&] { barePosts(db, false); }, [&] { barePosts(db, true); },
+                               [&] { bareMove(db, "apuntes", "hisapun", FirstDay, last); },
+                               [&] { bareMove(db, "hisapun", "apuntes", FirstDay, last); });
         }
         QFile::remove(ours);
         QFile::remove(bare);

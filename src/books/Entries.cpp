@@ -34,21 +34,24 @@ qint64 post(data::Statement& st, const sql::EntryTable& journal, const Entry& en
 } // namespace
 
 qint64 NextEntryNumber(data::Database& companyDb) {
-    data::Statement st = sql::ConnectionOf(companyDb).prepare(QStringLiteral("SELECT ") +
-                                                              sql::NextNumberExpression());
+    const auto connection = sql::ConnectionOf(companyDb);
+    data::Statement st =
+        connection->prepare(QStringLiteral("SELECT ") + sql::NextNumberExpression());
     st.step();
     return st.integer(0);
 }
 
 qint64 PostEntry(data::Database& companyDb, const Entry& entry) {
-    data::Connection& c = sql::ConnectionOf(companyDb);
+    const auto connection = sql::ConnectionOf(companyDb);
+    data::Connection& c = *connection;
     const sql::EntryTable journal = sql::Describe(c, Book::Journal);
     data::Statement st = preparePost(c, journal);
     return post(st, journal, entry);
 }
 
 QList<qint64> PostEntries(data::Database& companyDb, const QList<Entry>& entries) {
-    data::Connection& c = sql::ConnectionOf(companyDb);
+    const auto connection = sql::ConnectionOf(companyDb);
+    data::Connection& c = *connection;
     const sql::EntryTable journal = sql::Describe(c, Book::Journal);
     QList<qint64> numbers;
     numbers.reserve(entries.size());
@@ -61,7 +64,8 @@ QList<qint64> PostEntries(data::Database& companyDb, const QList<Entry>& entries
 }
 
 void InsertEntries(data::Database& companyDb, Book book, const QList<Entry>& entries) {
-    data::Connection& c = sql::ConnectionOf(companyDb);
+    const auto connection = sql::ConnectionOf(companyDb);
+    data::Connection& c = *connection;
     const sql::EntryTable table = sql::Describe(c, book);
     const sql::EntryTable other = sql::Describe(c, OtherBook(book));
     Transaction transaction(companyDb);
@@ -98,7 +102,8 @@ std::optional<Entry> FindEntry(data::Database& companyDb, Book book, qint64 numb
 }
 
 bool ChangeEntry(data::Database& companyDb, Book book, const Entry& entry) {
-    data::Connection& c = sql::ConnectionOf(companyDb);
+    const auto connection = sql::ConnectionOf(companyDb);
+    data::Connection& c = *connection;
     const sql::EntryTable table = sql::Describe(c, book);
     QStringList assignments;
     for (int i = EntryField::Date; i < table.fieldCount(); ++i)
@@ -112,7 +117,8 @@ bool ChangeEntry(data::Database& companyDb, Book book, const Entry& entry) {
 }
 
 bool DeleteEntry(data::Database& companyDb, Book book, qint64 number) {
-    data::Connection& c = sql::ConnectionOf(companyDb);
+    const auto connection = sql::ConnectionOf(companyDb);
+    data::Connection& c = *connection;
     const sql::EntryTable table = sql::Describe(c, book);
     c.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table.quotedName, table.number()),
            {qlonglong(number)});

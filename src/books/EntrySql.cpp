@@ -7,14 +7,13 @@ namespace hacendo::books::sql {
 
 using data::EngineError;
 
-data::Connection& ConnectionOf(data::Database& db) {
-    const auto connection = db.connection();
+std::shared_ptr<data::Connection> ConnectionOf(data::Database& db) {
+    auto connection = db.connection();
     if (!connection) {
         throw EngineError(EngineError::DatabaseClosed,
                           QStringLiteral("La base de datos «%1» está cerrada.").arg(db.Name()));
     }
-    // The database keeps the connection alive while it is open.
-    return *connection;
+    return connection;
 }
 
 QString EntryTable::fieldList(int first) const {

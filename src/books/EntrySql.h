@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <memory>
 #include <vector>
 
 namespace hacendo::data {
@@ -16,8 +17,9 @@ class Database;
 // functions of Entries.h and History.h instead.
 namespace hacendo::books::sql {
 
-// The database's connection; throws EngineError when the database has been closed.
-data::Connection& ConnectionOf(data::Database& db);
+// The database's connection, kept alive by the caller while it works even if the database is
+// closed meanwhile; throws EngineError when the database is closed already.
+std::shared_ptr<data::Connection> ConnectionOf(data::Database& db);
 
 // The fields of the journal or the history as the file has them.
 struct EntryTable {

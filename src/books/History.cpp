@@ -22,6 +22,20 @@ qint64 stepSize(qint64 total, const Progress& progress) {
     return std::max<qint64>(1000, (total + 99) / 100);
 }
 
+// Tells the watcher and makes sure the work's transaction is still open afterwards: a watcher
+// that lets the program run (a company switch) may have closed the database, and the work must
+// not go on outside its transaction.
+void report(data::Database& db, const Progress& progress, qint64 done, qint64 total) {
+    if (!progress)
+        return;
+    progress(done, total);
+    if (!db.InTransaction()) {
+        throw EngineError(EngineError::DatabaseClosed,
+                          QStringLiteral("La base de datos se ha cerrado durante el trabajo. No "
+                                         "se ha cambiado ningún apunte."));
+    }
+}
+
 QString dateField(const sql::EntryTable& table) {
     return data::QuoteName(table.columns[size_t(EntryField::Date)].name);
 }
@@ -45,7 +59,8 @@ qint64 MoveEntries(data::Database& companyDb, Book from, const QDate& first, con
     }
     if (first > last)
         return 0;
-    data::Connection& c = sql::ConnectionOf(companyDb);
+    const auto connection = sql::ConnectionOf(companyDb);
+    data::Connection& c = *connection;
     sql::EntryTable source = sql::Describe(c, from);
     sql::EntryTable target = sql::Describe(c, OtherBook(from));
     // A book still without the document field takes the other fields only.
@@ -91,8 +106,7 @@ qint64 MoveEntries(data::Database& companyDb, Book from, const QDate& first, con
         const qint64 step = stepSize(total, progress);
         qint64 done = 0;
         qint64 after = std::numeric_limits<qint64>::min();
-        if (progress)
-            progress(0, total);
+        report(companyDb, progress, 0, total);
         while (done < total) {
             stepEnd.reset();
             stepEnd.bind({qlonglong(after), qlonglong(step - 1)});
@@ -113,8 +127,7 @@ qint64 MoveEntries(data::Database& companyDb, Book from, const QDate& first, con
             }
             done += copied;
             after = upTo;
-            if (progress)
-                progress(done, total);
+            report(companyDb, progress, done, total);
         }
     }
     c.exec(QStringLiteral("DROP TABLE temp.books_moving"));
@@ -126,7 +139,8 @@ qint64 CountHistoryYear(data::Database& companyDb, int year) {
     QDate first, last;
     if (!yearRange(year, &first, &last))
         return 0;
-    data::Connection& c = sql::ConnectionOf(companyDb);
+    const auto connection = sql::ConnectionOf(companyDb);
+    data::Connection& c = *connection;
     const sql::EntryTable history = sql::Describe(c, Book::History);
     data::Statement count =
         c.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 >= ? AND %2 <= ?")
@@ -140,7 +154,8 @@ qint64 DeleteHistoryYear(data::Database& companyDb, int year, const Progress& pr
     QDate first, last;
     if (!yearRange(year, &first, &last))
         return 0;
-    data::Connection& c = sql::ConnectionOf(companyDb);
+    const auto connection = sql::ConnectionOf(companyDb);
+    data::Connection& c = *connection;
     const sql::EntryTable history = sql::Describe(c, Book::History);
     Transaction transaction(companyDb);
     const qint64 total = CountHistoryYear(companyDb, year);
@@ -153,8 +168,7 @@ qint64 DeleteHistoryYear(data::Database& companyDb, int year, const Progress& pr
                            "%3 <= ? LIMIT ?)")
                 .arg(history.quotedName, history.number(), dateField(history)));
         const qint64 step = stepSize(total, progress);
-        if (progress)
-            progress(0, total);
+        report(companyDb, progress, 0, total);
         while (done < total) {
             remove.reset();
             remove.bind({first, last, qlonglong(step)});
@@ -163,8 +177,7 @@ qint64 DeleteHistoryYear(data::Database& companyDb, int year, const Progress& pr
             if (deleted == 0)
                 break;
             done += deleted;
-            if (progress)
-                progress(done, total);
+            report(companyDb, progress, done, total);
         }
     }
     transaction.commit();

@@ -10,7 +10,8 @@ namespace {
 // The comparison is the column's own (its collation), so it agrees with the unique key.
 bool taken(data::Database& db, const QString& table, const QString& field, const QString& code,
            const QString& own) {
-    data::Connection& c = sql::ConnectionOf(db);
+    const auto connection = sql::ConnectionOf(db);
+    data::Connection& c = *connection;
     data::Statement st = c.prepare(
         QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?1 AND (?2 IS NULL OR NOT %2 = ?2) LIMIT 1")
             .arg(data::QuoteName(table), data::QuoteName(field)));

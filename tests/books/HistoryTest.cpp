@@ -74,7 +74,7 @@ TEST_F(HistoryTest, ALargeMoveReportsItsProgressAndMovesEveryEntry) {
 }
 
 // Ways a move can fail after it has started; each must leave both books as they were.
-enum class Failure { NumberInBothBooks, EngineErrorHalfWay, ProgressCancels };
+enum class Failure { NumberInBothBooks, EngineErrorHalfWay, ProgressCancels, FileClosedHalfWay };
 
 struct FailureCase {
     const char* name;
@@ -105,12 +105,21 @@ TEST_P(FailedMoveTest, LeavesBothBooksAsTheyWere) {
                 throw std::runtime_error("cancelado");
         };
         break;
+    case Failure::FileClosedHalfWay:
+        // The watcher lets the program run, and the file is closed (a company switch).
+        progress = [this](qint64 done, qint64) {
+            if (done >= 3000)
+                db().Close();
+        };
+        break;
     }
     const QStringList journal = rows(Book::Journal);
     const QStringList history = rows(Book::History);
 
     EXPECT_ANY_THROW(
         MoveEntries(db(), Book::Journal, QDate(2000, 1, 1), QDate(2099, 12, 31), progress));
+    if (!db().IsOpen())
+        state.CompanyDb = data::Database::OpenDatabase(state.CompanyDbPath);
     EXPECT_EQ(rows(Book::Journal), journal);
     EXPECT_EQ(rows(Book::History), history);
     EXPECT_FALSE(db().InTransaction());
@@ -125,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
     Books, FailedMoveTest,
     ::testing::Values(FailureCase{"NumberInBothBooks", Failure::NumberInBothBooks},
                       FailureCase{"EngineErrorHalfWay", Failure::EngineErrorHalfWay},
-                      FailureCase{"ProgressCancels", Failure::ProgressCancels}),
+                      FailureCase{"ProgressCancels", Failure::ProgressCancels},
+                      FailureCase{"FileClosedHalfWay", Failure::FileClosedHalfWay}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HistoryTest, AClashNamesTheNumberAndTheBook) {
