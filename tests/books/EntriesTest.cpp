@@ -59,6 +59,18 @@ TEST_F(EntriesTest, TheHighestNumberFreedIsGivenAgainButNoLowerOne) {
     EXPECT_EQ(PostEntry(db(), sampleEntry()), 4);
 }
 
+// Two connections on one file (another window of the program, a second copy of it) post in
+// turn: neither keeps a number of its own, each takes the next one over both books.
+TEST_F(EntriesTest, PostsFromTwoConnectionsNeverShareANumber) {
+    put(Book::History, 9, QDate(2003, 1, 1));
+    auto other = data::Database::OpenDatabase(state.CompanyDbPath);
+    EXPECT_EQ(PostEntry(db(), sampleEntry()), 10);
+    EXPECT_EQ(PostEntry(*other, sampleEntry()), 11);
+    EXPECT_EQ(PostEntries(db(), {sampleEntry(), sampleEntry()}), (QList<qint64>{12, 13}));
+    EXPECT_EQ(PostEntries(*other, {sampleEntry()}), QList<qint64>{14});
+    EXPECT_EQ(numbers(Book::Journal), (QList<qint64>{10, 11, 12, 13, 14}));
+}
+
 TEST_F(EntriesTest, APostedEntryReadsBackFieldForField) {
     Entry typed = sampleEntry();
     typed.number = 999; // a posted entry always takes the next number
