@@ -168,7 +168,6 @@ Settings Settings::DecimalPoint() {
     Settings s;
     s.decimal = u'.';
     s.group = u',';
-    s.dayFirst = false;
     return s;
 }
 
@@ -189,8 +188,6 @@ Settings Settings::FromEnvironment() {
     s.group = locale.groupSeparator().isEmpty() ? QChar(u'.') : locale.groupSeparator().front();
     if (s.group == s.decimal || s.group.isSpace())
         s.group = s.decimal == u',' ? QChar(u'.') : QChar(u',');
-    const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
-    s.dayFirst = shortDate.indexOf(u'd') <= shortDate.indexOf(u'M');
     return s;
 }
 
@@ -390,9 +387,8 @@ std::optional<QDate> ToDate(QStringView typed) {
         month = parts[1];
         day = parts[2];
     } else {
-        const bool dayFirst = Current().dayFirst;
-        day = dayFirst ? parts[0] : parts[1];
-        month = dayFirst ? parts[1] : parts[0];
+        day = parts[0];
+        month = parts[1];
         if (parts.size() == 3) {
             year = parts[2];
             if (widths[2] <= 2)
