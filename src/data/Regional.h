@@ -63,8 +63,11 @@ QString SqlDate(const QDate& date);
 // separator, the way a number field reads as text ("1664", "10,5").
 QString Str(double value);
 
-// The general number format: at most seven significant digits, no grouping, trailing zeros
-// dropped, the regional decimal separator ("510,3", "1134").
+// The general number format: at most seven significant digits of the single-precision value,
+// no grouping, trailing zeros dropped, the regional decimal separator ("510,3", "1134").
+// A value that seven digits would write with an exponent (from ten million up, below a
+// ten-thousandth, past single precision) is written out in full with the fewest digits that
+// read back as the same double. Infinities and NaN give "0", and so does -0.
 QString GeneralNumber(double value);
 
 } // namespace hacendo::regional

@@ -3,7 +3,10 @@
 #include "data/Regional.h"
 
 #include <QDate>
+#include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace hacendo::regional;
 using hacendo::test::EnglishSystem;
@@ -172,14 +175,63 @@ TEST(Dates, SqlTextHasNoLeadingZeros) {
     EXPECT_EQ(SqlDate(QDate(2004, 3, 5)), u"2004,3,5");
 }
 
-TEST(GeneralNumber, SevenSignificantDigitsAndTheRegionalSeparator) {
-    EXPECT_EQ(GeneralNumber(0.9 * 567), u"510,3");
-    EXPECT_EQ(GeneralNumber(0.55f * 567), u"311,85");
-    EXPECT_EQ(GeneralNumber(26.01f * 567), u"14747,67");
-    EXPECT_EQ(GeneralNumber(2 * 567), u"1134");
-    EXPECT_EQ(GeneralNumber(0), u"0");
-    PinnedSettings point(Settings::DecimalPoint());
-    EXPECT_EQ(GeneralNumber(0.9 * 567), u"510.3");
+// A number in the general format, as Spanish writes it (English: the same with a point), and
+// whether the text must read back as exactly the same double.
+struct GeneralCase {
+    const char* name;
+    double value;
+    QString spanish;
+    bool exact;
+};
+
+QString Zeros(int count) {
+    return QString(count, u'0');
 }
+
+class GeneralNumberTest : public ::testing::TestWithParam<GeneralCase> {};
+
+TEST_P(GeneralNumberTest, WritesTheNumberInFullWithTheRegionalSeparator) {
+    const GeneralCase& c = GetParam();
+    EXPECT_EQ(GeneralNumber(c.value).toStdString(), c.spanish.toStdString());
+    QString english = c.spanish;
+    english.replace(u',', u'.');
+    {
+        PinnedSettings pinned(Settings::DecimalPoint());
+        EXPECT_EQ(GeneralNumber(c.value).toStdString(), english.toStdString());
+    }
+    if (c.exact) {
+        const QByteArray plain = english.toLatin1();
+        EXPECT_EQ(std::strtod(plain.constData(), nullptr), c.value);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, GeneralNumberTest,
+    ::testing::Values(
+        // Positions in twips: seven significant digits of the single-precision value.
+        GeneralCase{"NineTenthsOfACentimetre", 0.9 * 567, "510,3", false},
+        GeneralCase{"SingleFiftyFiveHundredths", 0.55f * 567, "311,85", false},
+        GeneralCase{"SingleTwentySixCentimetres", 26.01f * 567, "14747,67", false},
+        GeneralCase{"WholeTwips", 2 * 567, "1134", true},
+        GeneralCase{"SevenDigitsRounded", 123.456789, "123,4568", false},
+        GeneralCase{"Zero", 0, "0", true}, GeneralCase{"NegativeZero", -0.0, "0", true},
+        GeneralCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), "0", false},
+        GeneralCase{"Infinity", std::numeric_limits<double>::infinity(), "0", false},
+        // Past seven digits and below a ten-thousandth: every digit the double needs.
+        GeneralCase{"TenMillion", 1e7, "10000000", true},
+        GeneralCase{"EightDigits", 12345678, "12345678", true},
+        GeneralCase{"NineDigits", 123456789, "123456789", true},
+        GeneralCase{"Millionth", 1e-6, "0,000001", true},
+        GeneralCase{"TenToTheTwentyFour", 1e24, "1" + Zeros(24), true},
+        GeneralCase{"PastSinglePrecision", 1e39, "1" + Zeros(39), true},
+        GeneralCase{"TenToTheThreeHundred", 1e300, "1" + Zeros(300), true},
+        GeneralCase{"LargestDouble", std::numeric_limits<double>::max(),
+                    "17976931348623157" + Zeros(292), true},
+        GeneralCase{"NegativeTiny", -1.5e-300, "-0," + Zeros(299) + "15", true},
+        GeneralCase{"SmallestDenormal", std::numeric_limits<double>::denorm_min(),
+                    "0," + Zeros(323) + "5", true},
+        GeneralCase{"LargestDenormal", std::nextafter(std::numeric_limits<double>::min(), 0.0),
+                    "0," + Zeros(307) + "2225073858507201", true}),
+    NameOfCase());
 
 } // namespace
