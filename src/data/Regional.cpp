@@ -3,9 +3,11 @@
 #include <QLocale>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace hacendo::regional {
 
@@ -158,6 +160,34 @@ std::optional<QByteArray> plainNumber(QStringView typed, QChar decimal, QChar gr
     return out;
 }
 
+// A finite double written out without an exponent, with the fewest significant digits that
+// read back as the same double: 1e24 is "1" and 24 zeros, not its exact binary value.
+QString shortestInFull(double value) {
+    char buf[32]; // "-1.7976931348623157e+308" at the longest
+    const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const char* p = buf;
+    QString out;
+    if (*p == '-') {
+        out.append(u'-');
+        ++p;
+    }
+    QString digits;
+    for (; p < written.ptr && *p != 'e'; ++p) {
+        if (*p != '.')
+            digits.append(QLatin1Char(*p));
+    }
+    const int exponent = p < written.ptr ? std::atoi(p + 1) : 0;
+    // The first digit sits at 10^exponent.
+    if (exponent < 0) {
+        out += QStringLiteral("0.") + QString(-exponent - 1, u'0') + digits;
+    } else if (exponent + 1 >= digits.size()) {
+        out += digits + QString(exponent + 1 - digits.size(), u'0');
+    } else {
+        out += digits.left(exponent + 1) + u'.' + digits.mid(exponent + 1);
+    }
+    return out;
+}
+
 } // namespace
 
 Settings Settings::Spanish() {
@@ -168,7 +198,6 @@ Settings Settings::DecimalPoint() {
     Settings s;
     s.decimal = u'.';
     s.group = u',';
-    s.dayFirst = false;
     return s;
 }
 
@@ -189,8 +218,6 @@ Settings Settings::FromEnvironment() {
     s.group = locale.groupSeparator().isEmpty() ? QChar(u'.') : locale.groupSeparator().front();
     if (s.group == s.decimal || s.group.isSpace())
         s.group = s.decimal == u',' ? QChar(u'.') : QChar(u',');
-    const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
-    s.dayFirst = shortDate.indexOf(u'd') <= shortDate.indexOf(u'M');
     return s;
 }
 
@@ -390,9 +417,8 @@ std::optional<QDate> ToDate(QStringView typed) {
         month = parts[1];
         day = parts[2];
     } else {
-        const bool dayFirst = Current().dayFirst;
-        day = dayFirst ? parts[0] : parts[1];
-        month = dayFirst ? parts[1] : parts[0];
+        day = parts[0];
+        month = parts[1];
         if (parts.size() == 3) {
             year = parts[2];
             if (widths[2] <= 2)
@@ -433,26 +459,20 @@ QString Str(double value) {
 }
 
 QString GeneralNumber(double value) {
-    if (!std::isfinite(value))
-        value = 0;
+    if (!std::isfinite(value) || value == 0)
+        return QStringLiteral("0");
+    QString out;
     // Single precision, as the report writer keeps positions.
-    const float f = float(value);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.7g", double(f));
-    QString out = QString::fromLatin1(buf);
-    if (out.contains(u'e')) {
-        // Large or tiny values: write them out in full, trailing zeros dropped.
-        std::snprintf(buf, sizeof buf, "%.7f", double(f));
-        out = QString::fromLatin1(buf);
-        if (out.contains(u'.')) {
-            while (out.endsWith(u'0'))
-                out.chop(1);
-            if (out.endsWith(u'.'))
-                out.chop(1);
-        }
+    const float single = float(value);
+    if (std::isfinite(single) && single != 0) {
+        char buf[32]; // "-1.234568e+38" at the longest
+        std::snprintf(buf, sizeof buf, "%.7g", double(single));
+        if (!std::strchr(buf, 'e'))
+            out = QString::fromLatin1(buf);
     }
-    if (out == QLatin1String("-0"))
-        out = QStringLiteral("0");
+    // Seven digits would need an exponent, or single precision cannot hold the value.
+    if (out.isEmpty())
+        out = shortestInFull(value);
     out.replace(u'.', Current().decimal);
     return out;
 }

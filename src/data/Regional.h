@@ -9,14 +9,14 @@
 // typed text is read back. Every window and the engine go through these functions.
 namespace hacendo::regional {
 
-// The conventions in force. Spanish unless the system names a real locale.
+// The number conventions in force. Spanish unless the system names a real locale. Dates have
+// no setting: the program writes every date day first, so it reads them day first too.
 struct Settings {
     QChar decimal = u',';
     QChar group = u'.';
-    bool dayFirst = true; // typed dates read as day/month/year (false: month/day/year)
 
     static Settings Spanish();
-    static Settings DecimalPoint(); // "1,234.50", month first: an English system
+    static Settings DecimalPoint(); // "1,234.50": an English system
     static Settings FromEnvironment();
 };
 
@@ -49,8 +49,10 @@ std::optional<double> ToNumber(QStringView text);
 double Val(QStringView text);
 
 // True when the text reads as a date: day, month and year (or day and month of this year)
-// separated by '/', '-' or '.', in the regional order; a four-digit first part reads as
-// year-month-day. Two-digit years fall in 1930..2029.
+// separated by '/', '-' or '.'; a four-digit first part reads as year-month-day. Two-digit
+// years fall in 1930..2029. The day comes first whatever order the system writes dates in:
+// every date the program shows ("dd/mm/yyyy", "dd-mm-yyyy") is written day first, and a
+// month-first reading would turn 05/03 into the 3rd of May and refuse 25/03.
 bool IsDate(QStringView text);
 std::optional<QDate> ToDate(QStringView text);
 
@@ -61,8 +63,11 @@ QString SqlDate(const QDate& date);
 // separator, the way a number field reads as text ("1664", "10,5").
 QString Str(double value);
 
-// The general number format: at most seven significant digits, no grouping, trailing zeros
-// dropped, the regional decimal separator ("510,3", "1134").
+// The general number format: at most seven significant digits of the single-precision value,
+// no grouping, trailing zeros dropped, the regional decimal separator ("510,3", "1134").
+// A value that seven digits would write with an exponent (from ten million up, below a
+// ten-thousandth, past single precision) is written out in full with the fewest digits that
+// read back as the same double. Infinities and NaN give "0", and so does -0.
 QString GeneralNumber(double value);
 
 } // namespace hacendo::regional

@@ -1,18 +1,24 @@
+#include "PinnedSettings.h"
+
 #include "data/Regional.h"
 
+#include <QDate>
+#include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace hacendo::regional;
+using hacendo::test::EnglishSystem;
+using hacendo::test::NamedSettings;
+using hacendo::test::NameOfCase;
+using hacendo::test::PinnedSettings;
+using hacendo::test::SpanishSystem;
 
 namespace {
 
-// Pins other conventions for one test and puts Spanish back afterwards.
-struct UseSettings {
-    explicit UseSettings(const Settings& s) { SetCurrent(s); }
-    ~UseSettings() { SetCurrent(Settings::Spanish()); }
-};
-
 struct FormatCase {
+    const char* name;
     double value;
     const char16_t* pattern;
     const char16_t* spanish;
@@ -24,26 +30,30 @@ class FormatTest : public ::testing::TestWithParam<FormatCase> {};
 TEST_P(FormatTest, WritesThePatternWithTheRegionalSeparators) {
     const FormatCase& c = GetParam();
     EXPECT_EQ(Format(c.value, c.pattern), QString::fromUtf16(c.spanish));
-    UseSettings point(Settings::DecimalPoint());
+    PinnedSettings point(Settings::DecimalPoint());
     EXPECT_EQ(Format(c.value, c.pattern), QString::fromUtf16(c.point));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Patterns, FormatTest,
-    ::testing::Values(FormatCase{0.5, u"###,###,###.00", u",50", u".50"},
-                      FormatCase{6.0101, u"###,###,###.00", u"6,01", u"6.01"},
-                      FormatCase{1234.5, u"###,###,##0.00", u"1.234,50", u"1,234.50"},
-                      FormatCase{1234567, u"###,###,###,##0", u"1.234.567", u"1,234,567"},
-                      FormatCase{0, u"###,###,###,##0", u"0", u"0"},
-                      FormatCase{0, u"###,###,##0.00", u"0,00", u"0.00"},
-                      FormatCase{999, u"###,###,###,##0", u"999", u"999"},
-                      FormatCase{1663.86, u"###,###,###,##0", u"1.664", u"1,664"},
-                      FormatCase{-250.255, u"###,###,##0.00", u"-250,26", u"-250.26"},
-                      FormatCase{-0.001, u"###,###,##0.00", u"0,00", u"0.00"},
-                      FormatCase{1.005, u"#0.00", u"1,01", u"1.01"},
-                      FormatCase{2.5, u"#,##0", u"3", u"3"}, FormatCase{12, u"###", u"12", u"12"},
-                      FormatCase{7, u"####", u"7", u"7"},
-                      FormatCase{999999.995, u"###,###,##0.00", u"1.000.000,00", u"1,000,000.00"}));
+    ::testing::Values(
+        FormatCase{"HalfWithoutLeadingZero", 0.5, u"###,###,###.00", u",50", u".50"},
+        FormatCase{"RoundedToCents", 6.0101, u"###,###,###.00", u"6,01", u"6.01"},
+        FormatCase{"GroupedFromFourDigits", 1234.5, u"###,###,##0.00", u"1.234,50", u"1,234.50"},
+        FormatCase{"Millions", 1234567, u"###,###,###,##0", u"1.234.567", u"1,234,567"},
+        FormatCase{"ZeroWhole", 0, u"###,###,###,##0", u"0", u"0"},
+        FormatCase{"ZeroWithCents", 0, u"###,###,##0.00", u"0,00", u"0.00"},
+        FormatCase{"ThreeDigitsUngrouped", 999, u"###,###,###,##0", u"999", u"999"},
+        FormatCase{"RoundedToWholePesetas", 1663.86, u"###,###,###,##0", u"1.664", u"1,664"},
+        FormatCase{"NegativeHalfAwayFromZero", -250.255, u"###,###,##0.00", u"-250,26", u"-250.26"},
+        FormatCase{"NegativeRoundedToZeroHasNoSign", -0.001, u"###,###,##0.00", u"0,00", u"0.00"},
+        FormatCase{"HalfOnFifteenDigits", 1.005, u"#0.00", u"1,01", u"1.01"},
+        FormatCase{"HalfUpToWhole", 2.5, u"#,##0", u"3", u"3"},
+        FormatCase{"PlainDigits", 12, u"###", u"12", u"12"},
+        FormatCase{"OneDigitOfFour", 7, u"####", u"7", u"7"},
+        FormatCase{"CarryOpensAGroup", 999999.995, u"###,###,##0.00", u"1.000.000,00",
+                   u"1,000,000.00"}),
+    NameOfCase());
 
 TEST(DateFormat, WritesDayMonthYear) {
     const QDate d(2003, 2, 1);
@@ -61,7 +71,7 @@ TEST(Numbers, ReadTypedTextWithTheRegionalSeparators) {
     for (const char16_t* bad : {u"", u" ", u"abc", u"1,2,3", u"12a", u",", u"1..2", u".5", u"1e"})
         EXPECT_FALSE(IsNumeric(bad)) << QString::fromUtf16(bad).toStdString();
 
-    UseSettings point(Settings::DecimalPoint());
+    PinnedSettings point(Settings::DecimalPoint());
     EXPECT_EQ(ToNumber(u"1,664"), 1664);
     EXPECT_EQ(ToNumber(u"166.386"), 166.386);
 }
@@ -76,33 +86,152 @@ TEST(Numbers, ValReadsTheLeadingNumberWithAPoint) {
     EXPECT_EQ(Val(u"3.2.1"), 3.2);
 }
 
-TEST(Dates, ReadDayFirstAndRefuseWhatIsNoDate) {
-    EXPECT_EQ(ToDate(u"01/02/2003"), QDate(2003, 2, 1));
-    EXPECT_EQ(ToDate(u"1-2-2003"), QDate(2003, 2, 1));
-    EXPECT_EQ(ToDate(u"1/2/03"), QDate(2003, 2, 1));
-    EXPECT_EQ(ToDate(u"1/2/95"), QDate(1995, 2, 1));
-    EXPECT_EQ(ToDate(u"2004-03-05"), QDate(2004, 3, 5));
-    EXPECT_EQ(ToDate(u"5/3"), QDate(QDate::currentDate().year(), 3, 5));
-    for (const char16_t* bad : {u"", u"31/02/2003", u"32/01/2003", u"1/13/2003", u"abc", u"1/2/",
-                                u"01/02/2003x", u"1//2003"})
-        EXPECT_FALSE(IsDate(bad)) << QString::fromUtf16(bad).toStdString();
+// A date text and the date it reads as (year 0: no date), the same on every system.
+struct DateCase {
+    const char* name;
+    const char16_t* text;
+    int year, month, day;
+};
 
-    UseSettings point(Settings::DecimalPoint());
-    EXPECT_EQ(ToDate(u"01/02/2003"), QDate(2003, 1, 2));
+class DateText : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(DateText, ReadsDayFirstWhateverTheSystemsOrder) {
+    const DateCase& c = GetParam();
+    const std::optional<QDate> expected =
+        c.year ? std::optional<QDate>(QDate(c.year, c.month, c.day)) : std::nullopt;
+    for (const NamedSettings& system : {SpanishSystem, EnglishSystem}) {
+        SCOPED_TRACE(system.name);
+        PinnedSettings pinned(system.settings);
+        EXPECT_EQ(ToDate(c.text), expected);
+        EXPECT_EQ(IsDate(c.text), expected.has_value());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DateText,
+    ::testing::Values(
+        DateCase{"DayAfterTheTwelfth", u"25/03/2004", 2004, 3, 25},
+        DateCase{"DayUpToTheTwelfth", u"05/03/2004", 2004, 3, 5},
+        DateCase{"EntryBoxHyphens", u"25-03-2004", 2004, 3, 25},
+        DateCase{"EntryBoxHyphensEarlyDay", u"05-03-2004", 2004, 3, 5},
+        DateCase{"Dots", u"05.03.2004", 2004, 3, 5},
+        DateCase{"FirstOfFebruary", u"01/02/2003", 2003, 2, 1},
+        DateCase{"OneDigitParts", u"1-2-2003", 2003, 2, 1},
+        DateCase{"TwoDigitYearThisCentury", u"1/2/03", 2003, 2, 1},
+        DateCase{"TwoDigitYearLastCentury", u"1/2/95", 1995, 2, 1},
+        DateCase{"TwoDigitYearLastOfThisCentury", u"31/12/29", 2029, 12, 31},
+        DateCase{"TwoDigitYearFirstOfLastCentury", u"1/1/30", 1930, 1, 1},
+        DateCase{"YearFirst", u"2004-03-05", 2004, 3, 5},
+        DateCase{"LeapDay", u"29/02/2004", 2004, 2, 29},
+        DateCase{"BlanksAround", u" 25/03/2004 ", 2004, 3, 25},
+        DateCase{"NoLeapDay", u"29/02/2003", 0, 0, 0},
+        DateCase{"MonthFirstIsNoDate", u"03/25/2004", 0, 0, 0}, DateCase{"Empty", u"", 0, 0, 0},
+        DateCase{"ThirtyFirstOfFebruary", u"31/02/2003", 0, 0, 0},
+        DateCase{"DayThirtyTwo", u"32/01/2003", 0, 0, 0},
+        DateCase{"MonthThirteen", u"1/13/2003", 0, 0, 0}, DateCase{"Letters", u"abc", 0, 0, 0},
+        DateCase{"NoYearAfterSeparator", u"1/2/", 0, 0, 0},
+        DateCase{"TrailingLetter", u"01/02/2003x", 0, 0, 0},
+        DateCase{"EmptyPart", u"1//2003", 0, 0, 0}, DateCase{"FourParts", u"1/2/2003/4", 0, 0, 0}),
+    NameOfCase());
+
+TEST(Dates, DayAndMonthAloneFallInThisYear) {
+    for (const NamedSettings& system : {SpanishSystem, EnglishSystem}) {
+        SCOPED_TRACE(system.name);
+        PinnedSettings pinned(system.settings);
+        EXPECT_EQ(ToDate(u"5/3"), QDate(QDate::currentDate().year(), 3, 5));
+    }
+}
+
+// Every date the program writes, in each of its patterns, reads back as the same date.
+TEST(Dates, WrittenDatesReadBackTheSameOnEverySystem) {
+    for (const NamedSettings& system : {SpanishSystem, EnglishSystem}) {
+        SCOPED_TRACE(system.name);
+        PinnedSettings pinned(system.settings);
+        for (QDate d(1990, 1, 1); d.year() < 2030; d = d.addDays(1)) {
+            for (const char16_t* pattern : {u"dd/mm/yyyy", u"dd-mm-yyyy"}) {
+                const QString text = Format(d, pattern);
+                ASSERT_EQ(ToDate(text), d) << text.toStdString();
+            }
+        }
+    }
+}
+
+// An English system, as LANG=en_US.UTF-8 gives it, reads the program's dates day first.
+TEST(Dates, AMonthFirstEnvironmentReadsDayFirst) {
+    const QByteArray saved = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "en_US.UTF-8");
+    const Settings english = Settings::FromEnvironment();
+    if (saved.isNull())
+        qunsetenv("LC_ALL");
+    else
+        qputenv("LC_ALL", saved);
+    ASSERT_EQ(english.decimal, u'.');
+    PinnedSettings pinned(english);
+    EXPECT_EQ(ToDate(u"05/03/2004"), QDate(2004, 3, 5));
+    EXPECT_EQ(ToDate(u"25/03/2004"), QDate(2004, 3, 25));
 }
 
 TEST(Dates, SqlTextHasNoLeadingZeros) {
     EXPECT_EQ(SqlDate(QDate(2004, 3, 5)), u"2004,3,5");
 }
 
-TEST(GeneralNumber, SevenSignificantDigitsAndTheRegionalSeparator) {
-    EXPECT_EQ(GeneralNumber(0.9 * 567), u"510,3");
-    EXPECT_EQ(GeneralNumber(0.55f * 567), u"311,85");
-    EXPECT_EQ(GeneralNumber(26.01f * 567), u"14747,67");
-    EXPECT_EQ(GeneralNumber(2 * 567), u"1134");
-    EXPECT_EQ(GeneralNumber(0), u"0");
-    UseSettings point(Settings::DecimalPoint());
-    EXPECT_EQ(GeneralNumber(0.9 * 567), u"510.3");
+// A number in the general format, as Spanish writes it (English: the same with a point), and
+// whether the text must read back as exactly the same double.
+struct GeneralCase {
+    const char* name;
+    double value;
+    QString spanish;
+    bool exact;
+};
+
+QString Zeros(int count) {
+    return QString(count, u'0');
 }
+
+class GeneralNumberTest : public ::testing::TestWithParam<GeneralCase> {};
+
+TEST_P(GeneralNumberTest, WritesTheNumberInFullWithTheRegionalSeparator) {
+    const GeneralCase& c = GetParam();
+    EXPECT_EQ(GeneralNumber(c.value).toStdString(), c.spanish.toStdString());
+    QString english = c.spanish;
+    english.replace(u',', u'.');
+    {
+        PinnedSettings pinned(Settings::DecimalPoint());
+        EXPECT_EQ(GeneralNumber(c.value).toStdString(), english.toStdString());
+    }
+    if (c.exact) {
+        const QByteArray plain = english.toLatin1();
+        EXPECT_EQ(std::strtod(plain.constData(), nullptr), c.value);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, GeneralNumberTest,
+    ::testing::Values(
+        // Positions in twips: seven significant digits of the single-precision value.
+        GeneralCase{"NineTenthsOfACentimetre", 0.9 * 567, "510,3", false},
+        GeneralCase{"SingleFiftyFiveHundredths", 0.55f * 567, "311,85", false},
+        GeneralCase{"SingleTwentySixCentimetres", 26.01f * 567, "14747,67", false},
+        GeneralCase{"WholeTwips", 2 * 567, "1134", true},
+        GeneralCase{"SevenDigitsRounded", 123.456789, "123,4568", false},
+        GeneralCase{"Zero", 0, "0", true}, GeneralCase{"NegativeZero", -0.0, "0", true},
+        GeneralCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), "0", false},
+        GeneralCase{"Infinity", std::numeric_limits<double>::infinity(), "0", false},
+        // Past seven digits and below a ten-thousandth: every digit the double needs.
+        GeneralCase{"TenMillion", 1e7, "10000000", true},
+        GeneralCase{"EightDigits", 12345678, "12345678", true},
+        GeneralCase{"NineDigits", 123456789, "123456789", true},
+        GeneralCase{"Millionth", 1e-6, "0,000001", true},
+        GeneralCase{"TenToTheTwentyFour", 1e24, "1" + Zeros(24), true},
+        GeneralCase{"PastSinglePrecision", 1e39, "1" + Zeros(39), true},
+        GeneralCase{"TenToTheThreeHundred", 1e300, "1" + Zeros(300), true},
+        GeneralCase{"LargestDouble", std::numeric_limits<double>::max(),
+                    "17976931348623157" + Zeros(292), true},
+        GeneralCase{"NegativeTiny", -1.5e-300, "-0," + Zeros(299) + "15", true},
+        GeneralCase{"SmallestDenormal", std::numeric_limits<double>::denorm_min(),
+                    "0," + Zeros(323) + "5", true},
+        GeneralCase{"LargestDenormal", std::nextafter(std::numeric_limits<double>::min(), 0.0),
+                    "0," + Zeros(307) + "2225073858507201", true}),
+    NameOfCase());
 
 } // namespace

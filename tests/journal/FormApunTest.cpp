@@ -1,3 +1,4 @@
+#include "PinnedSettings.h"
 #include "WindowFixture.h"
 
 #include "data/Regional.h"
@@ -285,6 +286,50 @@ TEST_F(EntryWindow, TheDateMustBeTypedInFull) {
     EXPECT_EQ(stored(1).date, QDate(2003, 2, 1));
     EXPECT_TRUE(messages.shown.size() <= 1); // only the empty journal at opening
 }
+
+// The entry window under each system's regional conventions.
+class EntryWindowOn : public EntryWindow,
+                      public ::testing::WithParamInterface<test::NamedSettings> {};
+
+// Dates are typed and shown day first whatever the system's own order: adding an entry stores
+// the typed day, and changing it keeps that day.
+TEST_P(EntryWindowOn, TypedDatesKeepTheirDayThroughAddingAndChanging) {
+    test::PinnedSettings pinned(GetParam().settings);
+    ASSERT_NE(open(), nullptr);
+    struct Case {
+        const char* typed;
+        QDate date;
+        const char* inGrid;
+        const char* inBox; // when the entry is opened for change
+    };
+    const Case cases[] = {{"25/03/2004", QDate(2004, 3, 25), "25/03/2004", "25-03-2004"},
+                          {"05/03/2004", QDate(2004, 3, 5), "05/03/2004", "05-03-2004"},
+                          {"12-01-2004", QDate(2004, 1, 12), "12/01/2004", "12-01-2004"}};
+    qint64 number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        addThroughWindow(QString::fromLatin1(c.typed), QStringLiteral("LUZ"), QStringLiteral("10"));
+        ++number;
+        EXPECT_EQ(stored(number).date, c.date);
+        EXPECT_EQ(grid->textAt(1, 0), QString::number(number)); // newest first
+        EXPECT_EQ(grid->textAt(1, 1), QLatin1String(c.inGrid));
+
+        test::doubleClickRow(*grid, 1);
+        ASSERT_EQ(window->mode(), Form_apun::Mode::Modifying);
+        EXPECT_EQ(fecha->text(), QLatin1String(c.inBox));
+        test::typeInto(text4, QStringLiteral("20"));
+        test::click(button("Acept"));
+        EXPECT_EQ(window->mode(), Form_apun::Mode::Browsing);
+        const Stored changed = stored(number);
+        EXPECT_EQ(changed.date, c.date);
+        EXPECT_DOUBLE_EQ(changed.euros, 20);
+    }
+    EXPECT_EQ(highestNumber(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, EntryWindowOn,
+                         ::testing::Values(test::SpanishSystem, test::EnglishSystem),
+                         test::NameOfCase());
 
 TEST_F(EntryWindow, AnAmountThatIsNoNumberBecomesZeroAndAnEmptyDescriptionKeepsTheFocus) {
     ASSERT_NE(open(), nullptr);

@@ -1,3 +1,4 @@
+#include "PinnedSettings.h"
 #include "SpoolReader.h"
 #include "WindowFixture.h"
 
@@ -236,6 +237,48 @@ TEST_F(ListingTest, BadDatesKeepTheFocusAndWriteNothing) {
     EXPECT_EQ(test::SpoolLines(), QStringList{"antes"});
     EXPECT_TRUE(messages.shown.isEmpty());
 }
+
+// The listing window under each system's regional conventions.
+class ListingOn : public ListingTest, public ::testing::WithParamInterface<test::NamedSettings> {};
+
+// A range is typed day first whatever the system's own order, and lists the days it names.
+TEST_P(ListingOn, RangesAreReadDayFirst) {
+    test::PinnedSettings pinned(GetParam().settings);
+    addEntry("apuntes", 1, QDate(2004, 3, 5), "NOM", "cinco de marzo", 10, 0.06, "I");
+    addEntry("apuntes", 2, QDate(2004, 3, 25), "NOM", "veinticinco de marzo", 10, 0.06, "I");
+    addEntry("apuntes", 3, QDate(2004, 5, 3), "NOM", "tres de mayo", 10, 0.06, "I");
+    openListing<Lis_apun>();
+    struct Case {
+        const char* from;
+        const char* to;
+        QStringList listed;
+    };
+    const Case cases[] = {
+        {"01/03/2004", "31/03/2004", {"cinco de marzo", "veinticinco de marzo"}},
+        {"05/03/2004", "05/03/2004", {"cinco de marzo"}},
+        {"13/03/2004", "03/05/2004", {"veinticinco de marzo", "tres de mayo"}},
+        {"03-05-2004", "03-05-2004", {"tres de mayo"}},
+    };
+    const QStringList all = {"cinco de marzo", "veinticinco de marzo", "tres de mayo"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " - " + c.to);
+        listRange(QString::fromLatin1(c.from), QString::fromLatin1(c.to));
+        const QStringList lines = test::SpoolLines();
+        EXPECT_TRUE(lines.contains(QStringLiteral("Listado de Apuntes del %1 al %2")
+                                       .arg(QLatin1String(c.from), QLatin1String(c.to))));
+        QStringList listed;
+        for (const QString& line : lines) {
+            if (all.contains(line))
+                listed.append(line);
+        }
+        EXPECT_EQ(listed, c.listed);
+    }
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, ListingOn,
+                         ::testing::Values(test::SpanishSystem, test::EnglishSystem),
+                         test::NameOfCase());
 
 TEST_F(ListingTest, OpensWithTodayAndClosingClearsTheSpool) {
     addEntry("apuntes", 1, QDate::currentDate(), "PAN", "Pan", 7, 0.04, "G");

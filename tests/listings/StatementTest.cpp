@@ -1,7 +1,10 @@
+#include "PinnedSettings.h"
 #include "SpoolReader.h"
 #include "WindowFixture.h"
 
+#include "data/Database.h"
 #include "listings/Ingas.h"
+#include "listings/MonthSums.h"
 #include "listings/ingasconcep.h"
 #include "widgets/ConceptCombo.h"
 #include "widgets/Grid.h"
@@ -126,6 +129,48 @@ TEST_F(StatementTest, TheHistoryAloneOrAddedToTheJournal) {
     EXPECT_EQ(line(13), QStringList({"TOTALES", "140", "30", "110"}));
     EXPECT_EQ(workspace->openCount(), 2);
 }
+
+// The statements under each system's regional conventions.
+class StatementOn : public StatementTest,
+                    public ::testing::WithParamInterface<test::NamedSettings> {};
+
+// Entries stored from typed dates, as the entry window stores them, count in the month typed
+// whatever the system's own order, and the year reads alike on every system.
+TEST_P(StatementOn, EntriesCountInTheMonthTheirDateNames) {
+    test::PinnedSettings pinned(GetParam().settings);
+    setPesetas();
+    struct Typed {
+        const char* date;
+        double pesetas;
+        const char* kind;
+    };
+    qint64 number = 0;
+    for (const Typed& t : {Typed{"05/03/2004", 100, "I"}, Typed{"25/03/2004", 250, "I"},
+                           Typed{"12-01-2004", 30, "G"}}) {
+        SCOPED_TRACE(t.date);
+        data::Recordset rs =
+            state.CompanyDb->OpenRecordset(QStringLiteral("apuntes"), data::RecordsetType::Table);
+        rs.AddNew();
+        rs.Fields(0).SetValue(++number);
+        EXPECT_NO_THROW(rs.Fields(1).SetValue(QString::fromLatin1(t.date)));
+        rs.Fields(4).SetValue(t.pesetas);
+        rs.Fields(6).SetValue(QString::fromLatin1(t.kind));
+        rs.Update();
+    }
+    openStatement<Ingas>();
+    EXPECT_EQ(YearOf(year->text()), QDate::currentDate().year());
+    fillYear("2004");
+    EXPECT_FALSE(year->hasFocus());
+    EXPECT_EQ(line(1), QStringList({"ENERO", "0", "30", "-30"}));
+    EXPECT_EQ(line(3), QStringList({"MARZO", "350", "0", "350"}));
+    EXPECT_EQ(line(5), QStringList({"MAYO", "0", "0", "0"}));
+    EXPECT_EQ(line(12), QStringList({"DICIEMBRE", "0", "0", "0"}));
+    EXPECT_EQ(line(13), QStringList({"TOTALES", "350", "30", "320"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, StatementOn,
+                         ::testing::Values(test::SpanishSystem, test::EnglishSystem),
+                         test::NameOfCase());
 
 TEST_F(StatementTest, AYearThatIsNotANumberKeepsTheFocusAndFillsNothing) {
     openStatement<Ingas>();
