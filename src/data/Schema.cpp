@@ -14,13 +14,87 @@ struct FieldSpec {
     const char* name;
     int type;
     int size = 0;
+    bool zeroLength = false;
 };
 
-TableDef table(Database& db, const QString& name, std::initializer_list<FieldSpec> fields,
-               QStringList primary = {}) {
+struct IndexSpec {
+    const char* name;
+    QStringList fields;
+};
+
+// A company table: its fields in the order windows read them, its key and its other indexes.
+struct TableSpec {
+    const char* name;
+    std::vector<FieldSpec> fields;
+    QStringList primary;
+    std::vector<IndexSpec> indexes;
+    int upgradeAdds = -1; // the first field that the start-up upgrade adds to older files
+};
+
+// The journal and the history share their fields. Entry numbers are the key, so a whole
+// table comes in ascending number; the date index serves ranges, years and months.
+TableSpec entryTable(const char* name) {
+    return {name,
+            {{"apunte", dbLong},
+             {"fecha", dbDate},
+             {"concepto", dbText, 5},
+             {"nomconcep", dbText, 30},
+             {"importe", dbDouble},
+             {"euro", dbDouble},
+             {"deb_hab", dbText, 1},
+             {"path", dbText, 0, true}},
+            {QStringLiteral("apunte")},
+            {{"fecha", {QStringLiteral("fecha")}},
+             {"concepto", {QStringLiteral("concepto"), QStringLiteral("fecha")}}},
+            7};
+}
+
+const std::vector<TableSpec>& companyTables() {
+    static const std::vector<TableSpec> tables = {
+        {"CONFIG", {{"moneda", dbText, 1}, {"cambio", dbDouble}}, {}, {}},
+        {"Conceptos",
+         {{"Codigo", dbText, 5}, {"Descripcion", dbText, 30}},
+         {QStringLiteral("Codigo")},
+         {}},
+        entryTable("apuntes"),
+        entryTable("hisapun"),
+        {"period",
+         {{"codigo", dbLong},
+          {"Fecha_ini", dbDate},
+          {"Pagos", dbLong},
+          {"Concep", dbText, 5},
+          {"Descri", dbText, 30},
+          {"tipo", dbText, 15},
+          {"cantidad", dbDouble},
+          {"ingas", dbText, 1},
+          {"euro", dbDouble}},
+         {QStringLiteral("codigo")},
+         {}},
+        {"perapun",
+         {{"codigo", dbLong},
+          {"numero", dbLong},
+          {"fecha", dbDate},
+          {"Concep", dbText, 5},
+          {"Descri", dbText, 30},
+          {"cantidad", dbDouble},
+          {"ingas", dbText, 1},
+          {"euro", dbDouble}},
+         {QStringLiteral("codigo"), QStringLiteral("numero")},
+         {{"fecha", {QStringLiteral("fecha")}}}},
+        {"Prevision",
+         {{"ano", dbLong}, {"mes", dbLong}, {"previsto", dbDouble}, {"previsto_euro", dbDouble}},
+         {QStringLiteral("ano"), QStringLiteral("mes")},
+         {}},
+    };
+    return tables;
+}
+
+TableDef table(Database& db, const QString& name, const std::vector<FieldSpec>& fields,
+               const QStringList& primary = {}) {
     TableDef def = db.CreateTableDef(name);
     for (const FieldSpec& wanted : fields) {
         FieldDef f = def.CreateField(QString::fromUtf8(wanted.name), wanted.type, wanted.size);
+        f.allowZeroLength = wanted.zeroLength;
         def.AppendField(f);
     }
     if (!primary.isEmpty()) {
@@ -29,33 +103,6 @@ TableDef table(Database& db, const QString& name, std::initializer_list<FieldSpe
         key.fields = primary;
         def.AppendIndex(key);
     }
-    return def;
-}
-
-void addIndex(TableDef& def, const QString& name, QStringList fields) {
-    IndexDef index = def.CreateIndex(name);
-    index.fields = std::move(fields);
-    def.AppendIndex(index);
-}
-
-// The journal and the history share their fields. Entry numbers are the key, so a whole
-// table comes in ascending number; the date index serves ranges, years and months.
-TableDef entryTable(Database& db, const QString& name) {
-    TableDef def = table(db, name,
-                         {{"apunte", dbLong},
-                          {"fecha", dbDate},
-                          {"concepto", dbText, 5},
-                          {"nomconcep", dbText, 30},
-                          {"importe", dbDouble},
-                          {"euro", dbDouble},
-                          {"deb_hab", dbText, 1}},
-                         {QStringLiteral("apunte")});
-    FieldDef path = def.CreateField(QStringLiteral("path"), dbText);
-    path.allowZeroLength = true;
-    def.AppendField(path);
-    addIndex(def, QStringLiteral("fecha"), {QStringLiteral("fecha")});
-    addIndex(def, QStringLiteral("concepto"),
-             {QStringLiteral("concepto"), QStringLiteral("fecha")});
     return def;
 }
 
@@ -78,40 +125,15 @@ template <typename Fill> void createFile(const QString& path, Fill fill) {
 namespace schema {
 
 void CreateCompanyTables(Database& db, const money::Currency& currency) {
-    db.AppendTableDef(
-        table(db, QStringLiteral("CONFIG"), {{"moneda", dbText, 1}, {"cambio", dbDouble}}));
-    db.AppendTableDef(table(db, QStringLiteral("Conceptos"),
-                            {{"Codigo", dbText, 5}, {"Descripcion", dbText, 30}},
-                            {QStringLiteral("Codigo")}));
-    db.AppendTableDef(entryTable(db, QStringLiteral("apuntes")));
-    db.AppendTableDef(entryTable(db, QStringLiteral("hisapun")));
-    db.AppendTableDef(table(db, QStringLiteral("period"),
-                            {{"codigo", dbLong},
-                             {"Fecha_ini", dbDate},
-                             {"Pagos", dbLong},
-                             {"Concep", dbText, 5},
-                             {"Descri", dbText, 30},
-                             {"tipo", dbText, 15},
-                             {"cantidad", dbDouble},
-                             {"ingas", dbText, 1},
-                             {"euro", dbDouble}},
-                            {QStringLiteral("codigo")}));
-    TableDef perapun = table(db, QStringLiteral("perapun"),
-                             {{"codigo", dbLong},
-                              {"numero", dbLong},
-                              {"fecha", dbDate},
-                              {"Concep", dbText, 5},
-                              {"Descri", dbText, 30},
-                              {"cantidad", dbDouble},
-                              {"ingas", dbText, 1},
-                              {"euro", dbDouble}},
-                             {QStringLiteral("codigo"), QStringLiteral("numero")});
-    addIndex(perapun, QStringLiteral("fecha"), {QStringLiteral("fecha")});
-    db.AppendTableDef(perapun);
-    db.AppendTableDef(table(
-        db, QStringLiteral("Prevision"),
-        {{"ano", dbLong}, {"mes", dbLong}, {"previsto", dbDouble}, {"previsto_euro", dbDouble}},
-        {QStringLiteral("ano"), QStringLiteral("mes")}));
+    for (const TableSpec& spec : companyTables()) {
+        TableDef def = table(db, QString::fromUtf8(spec.name), spec.fields, spec.primary);
+        for (const IndexSpec& index : spec.indexes) {
+            IndexDef extra = def.CreateIndex(QString::fromUtf8(index.name));
+            extra.fields = index.fields;
+            def.AppendIndex(extra);
+        }
+        db.AppendTableDef(def);
+    }
 
     Recordset config = db.OpenRecordset(QStringLiteral("CONFIG"), RecordsetType::Dynaset);
     config.AddNew();
@@ -137,6 +159,20 @@ void CreateCompanyDatabase(const QString& path, const money::Currency& currency)
 
 void CreateSharedDatabase(const QString& path, const QString& firstCompanyName) {
     createFile(path, [&](Database& db) { CreateSharedTables(db, firstCompanyName); });
+}
+
+const std::vector<TableLayout>& CompanyTables() {
+    static const std::vector<TableLayout> layouts = [] {
+        std::vector<TableLayout> all;
+        for (const TableSpec& spec : companyTables()) {
+            TableLayout layout{QString::fromUtf8(spec.name), {}, spec.upgradeAdds};
+            for (const FieldSpec& f : spec.fields)
+                layout.fields.append(QString::fromUtf8(f.name));
+            all.push_back(std::move(layout));
+        }
+        return all;
+    }();
+    return layouts;
 }
 
 } // namespace schema

@@ -3,6 +3,8 @@
 #include "data/Money.h"
 
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 namespace hacendo::data {
 
@@ -16,6 +18,17 @@ namespace schema {
 void CreateCompanyTables(Database& db, const money::Currency& currency);
 // The shared file: EMPRESAS with company 1 (users are added by the start-up upgrade).
 void CreateSharedTables(Database& db, const QString& firstCompanyName);
+
+// A table of a company file as windows read it: the names of its fields, in order.
+struct TableLayout {
+    QString name;
+    QStringList fields;
+    // Fields from this place on are added by the start-up upgrade to files of an older
+    // layout; -1 when the table has none.
+    int upgradeAdds = -1;
+};
+// The tables every company file holds (the handheld's own table is made when it is needed).
+const std::vector<TableLayout>& CompanyTables();
 
 // Creates a whole new file; on failure nothing is left behind.
 void CreateCompanyDatabase(const QString& path, const money::Currency& currency);

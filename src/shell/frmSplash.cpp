@@ -119,6 +119,16 @@ void frmSplash::showEvent(QShowEvent* event) {
 void frmSplash::checkForUsers() {
     bool noUsers = false;
     widgets::Guarded(m_messages, this, [&] {
+        // A shared file that could not be given the users table (a read-only one) has no
+        // users either.
+        try {
+            m_state.SharedDb->TableDefs(QStringLiteral("usuarios"));
+        } catch (const data::EngineError& e) {
+            if (e.number() != data::EngineError::ItemNotFound)
+                throw;
+            noUsers = true;
+            return;
+        }
         data::Recordset users =
             m_state.SharedDb->OpenRecordset(QStringLiteral("Select * from usuarios"));
         noUsers = users.Eof() && users.Bof();

@@ -1,8 +1,9 @@
 #include "shell/frmcarga.h"
 
 #include "data/AppState.h"
+#include "data/Companies.h"
+#include "data/CompanyFile.h"
 #include "data/DataFolder.h"
-#include "data/FileSync.h"
 #include "data/Regional.h"
 #include "data/Schema.h"
 #include "shell/Icons.h"
@@ -13,14 +14,11 @@
 #include "widgets/Workspace.h"
 
 #include <QDir>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <filesystem>
 
 namespace hacendo::shell {
 
@@ -35,27 +33,6 @@ QPushButton* pictureButton(QWidget* parent, const QString& name, Pictogram pictu
     b->setToolTip(tip);
     b->setFixedSize(46, 34);
     return b;
-}
-
-// Copies the template to a company's file: written beside it under another name, flushed,
-// then put in place in one step, so a half-written file never carries a company's name.
-QString copyTemplate(const QString& from, const QString& to) {
-    const QString part = to + QStringLiteral(".nuevo");
-    QFile::remove(part);
-    if (!QFile::copy(from, part))
-        return QStringLiteral("No se ha podido copiar «%1» en «%2».")
-            .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to));
-    QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                    QFile::ReadOther);
-    std::error_code error;
-    if (!data::SyncFile(part) ||
-        (std::filesystem::rename(part.toStdString(), to.toStdString(), error), error)) {
-        QFile::remove(part);
-        return QStringLiteral("No se ha podido escribir el archivo «%1».")
-            .arg(QDir::toNativeSeparators(to));
-    }
-    data::SyncDirectory(QFileInfo(to).absolutePath());
-    return {};
 }
 
 } // namespace
@@ -73,8 +50,9 @@ frmcarga::frmcarga(widgets::Env& env)
     codeLabel->setObjectName(QStringLiteral("Label1"));
     m_code = new QLineEdit(this);
     m_code->setObjectName(QStringLiteral("Text1"));
-    m_code->setMaxLength(3);
-    m_code->setFixedWidth(60);
+    // Codes run past 999: the box holds any code the shared file does.
+    m_code->setMaxLength(10);
+    m_code->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 16);
     auto* nameLabel = new QLabel(QStringLiteral("Nombre"), this);
     nameLabel->setObjectName(QStringLiteral("Label2"));
     m_name = new QLineEdit(this);
@@ -132,18 +110,23 @@ frmcarga::frmcarga(widgets::Env& env)
 }
 
 bool frmcarga::load() {
+    if (!reopenAtFirst())
+        return false;
+    m_add->setEnabled(true);
+    m_exit->setEnabled(true);
+    lock(true);
+    return true;
+}
+
+bool frmcarga::reopenAtFirst() {
     const bool opened = widgets::Guarded(m_env.messages, this, [&] {
         m_companies = m_env.state.SharedDb->OpenRecordset(QStringLiteral("Empresas"),
                                                           data::RecordsetType::Dynaset);
         m_companies.MoveFirst();
     });
-    if (!opened)
-        return false;
-    showCompany();
-    m_add->setEnabled(true);
-    m_exit->setEnabled(true);
-    lock(true);
-    return true;
+    if (opened)
+        showCompany();
+    return opened;
 }
 
 void frmcarga::showCompany() {
@@ -185,59 +168,31 @@ void frmcarga::Siguiente_Click() {
 }
 
 void frmcarga::añadir_Click() {
-    int code = 0;
-    const bool read = widgets::Guarded(m_env.messages, this, [&] {
-        data::Recordset ordered = m_env.state.SharedDb->OpenRecordset(
-            QStringLiteral("SELECT * FROM EMPRESAS ORDER BY codigo"));
-        ordered.MoveLast();
-        code = int(ordered.Fields(0).Integer()) + 1;
-    });
+    const bool read = widgets::Guarded(
+        m_env.messages, this, [&] { m_newCode = data::NextCompanyCode(*m_env.state.SharedDb); });
     if (!read)
         return;
     browsing(false);
     lock(false);
-    m_code->setText(QString::number(code));
+    m_code->setText(QString::number(m_newCode));
     m_code->setEnabled(false);
     m_name->clear();
     m_name->setFocus(Qt::OtherFocusReason);
 }
 
 void frmcarga::acept_Click() {
-    const int code = m_code->text().toInt();
+    // The code proposed when adding began, never read back from the box.
+    const int code = m_newCode;
     if (m_name->text().trimmed().isEmpty())
         m_name->setText(QStringLiteral("EMPRE") + regional::Format(code, u"###"));
-
-    const QString base = m_env.state.FilePath(data::TemplateFile);
-    if (!QFileInfo(base).isFile()) {
-        m_env.messages.message(
-            this,
-            QStringLiteral("No se puede crear la empresa: falta la plantilla «%1» en la carpeta "
-                           "de datos «%2». Copie allí el archivo «%1» de su última copia de "
-                           "seguridad y vuelva a intentarlo.")
-                .arg(data::TemplateFile, QDir::toNativeSeparators(m_env.state.ProgramDir)),
-            QStringLiteral("Hacendo"), widgets::Icon::Warning);
-        return;
-    }
-    const QString file = companyFile(code);
-    if (const QString error = copyTemplate(base, file); !error.isEmpty()) {
-        m_env.messages.message(this, error, QStringLiteral("Hacendo"), widgets::Icon::Warning);
-        return;
-    }
     const bool added = widgets::Guarded(m_env.messages, this, [&] {
-        m_companies.AddNew();
-        m_companies.Fields(0).SetValue(code);
-        m_companies.Fields(1).SetValue(m_name->text());
-        m_companies.Update();
+        data::AddCompany(*m_env.state.SharedDb, m_env.state.ProgramDir, code, m_name->text());
     });
-    if (!added) {
-        m_companies.CancelUpdate();
-        QFile::remove(file);
-        return;
-    }
+    if (!added)
+        return; // still adding: the user may cancel
     lock(true);
     browsing(true);
-    widgets::Guarded(m_env.messages, this, [&] { m_companies.MoveFirst(); });
-    showCompany();
+    reopenAtFirst();
 }
 
 void frmcarga::cancela_Click() {
@@ -248,31 +203,21 @@ void frmcarga::cancela_Click() {
 }
 
 void frmcarga::borrar_Click() {
-    const int code = m_code->text().toInt();
+    int code = 0;
+    if (!widgets::Guarded(m_env.messages, this,
+                          [&] { code = int(m_companies.Fields(0).Integer()); }))
+        return;
     if (code == 1 || code == m_env.state.CurrentCompanyCode) {
         m_env.messages.message(this,
                                QStringLiteral("No se puede borrar la Empresa 1, ni la actual"));
         return;
     }
-    const bool deleted = widgets::Guarded(m_env.messages, this, [&] {
-        m_companies.FindFirst(QStringLiteral("codigo = ?"), {code});
-        if (!m_companies.NoMatch())
-            m_companies.Delete();
+    widgets::Guarded(m_env.messages, this, [&] {
+        data::DeleteCompany(*m_env.state.SharedDb, m_env.state.ProgramDir, code);
     });
-    if (!deleted)
-        return;
-    // A file that is already gone needs no deleting.
-    const QString file = companyFile(code);
-    if (QFileInfo::exists(file) && !QFile::remove(file))
-        m_env.messages.message(this,
-                               QStringLiteral("La empresa se ha borrado, pero no se ha podido "
-                                              "borrar su archivo «%1».")
-                                   .arg(QDir::toNativeSeparators(file)),
-                               QStringLiteral("Hacendo"), widgets::Icon::Warning);
     lock(true);
     browsing(true);
-    widgets::Guarded(m_env.messages, this, [&] { m_companies.MoveFirst(); });
-    showCompany();
+    reopenAtFirst();
 }
 
 QString frmcarga::companyFile(int code) const {
@@ -290,6 +235,7 @@ void frmcarga::switchCompany() {
     std::unique_ptr<data::Database> db;
     money::Currency currency;
     QString path;
+    QString cannotSave;
     // The chosen company's file is opened before the open one is closed: a company whose file
     // cannot be opened leaves the open company as it was.
     const bool opened = widgets::Guarded(m_env.messages, this, [&] {
@@ -297,7 +243,7 @@ void frmcarga::switchCompany() {
         name = m_companies.Fields(1).Text();
         path = companyFile(code);
         try {
-            db = data::Database::OpenDatabase(path);
+            db = data::OpenCompanyFile(path, &cannotSave);
             currency = data::LoadCurrency(*db);
         } catch (const data::EngineError& e) {
             throw data::EngineError(
@@ -319,8 +265,9 @@ void frmcarga::switchCompany() {
     state.currency = currency;
     m_env.workspace.mainWindow()->setWindowTitle(QStringLiteral("HACENDO V 4.0 Empresa: ") +
                                                  regional::Format(code, u"####"));
-    principal::AddPathFieldApuntes(*state.CompanyDb);
-    principal::AddPathFieldHisapun(*state.CompanyDb);
+    // The file was brought up to date (the document field) when it was opened.
+    if (!cannotSave.isEmpty())
+        principal::WarnCannotSave(m_env.messages, m_env.workspace.mainWindow(), {cannotSave});
     principal::ShowDuePeriodicEntries(m_env);
 }
 

@@ -21,6 +21,8 @@ protected:
     void unloading() override;
 
 private:
+    // Reads the companies afresh and shows the first; false when the shared file failed.
+    bool reopenAtFirst();
     void showCompany();
     void lock(bool locked);
     void browsing(bool enabled);
@@ -35,6 +37,7 @@ private:
     QString companyFile(int code) const;
 
     data::Recordset m_companies;
+    int m_newCode = 0; // the code of the company being added
     QLineEdit* m_code;
     QLineEdit* m_name;
     QPushButton* m_previous;

@@ -1,6 +1,7 @@
 #include "shell/principal.h"
 
 #include "data/AppState.h"
+#include "data/CompanyFile.h"
 #include "data/DataFolder.h"
 #include "data/Regional.h"
 #include "data/Schema.h"
@@ -60,9 +61,17 @@ bool Main(AppState& state, widgets::MessageService& messages) {
     state.ProgramDir = folder;
     state.CompanyDbPath = state.FilePath(data::CompanyOneFile);
     state.SharedDbPath = state.FilePath(data::SharedFile);
+    QStringList cannotSave;
     try {
-        auto company = openFile(state.CompanyDbPath);
+        // Company 1's file is brought up to date and checked before anything else is read.
+        QString companyCannotSave;
+        auto company = data::OpenCompanyFile(state.CompanyDbPath, &companyCannotSave);
         auto shared = openFile(state.SharedDbPath);
+        for (const QString& reason :
+             {companyCannotSave, data::CannotSaveReason(state.SharedDbPath)}) {
+            if (!reason.isEmpty() && !cannotSave.contains(reason))
+                cannotSave.append(reason);
+        }
         const money::Currency currency = data::LoadCurrency(*company);
         data::Recordset companies =
             shared->OpenRecordset(QStringLiteral("EMPRESAS"), data::RecordsetType::Dynaset);
@@ -81,12 +90,24 @@ bool Main(AppState& state, widgets::MessageService& messages) {
     }
 
     CreateUsersTable(*state.SharedDb);
-    AddPathFieldApuntes(*state.CompanyDb);
-    AddPathFieldHisapun(*state.CompanyDb);
+    if (!cannotSave.isEmpty())
+        WarnCannotSave(messages, nullptr, cannotSave);
 
     auto* login = new shell::frmSplash(state, messages);
     login->show();
     return true;
+}
+
+void WarnCannotSave(widgets::MessageService& messages, QWidget* parent,
+                    const QStringList& reasons) {
+    messages.message(parent,
+                     QStringLiteral("Hacendo abre los datos, pero no se podrán guardar los "
+                                    "cambios: %1.\n\nPuede consultarlos, pero lo que añada o "
+                                    "cambie no se guardará. Para trabajar con ellos, dé permiso "
+                                    "de escritura a la carpeta de datos y a sus archivos, o "
+                                    "cópielos a una carpeta donde pueda escribir.")
+                         .arg(reasons.join(QStringLiteral("; "))),
+                     QStringLiteral("Hacendo"), widgets::Icon::Warning);
 }
 
 bool ShowDuePeriodicEntries(widgets::Env& env) {

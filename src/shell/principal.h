@@ -4,7 +4,10 @@
 // CreateUsersTable, AddPathFieldApuntes, AddPathFieldHisapun and FileExists.
 #include "data/Upgrades.h"
 
+#include <QStringList>
 #include <functional>
+
+class QWidget;
 
 namespace hacendo {
 struct AppState;
@@ -23,6 +26,10 @@ namespace hacendo::principal {
 // to date and shows the login window. When the program cannot start it says why through the
 // message service and returns false; no window is left open then.
 bool Main(AppState& state, widgets::MessageService& messages);
+
+// Tells the user that the open files can be read but changes to them cannot be saved, and
+// why (a read-only file or folder); the program goes on with them.
+void WarnCannotSave(widgets::MessageService& messages, QWidget* parent, const QStringList& reasons);
 
 // Offers the periodic entries of the open company that are due up to today: when there are
 // any, the pending-entries window opens. True when some are due.

@@ -1,3 +1,4 @@
+#include "OrdinaryUser.h"
 #include "ShellFixture.h"
 #include "WindowFixture.h"
 
@@ -7,24 +8,22 @@
 #include "shell/MDIForm1.h"
 #include "widgets/Workspace.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace hacendo;
 
 namespace {
 
-class Companies : public test::ShellFixture {
+// The companies window of the running program, and what a test needs around it.
+class CompanyWindow : public test::ShellFixture {
 protected:
-    // Company 3 exists beside company 1, working in pesetas.
-    Companies() {
-        addCompany(3, QStringLiteral("Tienda"), QStringLiteral("P"), 200);
-        main = startToMainWindow();
-    }
-
     void addCompany(int code, const QString& name, const QString& currency, double rate) {
         const QString file = folder.file(data::CompanyFileName(code));
         QFile::copy(folder.file(data::TemplateFile), file);
@@ -63,11 +62,46 @@ protected:
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // Every listed company has its file: a row never points at a missing file.
+    void expectEveryRowHasItsFile() const {
+        for (const QString& row : companies()) {
+            const int listed = row.section(u' ', 0, 0).toInt();
+            EXPECT_TRUE(QFile::exists(folder.file(data::CompanyFileName(listed)))) << listed;
+        }
+    }
+    // The data folder's files, leftovers included.
+    QStringList files() const {
+        return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    // Adds a company through the window, as a user does; the code it was given.
+    int addThroughWindow(const QString& companyName = QString()) {
+        test::click(button("añadir"));
+        const int given = code->text().toInt();
+        if (!companyName.isEmpty())
+            test::typeInto(name, companyName);
+        test::click(button("acept"));
+        return given;
+    }
 
     shell::MDIForm1* main = nullptr;
     QWidget* window = nullptr;
     QLineEdit* code = nullptr;
     QLineEdit* name = nullptr;
+};
+
+class Companies : public CompanyWindow {
+protected:
+    // Company 3 exists beside company 1, working in pesetas.
+    Companies() {
+        addCompany(3, QStringLiteral("Tienda"), QStringLiteral("P"), 200);
+        main = startToMainWindow();
+    }
+};
+
+// Company 1 alone, as after a first start.
+class CompaniesFromTheFirstStart : public CompanyWindow {
+protected:
+    CompaniesFromTheFirstStart() { main = startToMainWindow(); }
 };
 
 TEST_F(Companies, BrowsingStopsAtBothEnds) {
@@ -214,6 +248,220 @@ TEST_F(Companies, ACompanyWhoseFileCannotBeOpenedLeavesTheOpenOne) {
     EXPECT_TRUE(state.CompanyDb->IsOpen());
     EXPECT_EQ(state.CompanyDbPath, folder.file(data::CompanyOneFile));
     EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0  Empresa: 1");
+}
+
+TEST_F(CompaniesFromTheFirstStart, ACodeAddedAndDeletedTwiceLeavesNeitherRowNorFile) {
+    open();
+    const QString file = folder.file(QStringLiteral("emp2.mdb"));
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(addThroughWindow(), 2) << round;
+        EXPECT_TRUE(companies().contains(u"2 EMPRE2")) << round;
+        EXPECT_TRUE(QFile::exists(file)) << round;
+        test::click(button("Siguiente"));
+        ASSERT_EQ(code->text(), u"2") << round;
+        test::click(button("borrar"));
+        EXPECT_EQ(companies(), QStringList{"1 Mi Casa"}) << round;
+        EXPECT_FALSE(QFile::exists(file)) << round;
+        expectEveryRowHasItsFile();
+    }
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.last().toStdString();
+    EXPECT_EQ(files().join(u", ").toStdString(),
+              "Dinerix.mdb, EMPRESAS.mdb, base.mdb, hacendo.chm");
+}
+
+TEST_F(Companies, ACompanyNoLongerListedKeepsItsFile) {
+    open();
+    browseTo(3);
+    // Another copy of the program has deleted the row since the window read it.
+    state.SharedDb->Execute(QStringLiteral("DELETE FROM EMPRESAS WHERE codigo = 3"));
+    const QByteArray before = bytes(folder.file(QStringLiteral("emp3.mdb")));
+    test::click(button("borrar"));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.last().contains(u"3")) << messages.last().toStdString();
+    EXPECT_EQ(bytes(folder.file(QStringLiteral("emp3.mdb"))), before);
+    EXPECT_EQ(companies(), QStringList{"1 Mi Casa"});
+}
+
+TEST_F(Companies, CodesPastNineHundredAndNinetyNineLeaveTheOthersAlone) {
+    addCompany(100, QStringLiteral("Cien"), QStringLiteral("P"), 100);
+    addCompany(999, QStringLiteral("Ultima"), QStringLiteral("P"), 999);
+    const QByteArray hundred = bytes(folder.file(QStringLiteral("emp100.mdb")));
+    open();
+    test::click(button("añadir"));
+    EXPECT_EQ(code->text(), u"1000");
+    test::typeInto(name, QStringLiteral("Mil"));
+    test::click(button("acept"));
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.last().toStdString();
+    EXPECT_EQ(companies(),
+              (QStringList{"1 Mi Casa", "3 Tienda", "100 Cien", "999 Ultima", "1000 Mil"}));
+    EXPECT_EQ(bytes(folder.file(QStringLiteral("emp100.mdb"))), hundred);
+    EXPECT_EQ(bytes(folder.file(QStringLiteral("emp1000.mdb"))),
+              bytes(folder.file(data::TemplateFile)));
+
+    // Company 1000 opens as any other.
+    browseTo(1000);
+    test::click(button("salir"));
+    EXPECT_EQ(state.CurrentCompanyCode, 1000);
+    EXPECT_EQ(state.CompanyDbPath, folder.file(QStringLiteral("emp1000.mdb")));
+    EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0 Empresa: 1000");
+    open();
+    EXPECT_EQ(addThroughWindow(), 1001);
+    EXPECT_TRUE(companies().contains(u"1001 EMPRE1001"));
+}
+
+TEST_F(Companies, AFileWithoutACompanyIsNeverOverwritten) {
+    // emp4.mdb is somebody's books, but no company 4 is listed.
+    const QString file = folder.file(QStringLiteral("emp4.mdb"));
+    ASSERT_TRUE(QFile::copy(folder.file(QStringLiteral("emp3.mdb")), file));
+    const QByteArray before = bytes(file);
+    open();
+    EXPECT_EQ(addThroughWindow(QStringLiteral("Taller")), 4);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.last().contains(u"emp4.mdb")) << messages.last().toStdString();
+    EXPECT_EQ(companies(), (QStringList{"1 Mi Casa", "3 Tienda"}));
+    EXPECT_EQ(bytes(file), before);
+    EXPECT_TRUE(button("acept")->isEnabled()); // still adding: the user may cancel
+}
+
+// A template that cannot serve as a company's books, and what the message says about it.
+struct DamagedTemplate {
+    const char* name;
+    std::function<void(const QString& path)> damage;
+    const char* says;
+};
+void PrintTo(const DamagedTemplate& c, std::ostream* out) {
+    *out << c.name;
+}
+
+void rewrite(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void alter(const QString& path, const char* statement) {
+    auto db = data::Database::OpenDatabase(path);
+    db->Execute(QString::fromUtf8(statement));
+}
+
+const DamagedTemplate damagedTemplates[] = {
+    {"Empty", [](const QString& p) { rewrite(p, {}); }, "vacío"},
+    {"Truncated", [](const QString& p) { rewrite(p, contents(p).left(contents(p).size() / 2)); },
+     "dañado"},
+    {"Garbled",
+     [](const QString& p) {
+         QByteArray b = contents(p);
+         for (qsizetype i = 2 * 4096; i < b.size(); ++i)
+             b[i] = char(i * 7919 % 251);
+         rewrite(p, b);
+     },
+     "dañado"},
+    {"NotADatabase", [](const QString& p) { rewrite(p, "lista de la compra: pan, leche\n"); },
+     "no es una base de datos"},
+    {"AnotherDatabase",
+     [](const QString& p) { rewrite(p, contents(QFileInfo(p).dir().filePath(data::SharedFile))); },
+     "ninguna de las tablas"},
+    {"WithoutConfig", [](const QString& p) { alter(p, "DROP TABLE CONFIG"); }, "«CONFIG»"},
+    {"WithoutApuntes", [](const QString& p) { alter(p, "DROP TABLE apuntes"); }, "«apuntes»"},
+    {"WithoutAField",
+     [](const QString& p) { alter(p, "ALTER TABLE Conceptos DROP COLUMN Descripcion"); },
+     "«Descripcion»"},
+    {"ConfigWithoutItsRow", [](const QString& p) { alter(p, "DELETE FROM CONFIG"); }, "«CONFIG»"},
+};
+
+class DamagedTemplates : public Companies, public ::testing::WithParamInterface<DamagedTemplate> {};
+
+TEST_P(DamagedTemplates, AddNothingAndSayWhy) {
+    GetParam().damage(folder.file(data::TemplateFile));
+    const QStringList before = files();
+    open();
+    addThroughWindow(QStringLiteral("Taller"));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.last().contains(data::TemplateFile)) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QString::fromUtf8(GetParam().says)))
+        << messages.last().toStdString();
+    EXPECT_EQ(companies(), (QStringList{"1 Mi Casa", "3 Tienda"}));
+    EXPECT_EQ(files().join(u", ").toStdString(), before.join(u", ").toStdString());
+    EXPECT_TRUE(button("acept")->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Companies, DamagedTemplates, ::testing::ValuesIn(damagedTemplates),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Companies, ATemplateOfTheOlderLayoutStillServes) {
+    alter(folder.file(data::TemplateFile), "ALTER TABLE apuntes DROP COLUMN path");
+    alter(folder.file(data::TemplateFile), "ALTER TABLE hisapun DROP COLUMN path");
+    open();
+    EXPECT_EQ(addThroughWindow(QStringLiteral("Taller")), 4);
+    browseTo(4);
+    test::click(button("salir"));
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.last().toStdString();
+    EXPECT_EQ(state.CurrentCompanyCode, 4);
+    EXPECT_NO_THROW(
+        state.CompanyDb->TableDefs(QStringLiteral("apuntes")).Fields(QStringLiteral("path")));
+}
+
+// A company file that cannot be worked on, and what the message names.
+struct UnusableCompany {
+    const char* name;
+    const char* statement;
+    const char* says;
+};
+void PrintTo(const UnusableCompany& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const UnusableCompany unusableCompanies[] = {
+    {"WithoutApuntes", "DROP TABLE apuntes", "«apuntes»"},
+    {"WithoutConceptos", "DROP TABLE Conceptos", "«Conceptos»"},
+    {"WithoutAField", "ALTER TABLE apuntes DROP COLUMN euro", "«euro»"},
+    {"WithoutPeriodicEntries", "DROP TABLE perapun", "«perapun»"},
+    {"ConfigWithoutItsRow", "DELETE FROM CONFIG", "«CONFIG»"},
+};
+
+class UnusableCompanies : public Companies,
+                          public ::testing::WithParamInterface<UnusableCompany> {};
+
+TEST_P(UnusableCompanies, AreNotOpenedAndTheOpenOneStays) {
+    alter(folder.file(QStringLiteral("emp3.mdb")), GetParam().statement);
+    open();
+    browseTo(3);
+    test::click(button("salir"));
+    ASSERT_EQ(messages.shown.size(), 1);
+    const QString said = messages.last();
+    EXPECT_TRUE(said.contains(u"emp3.mdb")) << said.toStdString();
+    EXPECT_TRUE(said.contains(QString::fromUtf8(GetParam().says))) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"Sigue abierta la empresa 1")) << said.toStdString();
+    EXPECT_EQ(state.CurrentCompanyCode, 1);
+    EXPECT_EQ(state.CompanyDbPath, folder.file(data::CompanyOneFile));
+    EXPECT_TRUE(state.CompanyDb->IsOpen());
+    EXPECT_EQ(state.currency.WorkingCurrency, u"E");
+    EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0  Empresa: 1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Companies, UnusableCompanies, ::testing::ValuesIn(unusableCompanies),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Companies, AReadOnlyCompanyOpensWithAWarning) {
+    if (!test::RunsAsOrdinaryUser())
+        return;
+    const QString file = folder.file(QStringLiteral("emp3.mdb"));
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+    open();
+    browseTo(3);
+    test::click(button("salir"));
+    EXPECT_EQ(state.CurrentCompanyCode, 3);
+    EXPECT_EQ(state.CompanyDbPath, file);
+    ASSERT_EQ(messages.shown.size(), 1);
+    const QString said = messages.last();
+    EXPECT_TRUE(said.contains(u"emp3.mdb")) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"solo lectura")) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"no se podrán guardar")) << said.toStdString();
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "OrdinaryUser.h"
 #include "ShellFixture.h"
 #include "WindowFixture.h"
 
@@ -8,6 +9,8 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace hacendo;
@@ -102,5 +105,92 @@ TEST_F(Startup, PeriodicEntriesAreDueUpToToday) {
     }
     EXPECT_TRUE(messages.shown.isEmpty());
 }
+
+// Company 1's file lacking what the windows need, and what the message names.
+struct DamagedCompanyOne {
+    const char* name;
+    const char* statement;
+    const char* says;
+};
+void PrintTo(const DamagedCompanyOne& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const DamagedCompanyOne damagedCompanyOnes[] = {
+    {"WithoutApuntes", "DROP TABLE apuntes", "«apuntes»"},
+    {"WithoutConceptos", "DROP TABLE Conceptos", "«Conceptos»"},
+    {"WithoutAField", "ALTER TABLE hisapun DROP COLUMN nomconcep", "«nomconcep»"},
+    {"WithoutForecasts", "DROP TABLE Prevision", "«Prevision»"},
+};
+
+class DamagedCompanyOnes : public Startup,
+                           public ::testing::WithParamInterface<DamagedCompanyOne> {};
+
+TEST_P(DamagedCompanyOnes, StopTheStartAndSayWhatIsMissing) {
+    {
+        auto company = data::Database::OpenDatabase(folder.file(data::CompanyOneFile));
+        company->Execute(QString::fromUtf8(GetParam().statement));
+    }
+    EXPECT_FALSE(start());
+    ASSERT_EQ(messages.shown.size(), 1);
+    const QString said = messages.last();
+    EXPECT_TRUE(said.contains(data::CompanyOneFile)) << said.toStdString();
+    EXPECT_TRUE(said.contains(QString::fromUtf8(GetParam().says))) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"Hacendo no puede empezar")) << said.toStdString();
+    EXPECT_EQ(mainWindow(), nullptr);
+    EXPECT_EQ(splash(), nullptr);
+    EXPECT_EQ(state.CompanyDb, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, DamagedCompanyOnes, ::testing::ValuesIn(damagedCompanyOnes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Startup, AnOlderLayoutIsBroughtUpToDateNotRefused) {
+    {
+        auto company = data::Database::OpenDatabase(folder.file(data::CompanyOneFile));
+        company->Execute(QStringLiteral("ALTER TABLE apuntes DROP COLUMN path"));
+    }
+    ASSERT_NE(startToMainWindow(), nullptr);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.last().toStdString();
+    EXPECT_NO_THROW(
+        state.CompanyDb->TableDefs(QStringLiteral("apuntes")).Fields(QStringLiteral("path")));
+}
+
+// What is made read-only, and the file or folder the warning must name.
+struct ReadOnlyData {
+    const char* name;
+    const char* file; // "" for the data folder itself
+};
+void PrintTo(const ReadOnlyData& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const ReadOnlyData readOnlyData[] = {
+    {"CompanyFile", "Dinerix.mdb"},
+    {"SharedFile", "EMPRESAS.mdb"},
+    {"DataFolder", ""},
+};
+
+class ReadOnly : public Startup, public ::testing::WithParamInterface<ReadOnlyData> {};
+
+TEST_P(ReadOnly, StartsWithAWarningThatChangesCannotBeSaved) {
+    if (!test::RunsAsOrdinaryUser())
+        return;
+    const QString target = folder.file(QString::fromUtf8(GetParam().file));
+    const QFile::Permissions was = QFile::permissions(target);
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::ExeOwner));
+    const auto restore = qScopeGuard([&] { QFile::setPermissions(target, was); });
+    EXPECT_TRUE(start());
+    EXPECT_NE(mainWindow(), nullptr);
+    ASSERT_EQ(messages.shown.size(), 1);
+    const QString said = messages.last();
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath())))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(u"solo lectura")) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"no se podrán guardar")) << said.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, ReadOnly, ::testing::ValuesIn(readOnlyData),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
