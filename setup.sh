@@ -25,22 +25,23 @@ install_missing() {
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
     done
     [ -n "$missing" ] || return 0
-    if [ "$(id -u)" -eq 0 ]; then
-        SUDO=""
-    elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-        SUDO="sudo"
-    else
-        cat >&2 <<EOF
-setup.sh: these Debian packages are missing:$missing
-
-Installing them needs root, and sudo cannot be used here without a password. Run this line
-yourself if you may use sudo, or ask an administrator to run it:
-
-    sudo apt-get install --no-install-recommends$missing
-
-then run ./setup.sh $mode again.
-EOF
-        exit 1
+    SUDO=""
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+            SUDO="sudo"
+        else
+            if command -v sudo >/dev/null 2>&1; then
+                how="Installing them needs root, and sudo asks for a password here. Run this line
+yourself if you may use sudo, or ask an administrator to run it:"
+                line="sudo apt-get install --no-install-recommends$missing"
+            else
+                how="Installing them needs root. Ask an administrator to run, as root:"
+                line="apt-get install --no-install-recommends$missing"
+            fi
+            printf 'setup.sh: these Debian packages are missing:%s\n\n%s\n\n    %s\n\nthen run ./setup.sh %s again.\n' \
+                "$missing" "$how" "$line" "$mode" >&2
+            exit 1
+        fi
     fi
     $SUDO apt-get update
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing

@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -10,8 +9,10 @@
 //   render_icon PICTURE.svg OUTPUT-FOLDER NAME SIZE...
 // writes OUTPUT-FOLDER/SIZExSIZE/apps/NAME.png for each size.
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    const QStringList args = QGuiApplication::arguments();
+    // The picture has no text, so no application object (and no font database) is needed.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
     if (args.size() < 5) {
         std::fputs("usage: render_icon PICTURE.svg OUTPUT-FOLDER NAME SIZE...\n", stderr);
         return 2;
