@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace hacendo;
 
 namespace {
@@ -34,6 +36,11 @@ struct ScreenCase {
     const char* value;
     const char* says;
 };
+
+// Test listings show the case by its name.
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WithoutAScreen : public CommandLine, public ::testing::WithParamInterface<ScreenCase> {};
 
@@ -74,6 +81,10 @@ struct OptionCase {
     const char* option;
     bool help;
 };
+
+void PrintTo(const OptionCase& c, std::ostream* os) {
+    *os << c.option;
+}
 
 class Options : public CommandLine, public ::testing::WithParamInterface<OptionCase> {};
 
