@@ -1,4 +1,6 @@
+#include "app/CommandLine.h"
 #include "data/AppState.h"
+#include "shell/Icons.h"
 #include "shell/principal.h"
 #include "widgets/MessageService.h"
 
@@ -6,10 +8,69 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QtMessageHandler g_qtHandler = nullptr;
+QString g_program;
+
+void print(FILE* stream, const QString& text) {
+    std::fputs(text.toUtf8().constData(), stream);
+    std::fflush(stream);
+}
+
+// While Qt opens its platform, a failure there is fatal to Qt and would abort the process
+// with a core dump and a hint to reinstall. The user is told what to do instead; Qt's own
+// warnings still go out, since they name the cause.
+void platformStartHandler(QtMsgType type, const QMessageLogContext& context,
+                          const QString& message) {
+    if (type != QtFatalMsg) {
+        if (g_qtHandler)
+            g_qtHandler(type, context, message);
+        return;
+    }
+    print(stderr, hacendo::app::DisplayFailedText(g_program));
+    std::fflush(stdout);
+    std::_Exit(EXIT_FAILURE);
+}
+
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    const QStringList arguments = argumentsOf(argc, argv);
+    g_program = arguments.value(0, QStringLiteral("hacendo"));
+    switch (hacendo::app::RequestFrom(arguments)) {
+    case hacendo::app::Request::Version:
+        print(stdout, hacendo::app::VersionText());
+        return EXIT_SUCCESS;
+    case hacendo::app::Request::Help:
+        print(stdout, hacendo::app::HelpText(g_program));
+        return EXIT_SUCCESS;
+    case hacendo::app::Request::Run:
+        break;
+    }
+    if (!hacendo::app::HasDisplay(arguments)) {
+        print(stderr, hacendo::app::NoDisplayText(g_program));
+        return EXIT_FAILURE;
+    }
+
+    g_qtHandler = qInstallMessageHandler(platformStartHandler);
     QApplication app(argc, argv);
+    qInstallMessageHandler(g_qtHandler);
     QApplication::setApplicationName(QStringLiteral("Hacendo"));
-    QApplication::setApplicationVersion(QStringLiteral("4.0"));
+    QApplication::setApplicationVersion(QStringLiteral(HACENDO_VERSION));
+    // Lets the desktop match the windows to the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(HACENDO_APP_ID));
+    QApplication::setWindowIcon(hacendo::shell::ProgramIcon());
 
     hacendo::widgets::DialogMessageService messages;
     hacendo::AppState state;

@@ -36,6 +36,13 @@ QString DefaultDataFolder() {
         .filePath(QStringLiteral("hacendo"));
 }
 
+QString DefaultDeviceFolder() {
+    const QString device = qEnvironmentVariable("HACENDO_DEVICE");
+    if (!device.isEmpty())
+        return device;
+    return QDir(DefaultDataFolder()).filePath(QStringLiteral("Dispositivo"));
+}
+
 FolderCheck PrepareDataFolder(const QString& folder) {
     FolderCheck result;
     const QDir dir(folder);

@@ -13,6 +13,9 @@ inline const QString HelpFile = QStringLiteral("hacendo.chm");
 
 // $HACENDO_HOME when it is set, otherwise ~/.local/share/hacendo.
 QString DefaultDataFolder();
+// Where the handheld's files are reached: $HACENDO_DEVICE when it is set, otherwise the
+// `Dispositivo` folder inside the data folder.
+QString DefaultDeviceFolder();
 
 struct FolderCheck {
     bool ready = false;

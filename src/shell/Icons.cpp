@@ -4,7 +4,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
+#include <QSvgRenderer>
 
 #include <functional>
 
@@ -249,35 +249,20 @@ void tile(QPainter& p, const QColor& colour) {
     p.drawRoundedRect(QRectF(1.5, 1.5, Grid - 3, Grid - 3), 11, 11);
 }
 
-void coin(QPainter& p) {
-    QRadialGradient gold(QPointF(24, 20), 44);
-    gold.setColorAt(0, QColor(255, 236, 150));
-    gold.setColorAt(0.55, QColor(230, 180, 50));
-    gold.setColorAt(1, QColor(160, 110, 20));
-    p.setPen(QPen(QColor(120, 80, 10), 2));
-    p.setBrush(gold);
-    p.drawEllipse(QRectF(3, 3, 58, 58));
-    p.setPen(QPen(QColor(150, 100, 15, 200), 1.6));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QRectF(9, 9, 46, 46));
-    QFont font(QStringLiteral("DejaVu Serif"));
-    font.setBold(true);
-    font.setPointSizeF(26);
-    p.setFont(font);
-    p.setPen(QColor(255, 245, 200, 170));
-    p.drawText(QRectF(1, 2, 64, 62), Qt::AlignCenter, QStringLiteral("H"));
-    p.setPen(QColor(105, 70, 10));
-    p.drawText(QRectF(0, 0, 64, 62), Qt::AlignCenter, QStringLiteral("H"));
+// The program's icon, drawn from the same picture that is installed for the desktop.
+void programPicture(QPainter& p) {
+    QSvgRenderer picture(QStringLiteral(":/hacendo/program.svg"));
+    picture.render(&p, QRectF(0, 0, Grid, Grid));
 }
 
 } // namespace
 
 QIcon ProgramIcon() {
-    return iconOf(coin);
+    return iconOf(programPicture);
 }
 
 QPixmap ProgramLogo(int size) {
-    return render(size, coin);
+    return render(size, programPicture);
 }
 
 QIcon TileIcon(Pictogram pictogram, const QColor& colour) {

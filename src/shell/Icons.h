@@ -4,8 +4,9 @@
 #include <QIcon>
 #include <QPixmap>
 
-// The program's pictures, drawn in code so that they look the same on every desktop and need
-// no theme: the program icon and logo, and the pictograms of the vertical menu and buttons.
+// The program's pictures, drawn so that they look the same on every desktop and need no theme:
+// the program icon and logo (the picture installed as the desktop icon), and the pictograms
+// of the vertical menu and buttons, drawn in code.
 namespace hacendo::shell {
 
 enum class Pictogram {
