@@ -176,7 +176,14 @@ QString shortestInFull(double value) {
         if (*p != '.')
             digits.append(QLatin1Char(*p));
     }
-    const int exponent = p < written.ptr ? std::atoi(p + 1) : 0;
+    // to_chars writes no terminating zero: read the exponent within what it wrote.
+    int exponent = 0;
+    if (p < written.ptr) {
+        const char* e = p + 1;
+        if (e < written.ptr && *e == '+')
+            ++e;
+        std::from_chars(e, written.ptr, exponent);
+    }
     // The first digit sits at 10^exponent.
     if (exponent < 0) {
         out += QStringLiteral("0.") + QString(-exponent - 1, u'0') + digits;
