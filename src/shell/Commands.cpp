@@ -2,6 +2,7 @@
 
 #include "accessories/CalculatorWindow.h"
 #include "accessories/LoanCalculatorWindow.h"
+#include "documents/ScannerWindow.h"
 #include "journal/Form_apun.h"
 #include "journal/concep.h"
 #include "listings/Ingas.h"
@@ -45,6 +46,7 @@ const std::pair<QStringView, Opener> Openers[] = {
     {u"ingasconcep", &Open<listings::ingasconcep>},
     {u"prestam", &Open<accessories::LoanCalculatorWindow>},
     {u"Calc", &Open<accessories::CalculatorWindow>},
+    {u"Scanner", &Open<documents::ScannerWindow>},
 };
 
 } // namespace
