@@ -94,6 +94,14 @@ QImage pageImage(const std::vector<Frame>& frames) {
     return image;
 }
 
+// SANE's threaded backends stop their reader thread by cancelling it asynchronously. A reader
+// caught while it takes or gives back memory, as it starts and as it ends, leaves the C
+// library's lock taken and the process hangs. So a reader is never stopped in those moments:
+// it is given time to be on its way, or gone, first.
+void letReaderSettle() {
+    QThread::msleep(200);
+}
+
 struct ScanOutcome {
     int result = ScannerSession::Acquired;
     QString error;
@@ -131,23 +139,26 @@ ScanOutcome scanToFile(const QByteArray& device, const QString& path, std::atomi
             frame.data.reserve(expected);
         state = ScannerSession::Transferring;
         int shown = -1;
-        bool waited = false;
+        bool settled = false;
         for (;;) {
             if (cancel.load()) {
-                sane_cancel(handle);
                 status = SANE_STATUS_CANCELLED;
                 break;
             }
-            if (expected > 0 && frame.data.size() >= expected && !waited) {
-                // The whole frame is in, and the backend's reader thread is ending. Backends
-                // that run one cancel it asynchronously at the read that reports the end, and
-                // one caught while it frees its memory on the way out never ends: it is given
-                // a moment to finish first.
-                QThread::msleep(200);
-                waited = true;
+            // The last byte of a frame is read on its own, once the reader has had time to
+            // end: the read that completes a frame is where backends stop their reader.
+            qint64 ask = qint64(buffer.size());
+            if (expected > 0) {
+                const qint64 remaining = expected - frame.data.size();
+                if (remaining > 1) {
+                    ask = std::min(ask, remaining - 1);
+                } else if (!settled) {
+                    letReaderSettle();
+                    settled = true;
+                }
             }
             SANE_Int length = 0;
-            status = sane_read(handle, buffer.data(), SANE_Int(buffer.size()), &length);
+            status = sane_read(handle, buffer.data(), SANE_Int(ask), &length);
             if (status != SANE_STATUS_GOOD)
                 break;
             frame.data.append(reinterpret_cast<const char*>(buffer.data()), length);
@@ -163,6 +174,8 @@ ScanOutcome scanToFile(const QByteArray& device, const QString& path, std::atomi
         frames.push_back(std::move(frame));
     }
     // Back to idle, as SANE asks once the last frame is read or the scan failed.
+    if (status != SANE_STATUS_GOOD)
+        letReaderSettle();
     sane_cancel(handle);
     sane_close(handle);
     state = idle;

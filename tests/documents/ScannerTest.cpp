@@ -30,10 +30,19 @@ QString saneFolder() {
     return dir.path();
 }
 
-// SANE's test device scans 30 × 20 mm at 100 dots an inch: 118 × 78 pixels.
+// SANE's test device scans 30 × 20 mm at 100 dots an inch: 118 × 78 pixels. Every setting
+// the tests change is written out each time: the test device keeps a setting from one session
+// to the next unless it is named again.
 const QSize PageSize(118, 78);
-const char* const SmallPage = "number_of_devices 2\nmode Gray\ndepth 8\nresolution 100\n"
-                              "br_x 30\nbr_y 20\ntest-picture \"Grid\"\n";
+const char* const BaseSettings =
+    "number_of_devices 2\nmode Gray\ndepth 8\nresolution 100\nbr_x 30\nbr_y 20\n"
+    "test-picture \"Grid\"\nthree-pass false\nread-limit false\nread-delay false\n"
+    "read-status-code \"Default\"\n";
+const char* const ColourPage = "mode Color\ntest-picture \"Color pattern\"\n";
+// Slow reads: the page's 9,204 bytes come one a millisecond.
+const char* const SlowPage =
+    "read-limit true\nread-limit-size 1\nread-delay true\nread-delay-duration 1000\n";
+const char* const FailingPage = "read-status-code \"SANE_STATUS_IO_ERROR\"\n";
 
 QByteArray contents(const QString& path) {
     QFile file(path);
@@ -45,8 +54,9 @@ class ScannerTest : public test::WindowFixture {
 protected:
     ScannerTest() { devices(true); }
 
-    // Which devices SANE finds from now on: its test device, with these settings, or none.
-    void devices(bool testDevice, const char* settings = SmallPage) {
+    // Which devices SANE finds from now on: its test device, with these settings besides the
+    // base ones, or none.
+    void devices(bool testDevice, const char* settings = "") {
         const QDir dir(saneFolder());
         QFile list(dir.filePath(QStringLiteral("dll.conf")));
         ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -54,6 +64,7 @@ protected:
         list.close();
         QFile conf(dir.filePath(QStringLiteral("test.conf")));
         ASSERT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        conf.write(BaseSettings);
         conf.write(settings);
     }
 
@@ -165,8 +176,7 @@ TEST_F(ScannerTest, AnAcquisitionIntoTheDefaultFileLinksAndShowsIt) {
 }
 
 TEST_F(ScannerTest, AColourPageIsWrittenInColour) {
-    devices(true, "mode Color\ndepth 8\nresolution 100\nbr_x 30\nbr_y 20\n"
-                  "test-picture \"Color pattern\"\n");
+    devices(true, ColourPage);
     ASSERT_NE(open(), nullptr);
     acquire();
     const QImage page(state.DocumentPath);
@@ -200,11 +210,6 @@ TEST_F(ScannerTest, AnAcquisitionNeverOverwritesAPictureThatAnEntryLinksTo) {
     EXPECT_EQ(contents(temppic), first);
 }
 
-// Slow reads: a page of 9,204 bytes read one byte a millisecond.
-const char* const SlowPage = "mode Gray\ndepth 8\nresolution 100\nbr_x 30\nbr_y 20\n"
-                             "read-limit true\nread-limit-size 1\n"
-                             "read-delay true\nread-delay-duration 1000\n";
-
 TEST_F(ScannerTest, AScanUnderWayShowsProgressAndCanBeCancelled) {
     devices(true, SlowPage);
     ASSERT_NE(open(), nullptr);
@@ -231,6 +236,30 @@ TEST_F(ScannerTest, AScanUnderWayShowsProgressAndCanBeCancelled) {
     EXPECT_TRUE(documentImage()->isEmpty());
     EXPECT_TRUE(control("SSCommand3")->isEnabled());
     EXPECT_FALSE(control("Cancelar")->isEnabled());
+}
+
+TEST_F(ScannerTest, AFailedScanReportsSanesWordsAndLinksTheOlderFile) {
+    ASSERT_NE(open(), nullptr);
+    const QString temppic = folder.file(QStringLiteral("temppic.bmp"));
+    acquire();
+    const QByteArray older = contents(temppic);
+    state.DocumentPath.clear();
+    documents->showDocument();
+
+    devices(true, FailingPage);
+    reopen();
+    acquire();
+    EXPECT_EQ(status(), u"-1 Error during device I/O");
+    EXPECT_EQ(contents(temppic), older);
+    EXPECT_EQ(state.DocumentPath, temppic);
+    EXPECT_EQ(documentImage()->image().size(), PageSize);
+
+    const QString fresh = folder.file(QStringLiteral("nuevo.bmp"));
+    control<QLineEdit>("txtFileName")->setText(fresh);
+    acquire();
+    EXPECT_FALSE(QFile::exists(fresh));
+    EXPECT_EQ(state.DocumentPath, u"");
+    EXPECT_TRUE(documentImage()->isEmpty());
 }
 
 TEST_F(ScannerTest, ACancelledScanLinksTheOlderFileOfThatName) {
