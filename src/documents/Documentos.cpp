@@ -3,6 +3,7 @@
 #include "data/AppState.h"
 #include "documents/Module2.h"
 #include "documents/PictureBox.h"
+#include "documents/ScannerWindow.h"
 #include "documents/frmzoom.h"
 #include "report/Printer.h"
 #include "widgets/Grid.h"
@@ -60,12 +61,13 @@ Documentos::Documentos(widgets::Env& env, QWidget* owner)
     QPushButton* imprimir = button(this, "SSCommand1", QStringLiteral("Imprimir"));
     QPushButton* adquirir = button(this, "Adquirir", QStringLiteral("Adquirir"));
     QPushButton* salir = button(this, "Salir", QStringLiteral("Salir"));
-    adquirir->setEnabled(false); // until a scanner window exists
 
     connect(buscar, &QPushButton::clicked, this, &Documentos::find);
     connect(zoomButton, &QPushButton::clicked, this, &Documentos::zoom);
     connect(editar, &QPushButton::clicked, this, &Documentos::edit);
     connect(imprimir, &QPushButton::clicked, this, &Documentos::print);
+    connect(adquirir, &QPushButton::clicked, this,
+            [this] { m_env.workspace.open<ScannerWindow>(m_env); });
     connect(salir, &QPushButton::clicked, this, &ChildWindow::unload);
 
     auto* layout = new QGridLayout(this);
@@ -87,6 +89,14 @@ bool Documentos::load() {
     if (!path.isEmpty())
         m_image1->load(path);
     return true;
+}
+
+void Documentos::showDocument() {
+    const QString& path = m_env.state.DocumentPath;
+    if (path.isEmpty())
+        m_image1->clear();
+    else
+        m_image1->load(path);
 }
 
 void Documentos::find() {

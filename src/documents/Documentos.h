@@ -22,6 +22,10 @@ public:
 
     bool load() override;
 
+    // Shows the picture of the document path, or an empty image when there is none; an
+    // acquisition from the scanner window ends with it.
+    void showDocument();
+
     // The file filter of "Buscar".
     static const QString PictureFilter;
 

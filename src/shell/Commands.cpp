@@ -1,5 +1,8 @@
 #include "shell/Commands.h"
 
+#include "accessories/CalculatorWindow.h"
+#include "accessories/LoanCalculatorWindow.h"
+#include "documents/ScannerWindow.h"
 #include "journal/Form_apun.h"
 #include "journal/concep.h"
 #include "listings/Ingas.h"
@@ -27,7 +30,7 @@ template <class W> void Open(widgets::Env& env) {
 // name. The main window enables exactly the entries whose name is listed here. Other names
 // the menus use: Form_consu, apunconcep, estaconcep, grapconcep,
 // form_descar, fbor_his, form_graf, formgraf2, Form_prev, fgraf_prev, Form_perio, Form_inser,
-// prestam, Calc, form_conver, compactar, reparar, creocop1, rescop1, sincron.
+// form_conver, compactar, reparar, creocop1, rescop1, sincron.
 const std::pair<QStringView, Opener> Openers[] = {
     {u"frmcarga", &Open<frmcarga>},
     {u"usu", &Open<usu>},
@@ -41,6 +44,9 @@ const std::pair<QStringView, Opener> Openers[] = {
     {u"Ingashis", &Open<listings::Ingashis>},
     {u"Ingastot", &Open<listings::Ingastot>},
     {u"ingasconcep", &Open<listings::ingasconcep>},
+    {u"prestam", &Open<accessories::LoanCalculatorWindow>},
+    {u"Calc", &Open<accessories::CalculatorWindow>},
+    {u"Scanner", &Open<documents::ScannerWindow>},
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -22,6 +23,10 @@ QString DialogFilter(const QString& filter) {
         filters.append(parts[i].trimmed() + QStringLiteral(" (") + patterns.join(u' ') + u')');
     }
     return filters.join(QStringLiteral(";;"));
+}
+
+int MessageService::chooseItem(QWidget*, const QString&, const QString&, const QStringList&, int) {
+    return -1;
 }
 
 Answer DialogMessageService::message(QWidget* parent, const QString& text, const QString& title,
@@ -109,6 +114,22 @@ bool DialogMessageService::printSetup(QWidget* parent, QPrinter& printer) {
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("Configurar impresión"));
     return dialog.exec() == QDialog::Accepted;
+}
+
+int DialogMessageService::chooseItem(QWidget* parent, const QString& caption, const QString& label,
+                                     const QStringList& items, int current) {
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(label);
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    if (current >= 0 && current < items.size())
+        dialog.setTextValue(items[current]);
+    dialog.setOkButtonText(QStringLiteral("Aceptar"));
+    dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+    if (dialog.exec() != QDialog::Accepted)
+        return -1;
+    return int(items.indexOf(dialog.textValue()));
 }
 
 } // namespace hacendo::widgets

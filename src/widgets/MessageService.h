@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QPrinter;
 class QWidget;
@@ -33,6 +34,11 @@ public:
     // The print-setup dialog on the given printer; false when the user cancelled. Where no
     // printer is installed it offers printing to a PDF file.
     virtual bool printSetup(QWidget* parent, QPrinter& printer) = 0;
+
+    // A list to choose one item from, `current` chosen at first; the index chosen, or -1 when
+    // the user cancelled. A service that asks nobody chooses nothing.
+    virtual int chooseItem(QWidget* parent, const QString& caption, const QString& label,
+                           const QStringList& items, int current);
 };
 
 // A file filter written the classic way, description and patterns in pairs separated by '|'
@@ -52,6 +58,8 @@ public:
                          const QString& filter) override;
     QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) override;
     bool printSetup(QWidget* parent, QPrinter& printer) override;
+    int chooseItem(QWidget* parent, const QString& caption, const QString& label,
+                   const QStringList& items, int current) override;
 };
 
 } // namespace hacendo::widgets

@@ -75,7 +75,7 @@ TEST_F(DocumentsWindow, AnEntryWithoutADocumentShowsNothingAndOffersNothing) {
     ASSERT_NE(open(), nullptr);
     EXPECT_FALSE(owner->isEnabled());
     EXPECT_TRUE(image1->isEmpty());
-    EXPECT_FALSE(button("Adquirir")->isEnabled());
+    EXPECT_TRUE(button("Adquirir")->isEnabled());
 
     test::click(button("SSCommand2")); // Editar
     test::click(button("SSCommand1")); // Imprimir

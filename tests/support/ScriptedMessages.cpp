@@ -45,4 +45,10 @@ bool ScriptedMessages::printSetup(QWidget*, QPrinter& printer) {
     return accepted;
 }
 
+int ScriptedMessages::chooseItem(QWidget*, const QString&, const QString&, const QStringList& items,
+                                 int current) {
+    choiceLists.append(items);
+    return choices.isEmpty() ? current : choices.dequeue();
+}
+
 } // namespace hacendo::test

@@ -27,6 +27,11 @@ public:
     QString printerFile;       // print setup sends the output to this PDF when set
     QStringList fileDialogs;   // captions and filters asked
 
+    // Answers to lists to choose from (default: the item chosen at first; -1 cancels), and
+    // the items of each list offered.
+    QQueue<int> choices;
+    QList<QStringList> choiceLists;
+
     QStringList texts() const;
     QString last() const { return shown.isEmpty() ? QString() : shown.last().text; }
     void clear() { shown.clear(); }
@@ -39,6 +44,8 @@ public:
                          const QString& filter) override;
     QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) override;
     bool printSetup(QWidget* parent, QPrinter& printer) override;
+    int chooseItem(QWidget* parent, const QString& caption, const QString& label,
+                   const QStringList& items, int current) override;
 };
 
 } // namespace hacendo::test

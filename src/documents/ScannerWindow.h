@@ -1,0 +1,61 @@
+#pragma once
+
+#include "widgets/ChildWindow.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace hacendo::data {
+class Database;
+}
+
+namespace hacendo::documents {
+
+class ScannerSession;
+
+// Acquires a page from a scanner into a bitmap file and links that file to the entry being
+// edited; the documents window shows it.
+class ScannerWindow final : public widgets::ChildWindow {
+    Q_OBJECT
+public:
+    explicit ScannerWindow(widgets::Env& env);
+
+    bool load() override;
+
+    // The file filter of the file button.
+    static const QString BitmapFilter;
+
+protected:
+    void unloading() override;
+
+private:
+    void selectSource();
+    void chooseFile();
+    void acquire();
+    void acquired(int result);
+    void showState();
+    void setScanning(bool scanning);
+
+    ScannerSession* m_session;
+    QPushButton* m_select;
+    QPushButton* m_acquire;
+    QPushButton* m_file;
+    QPushButton* m_cancel;
+    QPushButton* m_exit;
+    QLineEdit* m_fileName;
+    QLineEdit* m_status;
+    QLabel* m_state;
+    QTimer* m_timer;
+    QString m_dialogFileName; // the file dialog's name, kept from one choice to the next
+    QString m_target;         // the file of the scan under way
+};
+
+// The file an acquisition into `path` may write without changing the picture of an entry
+// that links to another scan: `path` itself unless an entry of the journal or the history
+// links to it, otherwise the first numbered name beside it ("temppic1.bmp", "temppic2.bmp"
+// ...) that no entry links to.
+QString UnlinkedScanPath(data::Database& db, const QString& path);
+
+} // namespace hacendo::documents
