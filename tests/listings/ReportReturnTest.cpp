@@ -145,4 +145,14 @@ TEST_F(ReportReturn, ANewReportClosesThePreviewWithoutSwitchingWindows) {
     EXPECT_EQ(active(), writer);
 }
 
+TEST_F(ReportReturn, ClosingEveryWindowAtOnceLeavesNoneOpen) {
+    // The statement goes before its preview: there is nothing to go back to.
+    writeFrom(From::Statement);
+    ASSERT_NE(preview(), nullptr);
+    area->closeAllSubWindows();
+    settle();
+    EXPECT_EQ(workspace->openCount(), 0);
+    EXPECT_EQ(active(), nullptr);
+}
+
 } // namespace

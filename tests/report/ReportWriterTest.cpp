@@ -117,7 +117,7 @@ TEST_F(WriterAlone, TellsWhenTheSpoolStartsOverAndWhenPagesEnd) {
     writer.PrvStartPage(QStringLiteral("Listado"), QStringLiteral("Casa"));
     writer.PrvLoadPages();
     EXPECT_EQ(resets, 2);
-    EXPECT_EQ(listed.last(), QList<int>());
+    EXPECT_TRUE(listed.last().isEmpty());
     EXPECT_NE(generations.last(), generations.first());
     EXPECT_TRUE(failures.isEmpty());
 }
