@@ -1,9 +1,9 @@
 // Writes a 2,500-page report through the report writer into a preview window offscreen, builds
 // its page list, and draws its first and last pages; prints the time of each step.
 #include "data/AppState.h"
-#include "report/PrnPRV.h"
+#include "report/PreviewWindow.h"
+#include "report/ReportContext.h"
 #include "report/Spool.h"
-#include "report/routines_PrnPRV.h"
 #include "widgets/Env.h"
 #include "widgets/MessageService.h"
 #include "widgets/Workspace.h"
@@ -61,23 +61,24 @@ int main(int argc, char** argv) {
     const QString title = QStringLiteral("Listado de Apuntes del 01/01/1990 al 31/12/2024");
     QElapsedTimer timer;
     timer.start();
-    report::PrvReset(env);
+    report::ReportWriter& writer = report::ReportContext::of(env).writer();
+    writer.PrvReset();
     for (int p = 1; p <= Pages; ++p) {
-        report::PrvStartPage(env, title, report::PageHeader(state, p));
+        writer.PrvStartPage(title, report::PageHeader(state, p));
         for (int r = 0; r < Rows; ++r) {
             const float y = 2.3f + 0.47f * float(r);
-            report::PrvTextRight(env, 3.4f, y, QString::number(p * Rows + r), arial, 8, 0);
-            report::PrvTextLeft(env, 3.8f, y, QStringLiteral("12/03/2004"), arial, 8, 0);
-            report::PrvTextLeft(env, 8.2f, y, QStringLiteral("Compra supermercado"), arial, 8, 0);
-            report::PrvTextRight(env, 18, y, QStringLiteral("1.234,56"), arial, 8, 0);
+            writer.PrvTextRight(3.4f, y, QString::number(p * Rows + r), arial, 8, 0);
+            writer.PrvTextLeft(3.8f, y, QStringLiteral("12/03/2004"), arial, 8, 0);
+            writer.PrvTextLeft(8.2f, y, QStringLiteral("Compra supermercado"), arial, 8, 0);
+            writer.PrvTextRight(18, y, QStringLiteral("1.234,56"), arial, 8, 0);
         }
-        report::PrvEndPage(env, report::WebAddress, report::ContactEmail);
+        writer.PrvEndPage(report::WebAddress, report::ContactEmail);
     }
     const double written = Millis(timer);
 
     Settle(); // the preview draws page 1 once the report handler is done
     const double first = Millis(timer);
-    auto* preview = workspace.find<report::PrnPRV>();
+    auto* preview = workspace.find<report::PreviewWindow>();
     if (!preview || preview->pageCount() != Pages || preview->lastDrawn().page != 1) {
         std::fprintf(stderr, "the preview does not show page 1 of %d pages\n", Pages);
         return 1;

@@ -1,8 +1,8 @@
 #include "documents/Documentos.h"
 
 #include "data/AppState.h"
-#include "documents/Module2.h"
 #include "documents/PictureBox.h"
+#include "documents/PicturePrinting.h"
 #include "documents/ScannerWindow.h"
 #include "documents/frmzoom.h"
 #include "report/Printer.h"
@@ -132,7 +132,7 @@ void Documentos::print() {
         return;
     if (!report::EnsurePrinter(m_env, this))
         return;
-    if (!PrintPictureFitted(report::ProgramPrinter(), m_image1->image()))
+    if (!PrintPictureFitted(report::PrinterOf(m_env), m_image1->image()))
         m_env.messages.message(this, QStringLiteral("No se ha podido imprimir la imagen."),
                                QStringLiteral("Hacendo"), widgets::Icon::Warning);
 }

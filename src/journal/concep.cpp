@@ -1,7 +1,8 @@
 #include "journal/concep.h"
 
 #include "data/AppState.h"
-#include "report/routines_PrnPRV.h"
+#include "journal/ConceptList.h"
+#include "report/ReportContext.h"
 #include "widgets/BoundTable.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
@@ -18,15 +19,6 @@ namespace {
 
 constexpr int CodeWidth = 654, DescriptionWidth = 3500; // twips
 constexpr int CodeLimit = 5, DescriptionLimit = 30;
-constexpr int RowsPerPage = 43;
-
-void startPage(widgets::Env& env, int page) {
-    report::PrvStartPage(env, QStringLiteral("Listado de Conceptos"),
-                         report::PageHeader(env.state, page));
-    report::PrvTextLeft(env, 2, 1.5f, QStringLiteral("Código   "), QStringLiteral("Arial"), 16, -1);
-    report::PrvTextLeft(env, 7, 1.5f, QStringLiteral("Descripción   "), QStringLiteral("Arial"), 16,
-                        -1);
-}
 
 } // namespace
 
@@ -99,7 +91,8 @@ bool concep::codeIsFree(const QString& code, bool newRow) {
 }
 
 void concep::printList() {
-    report::PrvReset(m_env);
+    report::ReportWriter& writer = report::WriterFor(*this);
+    writer.PrvReset();
     widgets::Guarded(m_env.messages, this, [&] {
         data::Recordset concepts = m_env.state.CompanyDb->OpenRecordset(
             QStringLiteral("Conceptos"), data::RecordsetType::Dynaset);
@@ -107,31 +100,12 @@ void concep::printList() {
             m_env.messages.message(this, QStringLiteral("No hay conceptos definidos"));
             return;
         }
-        int page = 1;
-        int n = 0;
-        startPage(m_env, page);
-        while (!concepts.Eof()) {
-            ++n;
-            const float y = float(n) * 0.5f + 2;
-            report::PrvTextLeft(m_env, 2, y, QStringLiteral("  ") + concepts.Fields(0).Text(),
-                                QStringLiteral("Arial"), 12, 0);
-            report::PrvTextLeft(m_env, 7, y, concepts.Fields(1).Text(), QStringLiteral("Arial"), 12,
-                                0);
-            concepts.MoveNext();
-            // A full page turns only when another concept follows: no empty last page.
-            if (n >= RowsPerPage && !concepts.Eof()) {
-                ++page;
-                report::PrvEndPage(m_env, report::WebAddress, report::ContactEmail);
-                startPage(m_env, page);
-                n = 0;
-            }
-        }
-        report::PrvEndPage(m_env, report::WebAddress, report::ContactEmail);
+        WriteConceptList(writer, m_env.state, concepts);
     });
 }
 
 void concep::unloading() {
-    report::PrvReset(m_env);
+    report::WriterFor(*this).PrvReset();
 }
 
 } // namespace hacendo::journal

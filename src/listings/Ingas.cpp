@@ -4,7 +4,7 @@
 #include "data/Regional.h"
 #include "listings/MonthGrid.h"
 #include "listings/MonthSums.h"
-#include "report/routines_PrnPRV.h"
+#include "report/ReportContext.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
@@ -106,23 +106,22 @@ bool YearStatement::fill() {
 
 // The grid as it stands, amounts empty when it was never filled, on one page.
 void YearStatement::print() {
-    widgets::Env& env = m_env;
-    report::PrvReset(env);
-    report::PrvStartPage(env, m_kind.titlePrefix + m_year->text(),
-                         report::PageHeader(env.state, 1));
+    report::ReportWriter& writer = report::WriterFor(*this);
+    writer.PrvReset();
+    writer.PrvStartPage(m_kind.titlePrefix + m_year->text(), report::PageHeader(m_env.state, 1));
     const QString arial = QStringLiteral("Arial");
-    report::PrvTextLeft(env, 1, 1.5f, QStringLiteral("Mes"), arial, 14, -1);
-    report::PrvTextLeft(env, 6, 1.5f, QStringLiteral("Ingresos"), arial, 14, -1);
-    report::PrvTextLeft(env, 11, 1.5f, QStringLiteral("Gastos"), arial, 14, -1);
-    report::PrvTextLeft(env, 15.5f, 1.5f, QStringLiteral("Beneficios"), arial, 14, -1);
+    writer.PrvTextLeft(1, 1.5f, QStringLiteral("Mes"), arial, 14, -1);
+    writer.PrvTextLeft(6, 1.5f, QStringLiteral("Ingresos"), arial, 14, -1);
+    writer.PrvTextLeft(11, 1.5f, QStringLiteral("Gastos"), arial, 14, -1);
+    writer.PrvTextLeft(15.5f, 1.5f, QStringLiteral("Beneficios"), arial, 14, -1);
     for (int row = 1; row < m_grid->Rows(); ++row) {
         const float y = lineY(row - 1);
-        report::PrvTextLeft(env, 1, y, m_grid->textAt(row, 0), arial, 8, 0);
-        report::PrvTextRight(env, 8, y, m_grid->textAt(row, 1), arial, 8, 0);
-        report::PrvTextRight(env, 13, y, m_grid->textAt(row, 2), arial, 8, 0);
-        report::PrvTextRight(env, 18, y, m_grid->textAt(row, 3), arial, 8, 0);
+        writer.PrvTextLeft(1, y, m_grid->textAt(row, 0), arial, 8, 0);
+        writer.PrvTextRight(8, y, m_grid->textAt(row, 1), arial, 8, 0);
+        writer.PrvTextRight(13, y, m_grid->textAt(row, 2), arial, 8, 0);
+        writer.PrvTextRight(18, y, m_grid->textAt(row, 3), arial, 8, 0);
     }
-    report::PrvEndPage(env, report::WebAddress, report::ContactEmail);
+    writer.PrvEndPage(report::WebAddress, report::ContactEmail);
 }
 
 Ingas::Ingas(widgets::Env& env) : YearStatement(env, Journal) {}

@@ -2,7 +2,7 @@
 
 #include "data/AppState.h"
 #include "data/Regional.h"
-#include "report/routines_PrnPRV.h"
+#include "report/ReportContext.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Guard.h"
 
@@ -32,9 +32,10 @@ const QString Arial = QStringLiteral("Arial");
 // follows its last entry, at the foot of the page or at the top of the next.
 class ListingPages final {
 public:
-    ListingPages(widgets::Env& env, const ListingKind& kind, QString title,
-                 const money::Currency& currency)
-        : m_env(env), m_kind(kind), m_title(std::move(title)), m_currency(currency) {}
+    ListingPages(report::ReportWriter& writer, const AppState& state, const ListingKind& kind,
+                 QString title, const money::Currency& currency)
+        : m_writer(writer), m_state(state), m_kind(kind), m_title(std::move(title)),
+          m_currency(currency) {}
 
     void entry(const QDate& date, const QString& description, double amount, bool income) {
         if (m_page == 0) {
@@ -49,10 +50,10 @@ public:
         }
         (income ? m_income : m_expense) += amount;
         const float y = lineY();
-        report::PrvTextLeft(m_env, 2, y, regional::Format(date, u"dd-mm-yyyy"), Arial, 8, 0);
-        report::PrvTextLeft(m_env, m_kind.descriptionX, y, description, Arial, 8, 0);
-        report::PrvTextRight(m_env, income ? 13 : 17, y, money::FormatAmount(amount, m_currency),
-                             Arial, 8, 0);
+        m_writer.PrvTextLeft(2, y, regional::Format(date, u"dd-mm-yyyy"), Arial, 8, 0);
+        m_writer.PrvTextLeft(m_kind.descriptionX, y, description, Arial, 8, 0);
+        m_writer.PrvTextRight(income ? 13 : 17, y, money::FormatAmount(amount, m_currency), Arial,
+                              8, 0);
         if (++m_n > 41) {
             ++m_page;
             endPage();
@@ -70,33 +71,32 @@ private:
     float lineY() const { return 2.0f + 0.5f * float(m_n); }
 
     void startPage() {
-        report::PrvStartPage(m_env, m_title, report::PageHeader(m_env.state, m_page));
-        report::PrvTextLeft(m_env, 2, 1.5f, QStringLiteral("Fecha"), Arial, 14, -1);
-        report::PrvTextLeft(m_env, 5, 1.5f, QStringLiteral("Concepto"), Arial, 14, -1);
-        report::PrvTextLeft(m_env, 11, 1.5f, QStringLiteral("Ingreso"), Arial, 14, -1);
-        report::PrvTextLeft(m_env, 15, 1.5f, QStringLiteral("Gasto"), Arial, 14, -1);
+        m_writer.PrvStartPage(m_title, report::PageHeader(m_state, m_page));
+        m_writer.PrvTextLeft(2, 1.5f, QStringLiteral("Fecha"), Arial, 14, -1);
+        m_writer.PrvTextLeft(5, 1.5f, QStringLiteral("Concepto"), Arial, 14, -1);
+        m_writer.PrvTextLeft(11, 1.5f, QStringLiteral("Ingreso"), Arial, 14, -1);
+        m_writer.PrvTextLeft(15, 1.5f, QStringLiteral("Gasto"), Arial, 14, -1);
         m_n = 0;
     }
 
-    void endPage() { report::PrvEndPage(m_env, report::WebAddress, report::ContactEmail); }
+    void endPage() { m_writer.PrvEndPage(report::WebAddress, report::ContactEmail); }
 
     void dateTotal() {
         const QString rule(15, u'-');
-        report::PrvTextLeft(m_env, 11, lineY(), rule, Arial, 12, -1);
-        report::PrvTextLeft(m_env, 15, lineY(), rule, Arial, 12, -1);
+        m_writer.PrvTextLeft(11, lineY(), rule, Arial, 12, -1);
+        m_writer.PrvTextLeft(15, lineY(), rule, Arial, 12, -1);
         ++m_n;
         const float y = lineY();
-        report::PrvTextLeft(m_env, m_kind.descriptionX, y,
-                            QStringLiteral("Total fecha ") +
-                                regional::Format(m_date, u"dd-mm-yyyy"),
-                            Arial, 12, -1);
-        report::PrvTextRight(m_env, 13, y, money::FormatAmount(m_income, m_currency), Arial, 12,
-                             -1);
-        report::PrvTextRight(m_env, 17, y, money::FormatAmount(m_expense, m_currency), Arial, 12,
-                             -1);
+        m_writer.PrvTextLeft(m_kind.descriptionX, y,
+                             QStringLiteral("Total fecha ") +
+                                 regional::Format(m_date, u"dd-mm-yyyy"),
+                             Arial, 12, -1);
+        m_writer.PrvTextRight(13, y, money::FormatAmount(m_income, m_currency), Arial, 12, -1);
+        m_writer.PrvTextRight(17, y, money::FormatAmount(m_expense, m_currency), Arial, 12, -1);
     }
 
-    widgets::Env& m_env;
+    report::ReportWriter& m_writer;
+    const AppState& m_state;
     const ListingKind& m_kind;
     QString m_title;
     money::Currency m_currency;
@@ -153,7 +153,7 @@ EntryListing::EntryListing(widgets::Env& env, const ListingKind& kind)
 }
 
 void EntryListing::unloading() {
-    report::PrvReset(m_env);
+    report::WriterFor(*this).PrvReset();
 }
 
 void EntryListing::list() {
@@ -173,7 +173,8 @@ void EntryListing::list() {
     }
 
     widgets::Env& env = m_env;
-    report::PrvReset(env);
+    report::ReportWriter& writer = report::WriterFor(*this);
+    writer.PrvReset();
     widgets::Guarded(env.messages, this, [&] {
         const money::Currency currency = env.state.currency;
         const int amountField = money::AmountColumn(currency, 4, 5);
@@ -187,7 +188,7 @@ void EntryListing::list() {
             return;
         }
         ListingPages pages(
-            env, m_kind,
+            writer, env.state, m_kind,
             m_kind.titlePrefix + m_from->text() + QStringLiteral(" al ") + m_to->text(), currency);
         for (; !rows.Eof(); rows.MoveNext()) {
             pages.entry(rows.Fields(1).Date(), rows.Fields(3).Text(),

@@ -1,7 +1,7 @@
 #include "report/PageRenderer.h"
 
+#include "report/ReportWriter.h"
 #include "report/Spool.h"
-#include "report/routines_PrnPRV.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>

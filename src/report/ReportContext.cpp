@@ -1,26 +1,57 @@
 #include "report/ReportContext.h"
 
+#include "report/PreviewWindow.h"
+#include "report/PrintDialog.h"
 #include "widgets/Env.h"
+#include "widgets/MessageService.h"
 #include "widgets/Workspace.h"
 
 #include <QDir>
-#include <QTimer>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScopedValueRollback>
 
 namespace hacendo::report {
 
-ReportContext::ReportContext(QObject* owner) : QObject(owner), m_spool(QDir::currentPath()) {
-    setObjectName(QStringLiteral("ReportContext"));
+namespace {
+
+// Somewhere for the pages to go: a chosen PDF file, or a printer that exists.
+bool HasDestination(QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return !printer.outputFileName().isEmpty();
+    return !QPrinterInfo::availablePrinters().isEmpty();
 }
+
+// The open child window's frame in the work area; none when the window has closed.
+QMdiSubWindow* OpenFrameOf(const widgets::Workspace& workspace, const QWidget* window) {
+    if (!window)
+        return nullptr;
+    for (QMdiSubWindow* sub : workspace.area()->subWindowList()) {
+        if (sub->widget() == window)
+            return sub->isHidden() ? nullptr : sub;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ReportContext::ReportContext(widgets::Env& env)
+    : QObject(&env.workspace), m_env(env), m_spool(QDir::currentPath()), m_writer(m_spool) {
+    setObjectName(QStringLiteral("ReportContext"));
+    m_writer.setFollowsCurrentFolder(true);
+    connect(&m_writer, &ReportWriter::spoolReset, this, &ReportContext::closeReportWindows);
+    connect(&m_writer, &ReportWriter::pagesListed, this, &ReportContext::listPages);
+    connect(&m_writer, &ReportWriter::writeFailed, this, &ReportContext::tellWriteFailed);
+}
+
+ReportContext::~ReportContext() = default;
 
 ReportContext& ReportContext::of(widgets::Env& env) {
     auto* context = env.workspace.findChild<ReportContext*>(QString(), Qt::FindDirectChildrenOnly);
     if (!context)
-        context = new ReportContext(&env.workspace);
+        context = new ReportContext(env);
     return *context;
-}
-
-void ReportContext::takeCurrentFolder() {
-    m_spool.setFolder(QDir::currentPath());
 }
 
 QString ReportContext::spoolDir() const {
@@ -30,15 +61,82 @@ QString ReportContext::spoolDir() const {
     return dir;
 }
 
-void ReportContext::writeLine(QStringView line) {
-    m_spool.writeLine(line);
-    if (!m_flushPosted) {
-        m_flushPosted = true;
-        QTimer::singleShot(0, this, [this] {
-            m_flushPosted = false;
-            m_spool.flush();
-        });
+QPrinter& ReportContext::printer() {
+    if (!m_printer) {
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_printer->setPageSize(QPageSize(QPageSize::A4));
     }
+    return *m_printer;
+}
+
+bool ReportContext::ensurePrinter(QWidget* parent) {
+    if (HasDestination(printer()))
+        return true;
+    return m_env.messages.printSetup(parent, printer()) && HasDestination(printer());
+}
+
+void ReportContext::closeReportWindows() {
+    const QScopedValueRollback quietly(m_closingQuietly, true);
+    // The print dialog's page lists belonged to the old report.
+    if (auto* dialog = m_env.workspace.find<PrintDialog>())
+        dialog->unload();
+    if (auto* preview = m_env.workspace.find<PreviewWindow>())
+        preview->unload();
+}
+
+void ReportContext::listPages(const QList<int>& pages, quint64 generation) {
+    PreviewWindow* preview = m_env.workspace.find<PreviewWindow>();
+    if (pages.isEmpty()) {
+        QWidget* parent = preview ? static_cast<QWidget*>(preview) : m_env.workspace.mainWindow();
+        m_env.messages.message(parent, QStringLiteral("No pages to print!"),
+                               QStringLiteral("Preview non available"), widgets::Icon::Information,
+                               widgets::Buttons::Ok);
+        if (preview) {
+            const QScopedValueRollback quietly(m_closingQuietly, true);
+            preview->unload();
+        }
+        return;
+    }
+    // The preview opens with the first page that ends.
+    if (!preview)
+        preview = m_env.workspace.open<PreviewWindow>(m_env);
+    if (preview)
+        preview->listPages(pages, generation);
+}
+
+void ReportContext::tellWriteFailed(const QString& error) {
+    PreviewWindow* preview = m_env.workspace.find<PreviewWindow>();
+    if (!error.isEmpty()) {
+        QWidget* parent = preview ? static_cast<QWidget*>(preview) : m_env.workspace.mainWindow();
+        m_env.messages.message(parent,
+                               QStringLiteral("No se puede escribir el informe en %1\n%2")
+                                   .arg(QDir::toNativeSeparators(m_spool.filePath()), error),
+                               QStringLiteral("Hacendo"), widgets::Icon::Warning);
+    }
+    if (preview) {
+        const QScopedValueRollback quietly(m_closingQuietly, true);
+        preview->unload();
+    }
+}
+
+void ReportContext::returnFrom(QWidget* closing) {
+    if (m_closingQuietly)
+        return;
+    QMdiSubWindow* back = nullptr;
+    if (qobject_cast<PrintDialog*>(closing))
+        back = OpenFrameOf(m_env.workspace, m_env.workspace.find<PreviewWindow>());
+    if (!back && m_reportWindow != closing)
+        back = OpenFrameOf(m_env.workspace, m_reportWindow);
+    // Activated while the closing window still has the focus, so that the work area does not
+    // pass it on to whichever window comes next in its own order.
+    if (back)
+        m_env.workspace.area()->setActiveSubWindow(back);
+}
+
+ReportWriter& WriterFor(widgets::ChildWindow& window) {
+    ReportContext& context = ReportContext::of(window.env());
+    context.setReportWindow(&window);
+    return context.writer();
 }
 
 Spool& SpoolOf(widgets::Env& env) {

@@ -1,44 +1,72 @@
 #pragma once
 
+#include "report/ReportWriter.h"
 #include "report/Spool.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class QPrinter;
 
 namespace hacendo::widgets {
 struct Env;
-}
+class ChildWindow;
+} // namespace hacendo::widgets
 
 namespace hacendo::report {
 
-// What the report engine keeps for one main window: the spool, its folder and the flag that
-// stops a print run.
+// What the report engine keeps for one main window, in its work area: the spool and its
+// writer, the printer, the flag that stops a print run and the window the report was written
+// from. It opens the preview as pages are written and closes the report windows when a new
+// report begins.
 class ReportContext final : public QObject {
     Q_OBJECT
 public:
-    // The context of the window the environment belongs to, made on first use.
+    // The context of the work area the environment belongs to, made on first use.
     static ReportContext& of(widgets::Env& env);
+    ~ReportContext() override;
 
     Spool& spool() { return m_spool; }
-    // Takes the process's current directory as the spool folder, as the preview does every
-    // time it loads.
-    void takeCurrentFolder();
+    ReportWriter& writer() { return m_writer; }
     // The spool folder, ending in the path separator.
     QString spoolDir() const;
 
-    // Writes one line, and sends the buffer to the file once the running handler is done.
-    void writeLine(QStringView line);
+    // The printer chosen last in print setup, otherwise the system's default printer.
+    QPrinter& printer();
+    // Makes sure printing has somewhere to go: where no printer is installed and no PDF file
+    // was chosen yet, it opens print setup, which offers a PDF file. False when the user
+    // cancelled.
+    bool ensurePrinter(QWidget* parent);
 
     bool cancelPrint() const { return m_cancelPrint; }
     void setCancelPrint(bool cancel) { m_cancelPrint = cancel; }
 
-private:
-    explicit ReportContext(QObject* owner);
+    // The window the next report is written from.
+    void setReportWindow(QWidget* window) { m_reportWindow = window; }
+    // Called as the preview or the print dialog closes: the user goes back where they came
+    // from, the print dialog to the preview while it is open, otherwise to the report's
+    // window; not when they close because a new report began.
+    void returnFrom(QWidget* closing);
 
+private:
+    explicit ReportContext(widgets::Env& env);
+    void listPages(const QList<int>& pages, quint64 generation);
+    void tellWriteFailed(const QString& error);
+    void closeReportWindows();
+
+    widgets::Env& m_env;
     Spool m_spool;
-    bool m_flushPosted = false;
+    ReportWriter m_writer;
+    std::unique_ptr<QPrinter> m_printer;
+    QPointer<QWidget> m_reportWindow;
     bool m_cancelPrint = false;
+    bool m_closingQuietly = false;
 };
 
+// The writer of the window's main window, for a report written from that window.
+ReportWriter& WriterFor(widgets::ChildWindow& window);
 // The spool of the environment's main window.
 Spool& SpoolOf(widgets::Env& env);
 

@@ -165,7 +165,7 @@ TEST_F(DocumentsWindow, APictureWiderThanTallPrintsInLandscape) {
     for (const Case& c : {Case{landscape, true}, Case{portrait, false}}) {
         const QString pdf = folder.file(QStringLiteral("impreso-%1.pdf").arg(c.landscape));
         messages.printerFile = pdf;
-        report::ProgramPrinter().setOutputFileName(QString()); // print setup chooses the file
+        report::PrinterOf(env).setOutputFileName(QString()); // print setup chooses the file
         state.DocumentPath = c.picture;
         ASSERT_NE(open(), nullptr);
         test::click(button("SSCommand1"));

@@ -1,6 +1,6 @@
 #include "TempFolder.h"
 
-#include "documents/Module2.h"
+#include "documents/PicturePrinting.h"
 
 #include <QImage>
 #include <QPrinter>

@@ -2,9 +2,9 @@
 
 #include "data/Regional.h"
 #include "journal/concep.h"
-#include "report/PrnPRV.h"
+#include "report/PreviewWindow.h"
 #include "report/ReportContext.h"
-#include "report/routines_PrnPRV.h"
+#include "report/ReportWriter.h"
 #include "widgets/BoundTable.h"
 #include "widgets/Grid.h"
 #include "widgets/Workspace.h"
@@ -178,11 +178,11 @@ TEST_F(Concepts, ClosingTheWindowEmptiesTheSpool) {
     addConcepts(3);
     test::click(child<QPushButton>(QStringLiteral("SSCommand2")));
     ASSERT_EQ(spoolPages().size(), 1);
-    EXPECT_NE(workspace->find<report::PrnPRV>(), nullptr); // the list in the preview
+    EXPECT_NE(workspace->find<report::PreviewWindow>(), nullptr); // the list in the preview
     test::click(window->findChild<QPushButton*>(QStringLiteral("SSCommand1")));
     EXPECT_EQ(workspace->find<concep>(), nullptr);
     EXPECT_TRUE(spoolPages().isEmpty());
-    EXPECT_EQ(workspace->find<report::PrnPRV>(), nullptr); // and its preview closed
+    EXPECT_EQ(workspace->find<report::PreviewWindow>(), nullptr); // and its preview closed
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "ReportFixture.h"
 
-#include "report/routines_PrnPRV.h"
+#include "report/ReportWriter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -48,10 +48,10 @@ protected:
 } // namespace
 
 TEST_F(Preview, OpensAtTheFirstPageEndAndShowsPageOneOnceTheReportIsWritten) {
-    PrvReset(env);
-    PrvStartPage(env, QStringLiteral("Listado"), PageHeader(state, 1));
+    writer().PrvReset();
+    writer().PrvStartPage(QStringLiteral("Listado"), PageHeader(state, 1));
     EXPECT_EQ(preview(), nullptr);
-    PrvEndPage(env, WebAddress, ContactEmail);
+    writer().PrvEndPage(WebAddress, ContactEmail);
     ASSERT_NE(preview(), nullptr);
     EXPECT_EQ(preview()->windowTitle(), "Vista Preliminar");
 
@@ -202,7 +202,7 @@ TEST_F(Preview, EscAndTheCloseButtonCloseIt) {
     test::pressKey(preview(), Qt::Key_Escape);
     settle();
     EXPECT_EQ(preview(), nullptr);
-    PrvLoadPages(env);
+    writer().PrvLoadPages();
     settle();
     ASSERT_NE(preview(), nullptr);
     EXPECT_EQ(preview()->pageCount(), 2);
@@ -241,7 +241,7 @@ TEST_F(Preview, DrawsPicturesFillsAndLines) {
     yellow.fill(Qt::yellow);
     const QString picture = folder.file(QStringLiteral("cuadro.png"));
     ASSERT_TRUE(yellow.save(picture));
-    PrvReset(env);
+    writer().PrvReset();
     // clang-format off
     const QStringList page = {
         "#startpage",
@@ -261,8 +261,8 @@ TEST_F(Preview, DrawsPicturesFillsAndLines) {
         "#endpage"};
     // clang-format on
     for (const QString& line : page)
-        PrvWriteLine(env, line);
-    PrvLoadPages(env);
+        writer().PrvWriteLine(line);
+    writer().PrvLoadPages();
     settle();
     ASSERT_NE(preview(), nullptr);
     const DrawnPage& drawn = preview()->lastDrawn();

@@ -2,7 +2,7 @@
 
 #include "report/Printer.h"
 #include "report/ReportContext.h"
-#include "report/routines_PrnPRV.h"
+#include "report/ReportWriter.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -24,11 +24,11 @@ namespace {
 class Printing : public test::ReportFixture {
 protected:
     // A report of `pages` pages in the preview, its print dialog open and printing to a PDF.
-    PrnPRN* openDialog(int pages) {
+    PrintDialog* openDialog(int pages) {
         writeReport(pages);
         settle();
         test::click(preview()->findChild<QToolButton*>("Cmd3"));
-        PrnPRN* dialog = printDialog();
+        PrintDialog* dialog = printDialog();
         if (dialog) {
             messages.printerFile = pdf;
             test::click(printDialog()->findChild<QPushButton*>("Command3"));
@@ -48,7 +48,7 @@ protected:
 } // namespace
 
 TEST_F(Printing, TheDialogOffersTheWholeSpool) {
-    PrnPRN* dialog = openDialog(5);
+    PrintDialog* dialog = openDialog(5);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Print");
     EXPECT_EQ(dialog->findChild<QLineEdit*>("tPag")->text(), "5");
@@ -72,7 +72,7 @@ TEST_F(Printing, ARangePrintsItsPagesEachOnASheet) {
     sPag()->setCurrentIndex(1);
     ePag()->setCurrentIndex(2);
     QList<int> progress;
-    QObject::connect(printDialog(), &PrnPRN::pageStarting, printDialog(), [&](int page) {
+    QObject::connect(printDialog(), &PrintDialog::pageStarting, printDialog(), [&](int page) {
         const QWidget* track = printDialog()->findChild<QWidget*>("tBar");
         const QWidget* bar = printDialog()->findChild<QWidget*>("pBar");
         progress.append(page);
@@ -124,7 +124,7 @@ TEST_F(Printing, AnsweringNoPrintsNothing) {
 
 TEST_F(Printing, CancelStopsAfterThePageBeingPrinted) {
     ASSERT_NE(openDialog(5), nullptr);
-    QObject::connect(printDialog(), &PrnPRN::pageStarting, printDialog(), [&](int page) {
+    QObject::connect(printDialog(), &PrintDialog::pageStarting, printDialog(), [&](int page) {
         auto* cancel = printDialog()->findChild<QPushButton*>("Command2");
         EXPECT_TRUE(cancel->font().bold());
         if (page == 3)
@@ -139,7 +139,7 @@ TEST_F(Printing, CancelStopsAfterThePageBeingPrinted) {
 
 TEST_F(Printing, EscClosesTheDialogWithoutStoppingTheRun) {
     ASSERT_NE(openDialog(4), nullptr);
-    QObject::connect(printDialog(), &PrnPRN::pageStarting, printDialog(), [&](int page) {
+    QObject::connect(printDialog(), &PrintDialog::pageStarting, printDialog(), [&](int page) {
         if (page == 2)
             test::pressKey(printDialog(), Qt::Key_Escape);
     });
@@ -181,18 +181,18 @@ TEST_F(Printing, APrinterThatCannotStartIsToldAndAnewReportClosesTheDialog) {
     EXPECT_FALSE(printDialog()->printing());
 
     // Its page lists belonged to the report that was.
-    PrvReset(env);
+    writer().PrvReset();
     EXPECT_EQ(printDialog(), nullptr);
 }
 
 TEST_F(Printing, WithoutAPrinterPrintSetupIsOfferedFirst) {
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "this machine has a printer";
-    ProgramPrinter().setOutputFileName(QString()); // nothing chosen yet
+    PrinterOf(env).setOutputFileName(QString()); // nothing chosen yet
     messages.printSetups.enqueue(false);
     EXPECT_FALSE(EnsurePrinter(env, main));
     messages.printerFile = pdf;
     EXPECT_TRUE(EnsurePrinter(env, main));
-    EXPECT_EQ(ProgramPrinter().outputFileName(), pdf);
+    EXPECT_EQ(PrinterOf(env).outputFileName(), pdf);
     EXPECT_TRUE(EnsurePrinter(env, main)); // nothing more to ask
 }

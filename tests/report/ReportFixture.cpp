@@ -2,7 +2,7 @@
 
 #include "data/Regional.h"
 #include "report/ReportContext.h"
-#include "report/routines_PrnPRV.h"
+#include "report/ReportWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,20 +33,20 @@ QStringList ReportFixture::spoolLines() {
 void ReportFixture::writeReport(int pages, int rows) {
     using namespace report;
     const QString arial = QStringLiteral("Arial");
-    PrvReset(env);
+    writer().PrvReset();
     for (int p = 1; p <= pages; ++p) {
-        PrvStartPage(env, QStringLiteral("Listado de Apuntes del 01/01/2004 al 31/12/2004"),
-                     PageHeader(state, p));
-        PrvTextLeft(env, 2, 1.5f, QStringLiteral("Fecha"), arial, 14, -1);
-        PrvTextRight(env, 18, 1.5f, QStringLiteral("Importe"), arial, 14, -1);
-        PrvLine(env, 2, 2.2f, 18, 2.21f);
+        writer().PrvStartPage(QStringLiteral("Listado de Apuntes del 01/01/2004 al 31/12/2004"),
+                              PageHeader(state, p));
+        writer().PrvTextLeft(2, 1.5f, QStringLiteral("Fecha"), arial, 14, -1);
+        writer().PrvTextRight(18, 1.5f, QStringLiteral("Importe"), arial, 14, -1);
+        writer().PrvLine(2, 2.2f, 18, 2.21f);
         for (int r = 1; r <= rows; ++r) {
             const float y = 2.5f + 0.5f * float(r - 1);
-            PrvTextLeft(env, 2, y, QStringLiteral("Fila %1 de la página %2").arg(r).arg(p), arial,
-                        8, 0);
-            PrvTextRight(env, 18, y, QStringLiteral("%1,50").arg(r * 100), arial, 8, 0);
+            writer().PrvTextLeft(2, y, QStringLiteral("Fila %1 de la página %2").arg(r).arg(p),
+                                 arial, 8, 0);
+            writer().PrvTextRight(18, y, QStringLiteral("%1,50").arg(r * 100), arial, 8, 0);
         }
-        PrvEndPage(env, WebAddress, ContactEmail);
+        writer().PrvEndPage(WebAddress, ContactEmail);
     }
 }
 

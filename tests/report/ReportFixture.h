@@ -2,8 +2,9 @@
 
 #include "WindowFixture.h"
 
-#include "report/PrnPRN.h"
-#include "report/PrnPRV.h"
+#include "report/PreviewWindow.h"
+#include "report/PrintDialog.h"
+#include "report/ReportContext.h"
 #include "widgets/Workspace.h"
 
 #include <QByteArray>
@@ -18,6 +19,9 @@ class ReportFixture : public WindowFixture {
 protected:
     ~ReportFixture() override;
 
+    // The writer of the main window's reports.
+    report::ReportWriter& writer() { return report::ReportContext::of(env).writer(); }
+
     // The spool file as it is on disk once the writer has flushed.
     QByteArray spoolBytes();
     QStringList spoolLines();
@@ -26,8 +30,8 @@ protected:
     // row r of page p reads "Fila r de la página p".
     void writeReport(int pages, int rows = 3);
 
-    report::PrnPRV* preview() const { return workspace->find<report::PrnPRV>(); }
-    report::PrnPRN* printDialog() const { return workspace->find<report::PrnPRN>(); }
+    report::PreviewWindow* preview() const { return workspace->find<report::PreviewWindow>(); }
+    report::PrintDialog* printDialog() const { return workspace->find<report::PrintDialog>(); }
 };
 
 // The text of a PDF page as pdftotext reads it, and the number of pages of the file.

@@ -2,7 +2,7 @@
 
 #include "data/Regional.h"
 #include "report/ReportContext.h"
-#include "report/routines_PrnPRV.h"
+#include "report/ReportWriter.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -37,13 +37,13 @@ TEST_F(Writer, TextsWriteTheirTwelveLinesOnBothSystems) {
     for (const System& system : Systems) {
         SCOPED_TRACE(system.name);
         regional::SetCurrent(system.settings);
-        PrvReset(env);
-        PrvTextLeft(env, 2, 1.5f, QStringLiteral("Fecha"), QStringLiteral("Arial"), 14, -1);
+        writer().PrvReset();
+        writer().PrvTextLeft(2, 1.5f, QStringLiteral("Fecha"), QStringLiteral("Arial"), 14, -1);
         EXPECT_EQ(spoolBytes(), On(system, "#fontname\r\nArial\r\n#fontsize\r\n14\r\n#fontbold\r\n"
                                            "-1\r\n#y\r\n850,5\r\n#x\r\n1134\r\n#txt_l\r\nFecha\r\n")
                                     .toUtf8());
-        PrvReset(env);
-        PrvTextRight(env, 18, 0.55f, QString(), QStringLiteral("Arial"), 8, 0);
+        writer().PrvReset();
+        writer().PrvTextRight(18, 0.55f, QString(), QStringLiteral("Arial"), 8, 0);
         EXPECT_EQ(spoolLines(),
                   QStringList({"#fontname", "Arial", "#fontsize", "8", "#fontbold", "0", "#y",
                                On(system, "311,85"), "#x", "10206", "#txt_r", ""}));
@@ -54,8 +54,8 @@ TEST_F(Writer, LinesAreTransparentRectanglesInTwips) {
     for (const System& system : Systems) {
         SCOPED_TRACE(system.name);
         regional::SetCurrent(system.settings);
-        PrvReset(env);
-        PrvLine(env, 0.9f, 26.01f, 2, 0.55f);
+        writer().PrvReset();
+        writer().PrvLine(0.9f, 26.01f, 2, 0.55f);
         EXPECT_EQ(spoolLines(),
                   QStringList({"#fill", "1", "#color", "0", "#line", On(system, "510,3"),
                                On(system, "14747,67"), "1134", On(system, "311,85"), "", "B"}));
@@ -64,10 +64,10 @@ TEST_F(Writer, LinesAreTransparentRectanglesInTwips) {
 
 TEST_F(Writer, APageIsFramedAndListedInThePreview) {
     state.CurrentCompanyName = QStringLiteral("Casa Pérez");
-    PrvReset(env);
-    PrvStartPage(env, QStringLiteral("Listado"), PageHeader(state, 1));
+    writer().PrvReset();
+    writer().PrvStartPage(QStringLiteral("Listado"), PageHeader(state, 1));
     EXPECT_EQ(preview(), nullptr);
-    PrvEndPage(env, WebAddress, ContactEmail);
+    writer().PrvEndPage(WebAddress, ContactEmail);
     // clang-format off
     const QStringList expected = {
         "#startpage",
@@ -116,7 +116,7 @@ TEST_F(Writer, ResetEmptiesTheSpoolFolderAndClosesThePreview) {
     QFile other(folder.file(QStringLiteral("_$$_PRINT.TMP")));
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.close();
-    PrvReset(env);
+    writer().PrvReset();
     settle();
     EXPECT_EQ(preview(), nullptr);
     EXPECT_FALSE(QFile::exists(other.fileName()));
@@ -127,10 +127,10 @@ TEST_F(Writer, ResetEmptiesTheSpoolFolderAndClosesThePreview) {
 TEST_F(Writer, TheSpoolIsInTheFolderThatWasCurrentWhenTheReportBegan) {
     QTemporaryDir elsewhere;
     QDir::setCurrent(elsewhere.path());
-    PrvReset(env);
+    writer().PrvReset();
     QDir::setCurrent(folder.path());
-    PrvWriteLine(env, QStringLiteral("#startpage"));
-    PrvWriteLine(env, QStringLiteral("#endpage"));
+    writer().PrvWriteLine(QStringLiteral("#startpage"));
+    writer().PrvWriteLine(QStringLiteral("#endpage"));
     settle(); // the writer sends its buffer to the file once the handler is done
     QFile file(QDir(elsewhere.path()).filePath(QStringLiteral("_$$_TEMP.TMP")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -144,9 +144,9 @@ TEST_F(Writer, ASpoolWithoutAPageEndSaysSoAndClosesThePreview) {
     settle();
     ASSERT_NE(preview(), nullptr);
     messages.clear();
-    PrvReset(env);
-    PrvStartPage(env, QStringLiteral("Listado"), PageHeader(state, 1));
-    PrvLoadPages(env);
+    writer().PrvReset();
+    writer().PrvStartPage(QStringLiteral("Listado"), PageHeader(state, 1));
+    writer().PrvLoadPages();
     settle();
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, "No pages to print!");

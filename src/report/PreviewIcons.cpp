@@ -1,4 +1,4 @@
-#include "report/ToolIcons.h"
+#include "report/PreviewIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -10,18 +10,25 @@ namespace hacendo::report {
 
 // "Print": chooses a range of the spool's pages and a printer, and prints the range with a
 // progress bar that a click on "Cancelar" stops at the next page.
-class PrnPRN final : public widgets::ChildWindow {
+class PrintDialog final : public widgets::ChildWindow {
     Q_OBJECT
 public:
-    explicit PrnPRN(widgets::Env& env);
+    explicit PrintDialog(widgets::Env& env);
 
     // Takes the preview's page list; without a preview that lists pages it does not open.
     bool load() override;
 
-    // Prints pages first..last of the spool on the program's printer.
-    void PrvPrintPages(int first, int last);
+    // Asks whether to print the chosen range, and prints it on a yes.
+    void print();
+    // Prints pages first..last of the spool on the main window's printer.
+    void printPages(int first, int last);
     // The bar grows by one part of the range at the start of every printed page.
-    void PrvShowProgress(int first, int last, int page);
+    void showProgress(int first, int last, int page);
+    // The range becomes the page on show in the preview.
+    void selectActivePage();
+    // Stops the print run at the next page and closes the dialog.
+    void cancel();
+    void choosePrinter();
     bool printing() const { return m_printing; }
 
 Q_SIGNALS:
@@ -31,11 +38,9 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void unloading() override;
 
 private:
-    void ask();
-    void selectActivePage();
-    void cancel();
     void setCancelBold(bool bold);
 
     QLineEdit* m_tPag;

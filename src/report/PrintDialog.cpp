@@ -1,9 +1,8 @@
-#include "report/PrnPRN.h"
+#include "report/PrintDialog.h"
 
 #include "data/Regional.h"
 #include "report/PageRenderer.h"
-#include "report/Printer.h"
-#include "report/PrnPRV.h"
+#include "report/PreviewWindow.h"
 #include "report/ReportContext.h"
 #include "widgets/MessageService.h"
 #include "widgets/Workspace.h"
@@ -49,7 +48,7 @@ int PageNumber(const QString& text) {
 
 } // namespace
 
-PrnPRN::PrnPRN(widgets::Env& env)
+PrintDialog::PrintDialog(widgets::Env& env)
     : ChildWindow(env, QStringLiteral("PrnPRN"), QStringLiteral("Print")) {
     auto* body = new QWidget(this);
     auto* grid = new QGridLayout(body);
@@ -109,19 +108,18 @@ PrnPRN::PrnPRN(widgets::Env& env)
     column->addWidget(body);
     column->addWidget(m_tBar);
 
-    connect(m_print, &QPushButton::clicked, this, &PrnPRN::ask);
-    connect(m_cancel, &QPushButton::clicked, this, &PrnPRN::cancel);
-    connect(m_printer, &QPushButton::clicked, this,
-            [this] { m_env.messages.printSetup(this, ProgramPrinter()); });
-    connect(m_activePage, &QPushButton::clicked, this, &PrnPRN::selectActivePage);
+    connect(m_print, &QPushButton::clicked, this, &PrintDialog::print);
+    connect(m_cancel, &QPushButton::clicked, this, &PrintDialog::cancel);
+    connect(m_printer, &QPushButton::clicked, this, &PrintDialog::choosePrinter);
+    connect(m_activePage, &QPushButton::clicked, this, &PrintDialog::selectActivePage);
 
     // The dialog sees Esc before its controls do.
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
 }
 
-bool PrnPRN::load() {
-    const PrnPRV* preview = m_env.workspace.find<PrnPRV>();
+bool PrintDialog::load() {
+    const PreviewWindow* preview = m_env.workspace.find<PreviewWindow>();
     const int pages = preview ? preview->pageCount() : 0;
     if (pages == 0)
         return false;
@@ -137,8 +135,8 @@ bool PrnPRN::load() {
     return true;
 }
 
-void PrnPRN::selectActivePage() {
-    const PrnPRV* preview = m_env.workspace.find<PrnPRV>();
+void PrintDialog::selectActivePage() {
+    const PreviewWindow* preview = m_env.workspace.find<PreviewWindow>();
     if (!preview)
         return;
     const auto* shown = preview->findChild<QComboBox*>(QStringLiteral("ePag"));
@@ -149,7 +147,7 @@ void PrnPRN::selectActivePage() {
     m_ePag->setCurrentIndex(index);
 }
 
-void PrnPRN::ask() {
+void PrintDialog::print() {
     if (m_printing)
         return;
     const int first = PageNumber(m_sPag->currentText());
@@ -164,32 +162,37 @@ void PrnPRN::ask() {
     if (m_env.messages.message(this, question, QStringLiteral("Print"), widgets::Icon::Question,
                                widgets::Buttons::YesNo) != widgets::Answer::Yes)
         return;
-    if (!EnsurePrinter(m_env, this))
+    ReportContext& context = ReportContext::of(m_env);
+    if (!context.ensurePrinter(this))
         return;
-    ReportContext::of(m_env).setCancelPrint(false);
-    PrvPrintPages(first, last);
+    context.setCancelPrint(false);
+    printPages(first, last);
 }
 
-void PrnPRN::cancel() {
+void PrintDialog::choosePrinter() {
+    m_env.messages.printSetup(this, ReportContext::of(m_env).printer());
+}
+
+void PrintDialog::cancel() {
     ReportContext::of(m_env).setCancelPrint(true);
     unload();
 }
 
-void PrnPRN::setCancelBold(bool bold) {
+void PrintDialog::setCancelBold(bool bold) {
     QFont font = m_cancel->font();
     font.setBold(bold);
     m_cancel->setFont(font);
 }
 
-void PrnPRN::PrvShowProgress(int first, int last, int page) {
+void PrintDialog::showProgress(int first, int last, int page) {
     const double unit = double(m_tBar->width()) / (last - first + 1);
     m_pBar->setGeometry(0, 0, int(std::lround(unit * (page - first + 1))), m_tBar->height());
 }
 
-void PrnPRN::PrvPrintPages(int first, int last) {
+void PrintDialog::printPages(int first, int last) {
     // The events that run between pages may close this dialog or the preview.
-    QPointer<PrnPRN> self(this);
-    QPointer<PrnPRV> preview(m_env.workspace.find<PrnPRV>());
+    QPointer<PrintDialog> self(this);
+    QPointer<PreviewWindow> preview(m_env.workspace.find<PreviewWindow>());
     widgets::Env& env = m_env;
     ReportContext& context = ReportContext::of(env);
     if (preview)
@@ -199,12 +202,12 @@ void PrnPRN::PrvPrintPages(int first, int last) {
     m_pBar->setGeometry(0, 0, 0, m_tBar->height());
     QApplication::processEvents();
 
-    QPrinter& printer = ProgramPrinter();
+    QPrinter& printer = context.printer();
     const int printed = PrintPages(context.spool(), printer, first, last, [&](int page) {
         if (context.cancelPrint())
             return false;
         if (self) {
-            self->PrvShowProgress(first, last, page);
+            self->showProgress(first, last, page);
             Q_EMIT self->pageStarting(page);
         }
         // Where a click on "Cancelar" is taken; the page begun is still printed.
@@ -228,20 +231,24 @@ void PrnPRN::PrvPrintPages(int first, int last) {
     }
 }
 
-void PrnPRN::keyPressEvent(QKeyEvent* event) {
+void PrintDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape)
         unload();
     else
         ChildWindow::keyPressEvent(event);
 }
 
-bool PrnPRN::eventFilter(QObject* watched, QEvent* event) {
+bool PrintDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && watched != this &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         unload();
         return true;
     }
     return ChildWindow::eventFilter(watched, event);
+}
+
+void PrintDialog::unloading() {
+    ReportContext::of(m_env).returnFrom(this);
 }
 
 } // namespace hacendo::report

@@ -1,10 +1,9 @@
-#include "report/PrnPRV.h"
+#include "report/PreviewWindow.h"
 
-#include "report/Printer.h"
-#include "report/PrnPRN.h"
+#include "report/PreviewIcons.h"
+#include "report/PrintDialog.h"
 #include "report/ReportContext.h"
-#include "report/ToolIcons.h"
-#include "report/routines_PrnPRV.h"
+#include "report/ReportWriter.h"
 #include "widgets/MessageService.h"
 #include "widgets/Workspace.h"
 
@@ -26,10 +25,21 @@ namespace hacendo::report {
 
 namespace {
 
-const char* const Tooltips[10] = {
-    "refrescar (CR)",        "zoom más (+)",   "zoom menos (-)",         "Imprimir",
-    "Seleccionar Impresora", "Primera Pagina", "Pagina Anterior (PgUp)", "Pagina Siguiente (PgDn)",
-    "Ultima Pagina",         "close"};
+// The toolbar, Cmd(0) to Cmd(9): each button's tooltip and action.
+struct Tool {
+    const char* tooltip;
+    void (PreviewWindow::*action)();
+};
+const Tool Tools[10] = {{"refrescar (CR)", &PreviewWindow::showPage},
+                        {"zoom más (+)", &PreviewWindow::zoomIn},
+                        {"zoom menos (-)", &PreviewWindow::zoomOut},
+                        {"Imprimir", &PreviewWindow::openPrintDialog},
+                        {"Seleccionar Impresora", &PreviewWindow::choosePrinter},
+                        {"Primera Pagina", &PreviewWindow::firstPage},
+                        {"Pagina Anterior (PgUp)", &PreviewWindow::previousPage},
+                        {"Pagina Siguiente (PgDn)", &PreviewWindow::nextPage},
+                        {"Ultima Pagina", &PreviewWindow::lastPage},
+                        {"close", &PreviewWindow::unload}};
 
 constexpr int ZoomStart = 3; // "100"
 
@@ -53,7 +63,7 @@ void PageSurface::paintEvent(QPaintEvent*) {
         painter.drawImage(0, 0, m_image);
 }
 
-PrnPRV::PrnPRV(widgets::Env& env)
+PreviewWindow::PreviewWindow(widgets::Env& env)
     : ChildWindow(env, QStringLiteral("PrnPRV"), QStringLiteral("Vista Preliminar")) {
     setFocusPolicy(Qt::StrongFocus);
 
@@ -68,9 +78,9 @@ PrnPRV::PrnPRV(widgets::Env& env)
         button->setIcon(PreviewIcon(i));
         button->setIconSize(QSize(24, 24));
         button->setAutoRaise(true);
-        button->setToolTip(QString::fromUtf8(Tooltips[i]));
+        button->setToolTip(QString::fromUtf8(Tools[i].tooltip));
         button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QToolButton::clicked, this, [this, i] { command(i); });
+        connect(button, &QToolButton::clicked, this, Tools[i].action);
         m_cmd[i] = button;
         tools->addWidget(button);
         if (i == 2 || i == 4 || i == 8)
@@ -112,8 +122,8 @@ PrnPRV::PrnPRV(widgets::Env& env)
         bar->setRange(0, 0);
         bar->setFocusPolicy(Qt::NoFocus);
     }
-    connect(m_hBar, &QScrollBar::valueChanged, this, &PrnPRV::SistemaHBAR);
-    connect(m_vBar, &QScrollBar::valueChanged, this, &PrnPRV::SistemaVBAR);
+    connect(m_hBar, &QScrollBar::valueChanged, this, &PreviewWindow::followScrollBars);
+    connect(m_vBar, &QScrollBar::valueChanged, this, &PreviewWindow::followScrollBars);
 
     m_sBar = new QLabel(this);
     m_sBar->setObjectName(QStringLiteral("sBar"));
@@ -133,20 +143,15 @@ PrnPRV::PrnPRV(widgets::Env& env)
     // The window sees the keys of its table before its controls do.
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
-    PrvShowStatus();
+    showStatus();
 }
 
-bool PrnPRV::load() {
-    ReportContext::of(m_env).takeCurrentFolder();
-    return true;
-}
-
-QSize PrnPRV::sizeHint() const {
+QSize PreviewWindow::sizeHint() const {
     const QSize area = m_env.workspace.area()->viewport()->size();
     return QSize(std::max(480, int(area.width() * 0.9)), std::max(360, int(area.height() * 0.9)));
 }
 
-void PrnPRV::showEvent(QShowEvent* event) {
+void PreviewWindow::showEvent(QShowEvent* event) {
     if (!m_placed) {
         // Nine tenths of the work area, centred in it, and free to be resized.
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
@@ -162,31 +167,31 @@ void PrnPRV::showEvent(QShowEvent* event) {
     ChildWindow::showEvent(event);
 }
 
-void PrnPRV::activated() {
-    MostraPagina();
+void PreviewWindow::activated() {
+    showPage();
 }
 
-int PrnPRV::shownPage() const {
+int PreviewWindow::shownPage() const {
     return m_ePag->count() == 0 ? 0 : int(std::lround(PrvParseNumber(m_ePag->currentText())));
 }
 
-int PrnPRV::pageCount() const {
+int PreviewWindow::pageCount() const {
     return m_ePag->count();
 }
 
-int PrnPRV::zoom() const {
+int PreviewWindow::zoom() const {
     return m_zVal->currentText().toInt();
 }
 
-double PrnPRV::pixelsPerTwipX() const {
+double PreviewWindow::pixelsPerTwipX() const {
     return m_prv->logicalDpiX() / 1440.0;
 }
 
-double PrnPRV::pixelsPerTwipY() const {
+double PreviewWindow::pixelsPerTwipY() const {
     return m_prv->logicalDpiY() / 1440.0;
 }
 
-void PrnPRV::MostraPagina() {
+void PreviewWindow::showPage() {
     const double z = zoom() / 100.0;
     m_surfaceWidth = z * PageWidthTwips;
     m_surfaceHeight = z * PageHeightTwips;
@@ -196,23 +201,15 @@ void PrnPRV::MostraPagina() {
     const QSignalBlocker v(m_vBar);
     m_hBar->setValue(0);
     m_vBar->setValue(0);
-    PrvRenderPage(0, 0);
+    renderPage(0, 0);
 }
 
-void PrnPRV::SistemaHBAR() {
-    moveSurface();
-}
-
-void PrnPRV::SistemaVBAR() {
-    moveSurface();
-}
-
-void PrnPRV::moveSurface() {
+void PreviewWindow::followScrollBars() {
     m_prv->move(-int(std::lround(m_hBar->value() * pixelsPerTwipX())),
                 -int(std::lround(m_vBar->value() * pixelsPerTwipY())));
 }
 
-void PrnPRV::PrvRenderPage(double h, double v) {
+void PreviewWindow::renderPage(double h, double v) {
     m_drawPending = false;
     const double dpiX = m_prv->logicalDpiX();
     const double dpiY = m_prv->logicalDpiY();
@@ -228,7 +225,7 @@ void PrnPRV::PrvRenderPage(double h, double v) {
     const int page = shownPage();
     m_drawn = DrawnPage();
     if (page > 0) {
-        const QStringList lines = SpoolOf(m_env).pageLines(page);
+        const QStringList lines = ReportContext::of(m_env).spool().pageLines(page);
         QPainter painter(&image);
         Canvas canvas;
         canvas.unitsPerTwip = size.width() / PageWidthTwips;
@@ -240,10 +237,10 @@ void PrnPRV::PrvRenderPage(double h, double v) {
     m_prv->resize(size);
     m_prv->move(-int(std::lround(h * dpiX / 1440.0)), -int(std::lround(v * dpiY / 1440.0)));
     setBarRanges();
-    PrvShowStatus();
+    showStatus();
 }
 
-void PrnPRV::setBarRanges() {
+void PreviewWindow::setBarRanges() {
     // In screen twips: a bar reaches as far as the page is longer than the bar.
     auto set = [](QScrollBar* bar, double surface, double barLength) {
         if (surface > barLength) {
@@ -259,14 +256,14 @@ void PrnPRV::setBarRanges() {
     set(m_vBar, m_surfaceHeight, m_vBar->height() / pixelsPerTwipY());
 }
 
-void PrnPRV::PrvShowStatus() {
+void PreviewWindow::showStatus() {
     m_sBar->setText(QStringLiteral("page: %1 of %2 zoom: %3%")
                         .arg(m_ePag->currentText())
                         .arg(m_ePag->count())
                         .arg(m_zVal->currentText()));
 }
 
-void PrnPRV::listPages(const QList<int>& pages, quint64 generation) {
+void PreviewWindow::listPages(const QList<int>& pages, quint64 generation) {
     if (generation != m_generation || m_ePag->count() > pages.size()) {
         m_ePag->clear();
         m_generation = generation;
@@ -280,73 +277,66 @@ void PrnPRV::listPages(const QList<int>& pages, quint64 generation) {
     drawSoon();
 }
 
-void PrnPRV::drawSoon() {
+void PreviewWindow::drawSoon() {
     // The report is still being written: page 1 is drawn once its handler has returned.
     if (m_drawPending)
         return;
     m_drawPending = true;
     QTimer::singleShot(0, this, [this] {
         if (m_drawPending)
-            MostraPagina();
+            showPage();
     });
 }
 
-void PrnPRV::selectPage(int index) {
+void PreviewWindow::selectPage(int index) {
     m_ePag->setCurrentIndex(index);
-    MostraPagina();
+    showPage();
 }
 
-void PrnPRV::selectZoom(int index) {
+void PreviewWindow::selectZoom(int index) {
     m_zVal->setCurrentIndex(index);
-    MostraPagina();
+    showPage();
 }
 
-void PrnPRV::command(int index) {
-    const int page = m_ePag->currentIndex();
-    const int last = m_ePag->count() - 1;
-    switch (index) {
-    case 0:
-        MostraPagina();
-        break;
-    case 1:
-        if (m_zVal->currentIndex() < m_zVal->count() - 1)
-            selectZoom(m_zVal->currentIndex() + 1);
-        break;
-    case 2:
-        if (m_zVal->currentIndex() > 0)
-            selectZoom(m_zVal->currentIndex() - 1);
-        break;
-    case 3:
-        m_env.workspace.open<PrnPRN>(m_env);
-        break;
-    case 4:
-        m_env.messages.printSetup(this, ProgramPrinter());
-        break;
-    case 5:
-        if (page > 0)
-            selectPage(0);
-        break;
-    case 6:
-        if (page > 0)
-            selectPage(page - 1);
-        break;
-    case 7:
-        if (page < last)
-            selectPage(page + 1);
-        break;
-    case 8:
-        if (page < last)
-            selectPage(last);
-        break;
-    case 9:
-        unload();
-        break;
-    default:
-        break;
-    }
+void PreviewWindow::zoomIn() {
+    if (m_zVal->currentIndex() < m_zVal->count() - 1)
+        selectZoom(m_zVal->currentIndex() + 1);
 }
 
-bool PrnPRV::handleKey(int key) {
+void PreviewWindow::zoomOut() {
+    if (m_zVal->currentIndex() > 0)
+        selectZoom(m_zVal->currentIndex() - 1);
+}
+
+void PreviewWindow::openPrintDialog() {
+    m_env.workspace.open<PrintDialog>(m_env);
+}
+
+void PreviewWindow::choosePrinter() {
+    m_env.messages.printSetup(this, ReportContext::of(m_env).printer());
+}
+
+void PreviewWindow::firstPage() {
+    if (m_ePag->currentIndex() > 0)
+        selectPage(0);
+}
+
+void PreviewWindow::previousPage() {
+    if (m_ePag->currentIndex() > 0)
+        selectPage(m_ePag->currentIndex() - 1);
+}
+
+void PreviewWindow::nextPage() {
+    if (m_ePag->currentIndex() < m_ePag->count() - 1)
+        selectPage(m_ePag->currentIndex() + 1);
+}
+
+void PreviewWindow::lastPage() {
+    if (m_ePag->currentIndex() < m_ePag->count() - 1)
+        selectPage(m_ePag->count() - 1);
+}
+
+bool PreviewWindow::handleKey(int key) {
     auto step = [](QScrollBar* bar, int sign) {
         bar->setValue(
             std::clamp(bar->value() + sign * bar->pageStep(), bar->minimum(), bar->maximum()));
@@ -357,19 +347,19 @@ bool PrnPRV::handleKey(int key) {
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        MostraPagina();
+        showPage();
         return true;
     case Qt::Key_PageUp:
-        command(6);
+        previousPage();
         return true;
     case Qt::Key_PageDown:
-        command(7);
+        nextPage();
         return true;
     case Qt::Key_Plus:
-        command(1);
+        zoomIn();
         return true;
     case Qt::Key_Minus:
-        command(2);
+        zoomOut();
         return true;
     case Qt::Key_Home:
         m_vBar->setValue(m_vBar->minimum());
@@ -394,12 +384,12 @@ bool PrnPRV::handleKey(int key) {
     }
 }
 
-void PrnPRV::keyPressEvent(QKeyEvent* event) {
+void PreviewWindow::keyPressEvent(QKeyEvent* event) {
     if (!handleKey(event->key()))
         ChildWindow::keyPressEvent(event);
 }
 
-bool PrnPRV::eventFilter(QObject* watched, QEvent* event) {
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_view && event->type() == QEvent::Resize) {
         if (m_surfaceWidth > 0)
             setBarRanges();
@@ -420,8 +410,9 @@ bool PrnPRV::eventFilter(QObject* watched, QEvent* event) {
     return ChildWindow::eventFilter(watched, event);
 }
 
-void PrnPRV::unloading() {
+void PreviewWindow::unloading() {
     m_drawPending = false;
+    ReportContext::of(m_env).returnFrom(this);
 }
 
 } // namespace hacendo::report

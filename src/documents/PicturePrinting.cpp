@@ -1,4 +1,4 @@
-#include "documents/Module2.h"
+#include "documents/PicturePrinting.h"
 
 #include <QImage>
 #include <QPainter>

@@ -30,27 +30,35 @@ private:
 
 // "Vista Preliminar": one page of the report spool at a time, zoomed, scrolled and turned
 // from its toolbar or the keyboard; its print button opens the print dialog.
-class PrnPRV final : public widgets::ChildWindow {
+class PreviewWindow final : public widgets::ChildWindow {
     Q_OBJECT
 public:
-    explicit PrnPRV(widgets::Env& env);
+    explicit PreviewWindow(widgets::Env& env);
 
-    bool load() override;
     void activated() override;
     QSize sizeHint() const override;
 
     // Draws the selected page at the current zoom, at the top left of the page.
-    void MostraPagina();
-    // Move the page to the scroll bars' positions.
-    void SistemaHBAR();
-    void SistemaVBAR();
+    void showPage();
     // Draws the selected page with the surface shifted by h and v screen twips.
-    void PrvRenderPage(double h, double v);
-    void PrvShowStatus();
+    void renderPage(double h, double v);
+    // The status line: the page on show, the page count and the zoom.
+    void showStatus();
 
     // The spool's page list, as the writer lists it after every page: entries already
     // listed from the same spool stay, new ones are added, and page 1 is selected.
     void listPages(const QList<int>& pages, quint64 generation);
+
+    // The toolbar's actions, shared with the keys; at the ends of their lists they do
+    // nothing.
+    void zoomIn();
+    void zoomOut();
+    void openPrintDialog();
+    void choosePrinter();
+    void firstPage();
+    void previousPage();
+    void nextPage();
+    void lastPage();
 
     // The page on show (the number in ePag's text; 0 when the list is empty), the number of
     // pages listed, and the zoom in percent.
@@ -62,9 +70,6 @@ public:
     // What the last drawing put on the page.
     const DrawnPage& lastDrawn() const { return m_drawn; }
 
-    // Runs a toolbar button's action, as a click on Cmd(index) does.
-    void command(int index);
-
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -75,7 +80,8 @@ private:
     bool handleKey(int key);
     void selectPage(int index);
     void selectZoom(int index);
-    void moveSurface();
+    // Moves the page to the scroll bars' positions.
+    void followScrollBars();
     void setBarRanges();
     void drawSoon();
     double pixelsPerTwipX() const;
