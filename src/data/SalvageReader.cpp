@@ -82,6 +82,7 @@ SalvageReader::SalvageReader(const QString& path) {
     m_usable = size - reserved;
     // A page cut short at the end of a truncated file is left out whole.
     m_pageCount = m_file.size() / size;
+    m_writtenPages = std::max<qint64>(m_pageCount, bigEndian32(header + 28));
     m_used.assign(size_t(m_pageCount) + 1, 0);
 }
 
@@ -149,7 +150,6 @@ void SalvageReader::readTable(qint64 rootPage,
         if (kind == InteriorTablePage) {
             // A real interior page points only at pages of the file as it was written; one
             // that points anywhere else is garbage, and none of its pointers is followed.
-            const qint64 written = std::max<qint64>(m_pageCount, bigEndian32(page(1) + 28));
             children.clear();
             bool sound = true;
             for (int i = 0; i < cells && sound; ++i) {
@@ -162,7 +162,7 @@ void SalvageReader::readTable(qint64 rootPage,
             }
             children.push_back(bigEndian32(p + header + 8));
             for (qint64 child : children)
-                sound = sound && child >= 2 && child <= written && child != number;
+                sound = sound && child >= 2 && child <= m_writtenPages && child != number;
             if (sound)
                 pending.insert(pending.end(), children.rbegin(), children.rend());
             continue;

@@ -50,10 +50,11 @@ private:
 
     QByteArray m_file;
     int m_pageSize = 0;
-    int m_usable = 0;   // bytes of a page that hold data, without the reserved tail
-    int m_encoding = 1; // 1 UTF-8, 2 UTF-16 little-endian, 3 UTF-16 big-endian
-    qint64 m_pageCount = 0;
-    std::vector<char> m_used; // pages already read, by number
+    int m_usable = 0;          // bytes of a page that hold data, without the reserved tail
+    int m_encoding = 1;        // 1 UTF-8, 2 UTF-16 little-endian, 3 UTF-16 big-endian
+    qint64 m_pageCount = 0;    // whole pages in the file
+    qint64 m_writtenPages = 0; // pages the file had when it was written, as far as known
+    std::vector<char> m_used;  // pages already read, by number
 };
 
 } // namespace hacendo::data

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <limits>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -249,6 +250,70 @@ TEST_F(Repair, AFileWithNoReadableTableIsLeftAsItIsAndTheErrorNamesIt) {
     }
     EXPECT_EQ(readAll(path), damaged);
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".reparando")));
+}
+
+// Every value of a table, typed, in row order, as SQLite itself quotes them.
+QStringList quoted(Database& db, const QString& table) {
+    QStringList out;
+    Recordset rs = db.OpenRecordset(
+        QStringLiteral("SELECT rowid, quote(n), quote(t), quote(r), quote(b), quote(late) FROM %1 "
+                       "ORDER BY rowid")
+            .arg(table));
+    while (!rs.Eof()) {
+        QStringList row;
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            row.append(rs.Fields(i).Text());
+        out.append(row.join(u'|'));
+        rs.MoveNext();
+    }
+    return out;
+}
+
+TEST_F(Repair, SalvagedRowsKeepEveryValueAndTypeThatWasStored) {
+    auto db = Database::OpenDatabase(path);
+    db->Execute(QStringLiteral("CREATE TABLE extra (n INTEGER PRIMARY KEY, t LONGTEXT, r DOUBLE, "
+                               "b BLOB)"));
+    db->Execute(QStringLiteral("CREATE TABLE plain (n INTEGER, t LONGTEXT, r DOUBLE, b BLOB)"));
+    const QString longText = QStringLiteral("línea larga ").repeated(2000); // several pages
+    const QVariantList rows[] = {
+        {0, QVariant(), QVariant(), QVariant()},
+        {1, QStringLiteral("uno"), 1.5, QByteArray("\x00\x01\xff", 3)},
+        {-1, longText, -0.25, QByteArray(9000, 'b')},
+        {127, QStringLiteral(""), 1e300, QByteArray()},
+        {-32768, QStringLiteral("ñ"), -1e-300, QVariant()},
+        {8388607, QStringLiteral("€"), 0.0, QVariant()},
+        {-2147483648LL, QStringLiteral("x"), 3.0, QVariant()},
+        {140737488355327LL, QStringLiteral("y"), 4.0, QVariant()},
+        {std::numeric_limits<qint64>::min(), QStringLiteral("z"), 5.0, QVariant()},
+        {std::numeric_limits<qint64>::max(), longText.left(5000), 6.0, QVariant()},
+    };
+    for (const QString& table : {QStringLiteral("extra"), QStringLiteral("plain")}) {
+        for (const QVariantList& row : rows)
+            db->Execute(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?)").arg(table), row);
+        // Rows written before a column was added have fewer values than the table has columns.
+        db->Execute(
+            QStringLiteral("ALTER TABLE %1 ADD COLUMN late TEXT DEFAULT 'por omisión'").arg(table));
+        db->Execute(
+            QStringLiteral("INSERT INTO %1 VALUES (42, 'con late', 7, NULL, 'tarde')").arg(table));
+    }
+    const QStringList extra = quoted(*db, QStringLiteral("extra"));
+    const QStringList plain = quoted(*db, QStringLiteral("plain"));
+    db->Close();
+    // A leaf of the journal is lost, so the rows are copied one by one.
+    qint64 leaf = 0;
+    for (const Page& p : trees.value(QStringLiteral("apuntes")))
+        leaf = p.type == u"leaf" ? p.number : leaf;
+    QByteArray damaged = readAll(path);
+    std::fill(damaged.begin() + (leaf - 1) * PageSize, damaged.begin() + leaf * PageSize, '\x5a');
+    writeAll(path, damaged);
+
+    Database::RepairDatabase(path);
+
+    auto repaired = Database::OpenDatabase(path);
+    EXPECT_EQ(integrity(*repaired), u"ok");
+    EXPECT_EQ(quoted(*repaired, QStringLiteral("extra")), extra);
+    EXPECT_EQ(quoted(*repaired, QStringLiteral("plain")), plain);
+    EXPECT_LT(repaired->OpenRecordset(QStringLiteral("apuntes")).RecordCount(), 3000);
 }
 
 TEST_F(Repair, DamagedIndexesAreRebuiltWithEveryRowAndTheDamagedFileKept) {
