@@ -125,14 +125,14 @@ const Damage Damages[] = {
 // A company file with a few thousand entries in the journal and the history, and concepts.
 class RepairFixture : public test::StateFixture {
 protected:
-    RepairFixture() {
+    explicit RepairFixture(qint64 journal = 3000, qint64 history = 1000) {
         Database& db = *state.CompanyDb;
         db.BeginTrans();
-        for (qint64 n = 1; n <= 3000; ++n)
+        for (qint64 n = 1; n <= journal; ++n)
             addEntry(QStringLiteral("apuntes"), n, QDate(2003, 1, 1).addDays(n % 365),
                      QStringLiteral("C%1").arg(n % 40), QStringLiteral("apunte número %1").arg(n),
                      n * 166.386, n, n % 3 ? QStringLiteral("G") : QStringLiteral("I"));
-        for (qint64 n = 3001; n <= 4000; ++n)
+        for (qint64 n = journal + 1; n <= journal + history; ++n)
             addEntry(QStringLiteral("hisapun"), n, QDate(2002, 6, 1).addDays(n % 200),
                      QStringLiteral("C%1").arg(n % 40), QStringLiteral("histórico %1").arg(n), n,
                      n / 166.386, QStringLiteral("I"));
@@ -361,36 +361,63 @@ TEST_F(Repair, ARepairStoppedHalfwayIsFinishedByTheNextWithoutASecondKeptCopy) {
               readableRows(QStringLiteral("apuntes"), damaged));
 }
 
-// Starts the repair of a file in a child process; its process id.
-pid_t startRepair(const QString& file) {
-    const QByteArray program = REPAIR_CHILD;
-    const QByteArray argument = QFile::encodeName(file);
-    char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(argument.constData()),
-                    nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, environ) != 0)
-        return -1;
-    return pid;
-}
-
-int waitFor(pid_t pid) {
+int waitFor(pid_t pid, int options = 0) {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(pid, &status, options) < 0 && errno == EINTR) {
     }
     return status;
 }
 
-TEST_F(Repair, AKilledRepairAlwaysLeavesTheDamagedFileOrTheRepairedOne) {
+// Starts the repair of a file in a child process, loaded and stopped just before it begins;
+// its process id, or -1.
+pid_t startRepair(const QString& file) {
+    const QByteArray program = REPAIR_CHILD;
+    const QByteArray pause = "--pause";
+    const QByteArray argument = QFile::encodeName(file);
+    char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(pause.constData()),
+                    const_cast<char*>(argument.constData()), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, environ) != 0)
+        return -1;
+    if (!WIFSTOPPED(waitFor(pid, WUNTRACED))) {
+        waitFor(pid);
+        return -1;
+    }
+    return pid;
+}
+
+// A smaller file, so that a few hundred repairs stay quick.
+class RepairKill : public RepairFixture {
+protected:
+    RepairKill() : RepairFixture(400, 150) {}
+
+    QMap<QString, qint64> rowCounts(Database& db) const {
+        QMap<QString, qint64> counts;
+        for (const QString& table : tables) {
+            counts.insert(table,
+                          db.OpenRecordset(QStringLiteral("SELECT count(*) FROM [%1]").arg(table))
+                              .Fields(0)
+                              .Integer());
+        }
+        return counts;
+    }
+};
+
+TEST_F(RepairKill, AKilledRepairAlwaysLeavesTheDamagedFileOrTheRepairedOne) {
     const QByteArray damaged = garbledLastPages(zeroedPagesInTheMiddle(soundBytes));
-    QMap<QString, int> expected;
+    QMap<QString, qint64> expected;
     for (const QString& table : tables)
         expected.insert(table, readableRows(table, damaged));
+    ASSERT_GT(expected[QStringLiteral("apuntes")], 0);
 
-    // One whole run tells how long a repair takes, start-up included.
+    // One whole run tells how long a repair takes.
     writeAll(path, damaged);
+    const pid_t whole = startRepair(path);
+    ASSERT_GT(whole, 0);
     const auto began = std::chrono::steady_clock::now();
-    const int status = waitFor(startRepair(path));
-    const auto whole = std::chrono::steady_clock::now() - began;
+    ::kill(whole, SIGCONT);
+    const int status = waitFor(whole);
+    const auto took = std::chrono::steady_clock::now() - began;
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     QDir folder(QFileInfo(path).absolutePath());
@@ -400,7 +427,7 @@ TEST_F(Repair, AKilledRepairAlwaysLeavesTheDamagedFileOrTheRepairedOne) {
             folder.remove(name);
     };
     QRandomGenerator random(99);
-    const qint64 span = std::chrono::duration_cast<std::chrono::microseconds>(whole).count();
+    const qint64 span = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
     int oldInPlace = 0;
     int repairedInPlace = 0;
     for (int trial = 0; trial < 300; ++trial) {
@@ -409,6 +436,7 @@ TEST_F(Repair, AKilledRepairAlwaysLeavesTheDamagedFileOrTheRepairedOne) {
         writeAll(path, damaged);
         const pid_t pid = startRepair(path);
         ASSERT_GT(pid, 0);
+        ::kill(pid, SIGCONT);
         std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(span + span / 5)));
         ::kill(pid, SIGKILL);
         waitFor(pid);
@@ -421,8 +449,7 @@ TEST_F(Repair, AKilledRepairAlwaysLeavesTheDamagedFileOrTheRepairedOne) {
             ++repairedInPlace;
             auto db = Database::OpenDatabase(path);
             ASSERT_EQ(integrity(*db), u"ok");
-            for (const QString& table : tables)
-                ASSERT_EQ(db->OpenRecordset(table).RecordCount(), expected[table]);
+            ASSERT_EQ(rowCounts(*db), expected);
         }
         for (const QString& name :
              folder.entryList({QFileInfo(path).fileName() + QStringLiteral(".dañado*")}))
@@ -436,8 +463,7 @@ TEST_F(Repair, AKilledRepairAlwaysLeavesTheDamagedFileOrTheRepairedOne) {
     Database::RepairDatabase(path);
     auto db = Database::OpenDatabase(path);
     EXPECT_EQ(integrity(*db), u"ok");
-    for (const QString& table : tables)
-        EXPECT_EQ(db->OpenRecordset(table).RecordCount(), expected[table]);
+    EXPECT_EQ(rowCounts(*db), expected);
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".reparando")));
 }
 
