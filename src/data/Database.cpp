@@ -72,9 +72,16 @@ void removeUnfinished(const QString& repaired) {
     QFile::remove(repaired);
 }
 
-// Copies a file byte for byte to a new name and flushes the copy to the disk; false when that
-// fails. Unlike QFile::copy it leaves no temporary file of another name behind if the process
-// is stopped halfway.
+// The repaired copy is written without a journal and without waiting for the disk: it is of
+// use only once it is whole, checked and flushed, and a copy left unfinished is thrown away.
+void writeFreely(Connection& c) {
+    c.exec(QStringLiteral("PRAGMA journal_mode = OFF"));
+    c.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+}
+
+// Copies a file byte for byte to a new name; false when that fails. Unlike QFile::copy it
+// leaves no temporary file of another name behind if the process is stopped halfway. The
+// caller flushes the copy to the disk when it needs it there.
 bool copyFile(const QString& from, const QString& to) {
     QFile in(from);
     QFile out(to);
@@ -88,8 +95,7 @@ bool copyFile(const QString& from, const QString& to) {
             return false;
     }
     out.close();
-    return in.error() == QFileDevice::NoError && out.error() == QFileDevice::NoError &&
-           SyncFile(to);
+    return in.error() == QFileDevice::NoError && out.error() == QFileDevice::NoError;
 }
 
 // Makes the repaired copy from a byte copy of the damaged file with its indexes built anew;
@@ -100,6 +106,7 @@ bool rebuildIndexes(const QString& path, const QString& repaired) {
     try {
         auto copy = Database::OpenDatabase(repaired);
         Connection& c = *copy->connection();
+        writeFreely(c);
         c.exec(QStringLiteral("REINDEX"));
         return check(c, "PRAGMA integrity_check") == u"ok";
     } catch (const EngineError&) {
@@ -176,6 +183,7 @@ void salvageInto(const QString& path, const QString& repaired) {
     const std::vector<SchemaEntry> schema = reader.schema();
     auto copy = Database::CreateDatabase(repaired);
     Connection& to = *copy->connection();
+    writeFreely(to);
     to.exec(QStringLiteral("BEGIN"));
     std::vector<const SchemaEntry*> tables;
     for (const SchemaEntry& entry : schema) {
@@ -248,7 +256,7 @@ void keepDamaged(const QString& path) {
         // The copy takes the kept name only when it is whole.
         const QString partial = kept + QStringLiteral(".parcial");
         QFile::remove(partial);
-        if (copyFile(path, partial) &&
+        if (copyFile(path, partial) && SyncFile(partial) &&
             ::rename(QFile::encodeName(partial).constData(), to.constData()) == 0)
             return;
         QFile::remove(partial);

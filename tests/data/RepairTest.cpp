@@ -7,15 +7,14 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRandomGenerator>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <limits>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
-
-extern char** environ;
+#include <unistd.h>
 
 using namespace hacendo;
 using namespace hacendo::data;
@@ -368,16 +367,21 @@ int waitFor(pid_t pid, int options = 0) {
     return status;
 }
 
-// Starts the repair of a file in a child process, loaded and stopped just before it begins;
-// its process id, or -1.
+// Starts the repair of a file in a child process, stopped just before it begins; its process
+// id, or -1. The child is a copy of this one, so no start-up time blurs where it is stopped.
 pid_t startRepair(const QString& file) {
-    const QByteArray program = REPAIR_CHILD;
-    const QByteArray pause = "--pause";
-    const QByteArray argument = QFile::encodeName(file);
-    char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(pause.constData()),
-                    const_cast<char*>(argument.constData()), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, environ) != 0)
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::raise(SIGSTOP);
+        int code = 0;
+        try {
+            Database::RepairDatabase(file);
+        } catch (...) {
+            code = 1;
+        }
+        ::_exit(code);
+    }
+    if (pid < 0)
         return -1;
     if (!WIFSTOPPED(waitFor(pid, WUNTRACED))) {
         waitFor(pid);
@@ -410,22 +414,26 @@ TEST_F(RepairKill, AKilledRepairAlwaysLeavesTheDamagedFileOrTheRepairedOne) {
         expected.insert(table, readableRows(table, damaged));
     ASSERT_GT(expected[QStringLiteral("apuntes")], 0);
 
-    // One whole run tells how long a repair takes.
-    writeAll(path, damaged);
-    const pid_t whole = startRepair(path);
-    ASSERT_GT(whole, 0);
-    const auto began = std::chrono::steady_clock::now();
-    ::kill(whole, SIGCONT);
-    const int status = waitFor(whole);
-    const auto took = std::chrono::steady_clock::now() - began;
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-
     QDir folder(QFileInfo(path).absolutePath());
     auto removeKept = [&] {
         for (const QString& name :
              folder.entryList({QFileInfo(path).fileName() + QStringLiteral(".dañado*")}))
             folder.remove(name);
     };
+    // Whole runs tell how long a repair takes; the quickest, as the machine may be busy.
+    auto took = std::chrono::steady_clock::duration::max();
+    for (int run = 0; run < 3; ++run) {
+        removeKept();
+        writeAll(path, damaged);
+        const pid_t whole = startRepair(path);
+        ASSERT_GT(whole, 0);
+        const auto began = std::chrono::steady_clock::now();
+        ::kill(whole, SIGCONT);
+        const int status = waitFor(whole);
+        took = std::min(took, std::chrono::steady_clock::now() - began);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
     QRandomGenerator random(99);
     const qint64 span = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
     int oldInPlace = 0;
