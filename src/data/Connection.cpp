@@ -8,23 +8,31 @@
 #include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
+#include <utility>
 
 namespace hacendo::data {
 
 namespace {
 
-QString fieldOfConstraint(const char* message) {
-    // "UNIQUE constraint failed: usuarios.usuario"
+// The table and the field a constraint message names: "UNIQUE constraint failed:
+// usuarios.usuario" gives {"usuarios", "usuario"}.
+std::pair<QString, QString> placeOfConstraint(const char* message) {
     const QString text = QString::fromUtf8(message);
     const qsizetype colon = text.lastIndexOf(u':');
-    QString field = colon >= 0 ? text.mid(colon + 1).trimmed() : QString();
-    const qsizetype dot = field.indexOf(u'.');
-    if (dot >= 0)
-        field = field.mid(dot + 1);
-    return field.section(u',', 0, 0);
+    const QString first =
+        (colon >= 0 ? text.mid(colon + 1).trimmed() : QString()).section(u',', 0, 0).trimmed();
+    const qsizetype dot = first.indexOf(u'.');
+    if (dot < 0)
+        return {QString(), first};
+    return {first.left(dot), first.mid(dot + 1)};
 }
 
 } // namespace
+
+QString FileOf(sqlite3* db) {
+    const char* name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return name ? QString::fromUtf8(name) : QString();
+}
 
 FieldKind kindOfDeclaredType(const QString& declared, int* size) {
     static const QRegularExpression sized(
@@ -108,6 +116,12 @@ void Statement::bind(int index, const QVariant& value) {
         case QMetaType::Float:
             rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
             break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                     SQLITE_TRANSIENT);
+            break;
+        }
         case QMetaType::QDate: {
             const QByteArray iso = value.toDate().toString(Qt::ISODate).toUtf8();
             rc = sqlite3_bind_text(m_stmt, index, iso.constData(), int(iso.size()),
@@ -181,6 +195,10 @@ QVariant Statement::value(int i, FieldKind kind) const {
         return QString::fromUtf8(reinterpret_cast<const char*>(s), n);
     }
     }
+}
+
+QString Connection::file() const {
+    return FileOf(m_db);
 }
 
 Connection::~Connection() {
@@ -263,64 +281,76 @@ const TableInfo* Connection::tableInfo(const QString& table) {
 void throwSqliteError(sqlite3* db, int rc) {
     const int extended = db ? sqlite3_extended_errcode(db) : rc;
     const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    const QString file = FileOf(db);
     switch (rc & 0xff) {
     case SQLITE_CONSTRAINT:
         if (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY) {
+            const auto [table, field] = placeOfConstraint(message);
             throw EngineError(EngineError::DuplicateKey,
                               QStringLiteral("Ya existe un registro con el mismo valor en el campo "
-                                             "«%1». No se ha guardado el cambio.")
-                                  .arg(fieldOfConstraint(message)));
+                                             "«%1» de la tabla «%2» del archivo «%3». No se ha "
+                                             "guardado el cambio.")
+                                  .arg(field, table, file));
         }
         if (extended == SQLITE_CONSTRAINT_NOTNULL) {
+            const auto [table, field] = placeOfConstraint(message);
             throw EngineError(EngineError::DataTypeMismatch,
-                              QStringLiteral("El campo «%1» no puede quedar vacío.")
-                                  .arg(fieldOfConstraint(message)));
+                              QStringLiteral("El campo «%1» de la tabla «%2» del archivo «%3» no "
+                                             "puede quedar vacío.")
+                                  .arg(field, table, file));
         }
         break;
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
         throw EngineError(EngineError::NotADatabase,
-                          QStringLiteral("El archivo no es una base de datos válida o está dañado. "
-                                         "Pruebe «Reparar Base de Datos»."));
+                          QStringLiteral("El archivo «%1» no es una base de datos válida o está "
+                                         "dañado. Pruebe «Reparar Base de Datos».")
+                              .arg(file));
     case SQLITE_CANTOPEN:
-        throw EngineError(EngineError::FileNotFound,
-                          QStringLiteral("No se puede abrir el archivo de la base de datos."));
+        throw EngineError(
+            EngineError::FileNotFound,
+            QStringLiteral("No se puede abrir el archivo de la base de datos «%1».").arg(file));
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         throw EngineError(EngineError::IoError,
-                          QStringLiteral("La base de datos está bloqueada por otro proceso. "
-                                         "Vuelva a intentarlo."));
+                          QStringLiteral("La base de datos «%1» está bloqueada por otro proceso. "
+                                         "Vuelva a intentarlo.")
+                              .arg(file));
     case SQLITE_FULL:
-        throw EngineError(
-            EngineError::IoError,
-            QStringLiteral("No queda espacio en el disco. No se ha guardado el cambio."));
+        throw EngineError(EngineError::IoError,
+                          QStringLiteral("No queda espacio en el disco para la base de datos "
+                                         "«%1». No se ha guardado el cambio.")
+                              .arg(file));
     case SQLITE_READONLY:
-        throw EngineError(
-            EngineError::IoError,
-            QStringLiteral("La base de datos es de solo lectura. No se ha guardado el "
-                           "cambio."));
+        throw EngineError(EngineError::IoError,
+                          QStringLiteral("La base de datos «%1» es de solo lectura. No se ha "
+                                         "guardado el cambio.")
+                              .arg(file));
     case SQLITE_IOERR:
         throw EngineError(EngineError::IoError,
-                          QStringLiteral("Error de lectura o escritura en el disco."));
+                          QStringLiteral("Error de lectura o escritura en el disco en la base de "
+                                         "datos «%1».")
+                              .arg(file));
     case SQLITE_ERROR:
-        throw EngineError(
-            EngineError::SyntaxError,
-            QStringLiteral("Error en la instrucción SQL: %1").arg(QString::fromUtf8(message)));
+        throw EngineError(EngineError::SyntaxError,
+                          QStringLiteral("Error en la instrucción SQL sobre la base de datos "
+                                         "«%1»: %2")
+                              .arg(file, QString::fromUtf8(message)));
     default:
         break;
     }
     throw EngineError(
         EngineError::Other,
-        QStringLiteral("Error de la base de datos: %1").arg(QString::fromUtf8(message)));
+        QStringLiteral("Error de la base de datos «%1»: %2").arg(file, QString::fromUtf8(message)));
 }
 
-QVariant convertForField(const ColumnInfo& column, const QVariant& value) {
+QVariant convertForField(const ColumnInfo& column, const QVariant& value, const QString& place) {
     if (!value.isValid() || value.isNull())
         return QVariant();
     auto mismatch = [&]() -> QVariant {
         throw EngineError(EngineError::DataTypeMismatch,
-                          QStringLiteral("El valor «%1» no es válido para el campo «%2».")
-                              .arg(value.toString(), column.name));
+                          QStringLiteral("El valor «%1» no es válido para el campo «%2» %3.")
+                              .arg(value.toString(), column.name, place));
     };
     const bool isText = value.typeId() == QMetaType::QString;
     switch (column.kind) {
@@ -367,9 +397,9 @@ QVariant convertForField(const ColumnInfo& column, const QVariant& value) {
             text = value.toString();
         if (column.size > 0 && text.size() > column.size) {
             throw EngineError(EngineError::FieldTooSmall,
-                              QStringLiteral("El texto es demasiado largo para el campo «%1» "
-                                             "(admite %2 caracteres).")
-                                  .arg(column.name)
+                              QStringLiteral("El texto es demasiado largo para el campo «%1» %2 "
+                                             "(admite %3 caracteres).")
+                                  .arg(column.name, place)
                                   .arg(column.size));
         }
         return text;

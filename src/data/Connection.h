@@ -77,6 +77,8 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     sqlite3* db() const { return m_db; }
+    // The database file, as a full path, for messages.
+    QString file() const;
     Statement prepare(const QString& sql);
     void exec(const QString& sql, const QVariantList& params = {});
     qint64 lastInsertRowid() const;
@@ -91,12 +93,16 @@ private:
     QHash<QString, TableInfo> m_tables; // keyed by lower-case name
 };
 
-// The Spanish text and engine number for an SQLite failure.
+// The file of an open connection, as a full path; "" for none.
+QString FileOf(sqlite3* db);
+
+// The Spanish text and engine number for an SQLite failure; the text names the file.
 [[noreturn]] void throwSqliteError(sqlite3* db, int rc);
 
 // A value made ready for a field of the given kind: text read with the regional settings,
 // numbers rounded for whole-number fields, dates as dates. Throws EngineError when the value
-// does not fit the field.
-QVariant convertForField(const ColumnInfo& column, const QVariant& value);
+// does not fit the field; its text names the field and then the place ("de la tabla «x» del
+// archivo «y»").
+QVariant convertForField(const ColumnInfo& column, const QVariant& value, const QString& place);
 
 } // namespace hacendo::data

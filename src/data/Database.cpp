@@ -2,12 +2,18 @@
 
 #include "data/FileSync.h"
 #include "data/JetSql.h"
+#include "data/SalvageReader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <limits>
+#include <QRegularExpression>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace hacendo::data {
 
@@ -59,52 +65,207 @@ QString check(Connection& c, const char* pragma) {
     }
 }
 
-QString freeName(const QString& wanted) {
-    QString name = wanted;
-    for (int n = 2; QFileInfo::exists(name); ++n)
-        name = wanted + QString::number(n);
-    return name;
+// Removes a copy being made by an earlier repair that was stopped, with its journal: a journal
+// left beside a new file of the same name would be played back into it.
+void removeUnfinished(const QString& repaired) {
+    QFile::remove(repaired + QStringLiteral("-journal"));
+    QFile::remove(repaired);
 }
 
-// Copies the rows of one table that can still be read, in row-number order. A damaged part
-// of the file is stepped over by seeking further and further past the last row read.
-void salvageTable(Connection& from, Connection& to, const QString& table) {
-    Statement names =
-        to.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
-    names.bind({table});
-    QStringList columns;
-    while (names.step())
-        columns.append(QuoteName(names.value(0, FieldKind::Text).toString()));
-    const QStringList marks(columns.size() + 1, QStringLiteral("?"));
-    Statement insert =
-        to.prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (rowid, %2) VALUES (%3)")
-                       .arg(QuoteName(table), columns.join(u", "), marks.join(u", ")));
-    bool started = false;
-    qint64 last = 0;
-    qint64 skip = 0;
-    for (int attempt = 0; attempt < 64; ++attempt) {
+// The repaired copy is written without a journal and without waiting for the disk: it is of
+// use only once it is whole, checked and flushed, and a copy left unfinished is thrown away.
+void writeFreely(Connection& c) {
+    c.exec(QStringLiteral("PRAGMA journal_mode = OFF"));
+    c.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+}
+
+// Copies a file byte for byte to a new name; false when that fails. Unlike QFile::copy it
+// leaves no temporary file of another name behind if the process is stopped halfway. The
+// caller flushes the copy to the disk when it needs it there.
+bool copyFile(const QString& from, const QString& to) {
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    for (;;) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty())
+            break;
+        if (out.write(chunk) != chunk.size())
+            return false;
+    }
+    out.close();
+    return in.error() == QFileDevice::NoError && out.error() == QFileDevice::NoError;
+}
+
+// Makes the repaired copy from a byte copy of the damaged file with its indexes built anew;
+// false when that does not give a sound file (the tables themselves are damaged).
+bool rebuildIndexes(const QString& path, const QString& repaired) {
+    if (!copyFile(path, repaired))
+        return false;
+    try {
+        auto copy = Database::OpenDatabase(repaired);
+        Connection& c = *copy->connection();
+        writeFreely(c);
+        c.exec(QStringLiteral("REINDEX"));
+        return check(c, "PRAGMA integrity_check") == u"ok";
+    } catch (const EngineError&) {
+        return false;
+    }
+}
+
+// Whether a schema statement read from a damaged file is the kind its entry says it is, so that
+// nothing else found in the file is ever run.
+bool createsItsKind(const SchemaEntry& entry) {
+    static const QRegularExpression create(QStringLiteral(R"(^\s*CREATE\s+(UNIQUE\s+)?(\w+)\s)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = create.match(entry.sql);
+    return m.hasMatch() && m.captured(2).compare(entry.type, Qt::CaseInsensitive) == 0;
+}
+
+// Copies the rows of one table that the salvage reader can still read into the same table of
+// the fresh file, under their own row numbers.
+void copyRows(SalvageReader& reader, Connection& to, const QString& table, qint64 rootPage) {
+    const TableInfo* info = to.tableInfo(table);
+    if (!info)
+        return;
+    const int columns = int(info->columns.size());
+    int key = -1; // the column that is the row number itself
+    for (int i = 0; i < columns; ++i) {
+        if (info->columns[size_t(i)].rowidKey)
+            key = i;
+    }
+    // One statement for each number of values a row can have: rows written before a column
+    // was added have fewer, and the rest take the column's default.
+    std::vector<std::optional<Statement>> inserts(size_t(columns) + 1);
+    auto insertFor = [&](int values) -> Statement& {
+        std::optional<Statement>& st = inserts[size_t(values)];
+        if (!st) {
+            QStringList names;
+            if (key < 0)
+                names.append(QStringLiteral("rowid"));
+            for (int i = 0; i < values; ++i)
+                names.append(QuoteName(info->columns[size_t(i)].name));
+            if (key >= values)
+                names.append(QuoteName(info->columns[size_t(key)].name));
+            const QStringList marks(names.size(), QStringLiteral("?"));
+            st.emplace(
+                to.prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
+                               .arg(QuoteName(info->name), names.join(u", "), marks.join(u", "))));
+        }
+        return *st;
+    };
+    reader.readTable(rootPage, [&](qint64 rowid, const QVariantList& values) {
+        if (values.size() > columns)
+            return; // not a row of this table
+        Statement& st = insertFor(int(values.size()));
+        st.reset();
+        int at = 1;
+        if (key < 0)
+            st.bind(at++, qlonglong(rowid));
+        for (int i = 0; i < values.size(); ++i)
+            st.bind(at++, i == key ? QVariant(qlonglong(rowid)) : values[i]);
+        if (key >= values.size())
+            st.bind(at++, qlonglong(rowid));
         try {
-            Statement read = from.prepare(
-                QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid > ? ORDER BY rowid")
-                    .arg(QuoteName(table)));
-            read.bind(1, started ? qlonglong(last + skip) : std::numeric_limits<qlonglong>::min());
-            while (read.step()) {
-                QVariantList values;
-                for (int i = 0; i <= columns.size(); ++i)
-                    values.append(read.value(i, FieldKind::Other));
-                insert.reset();
-                insert.bind(values);
-                insert.step();
-                last = read.integer(0);
-                started = true;
-                skip = 0;
-            }
-            return;
+            st.step();
         } catch (const EngineError&) {
-            started = true;
-            skip = skip == 0 ? 1 : skip * 4;
+            // A value the table cannot hold: that row is left out, the others go on.
+        }
+    });
+}
+
+// Writes into a fresh file every table of the damaged one whose definition can be read, with
+// every row that can still be read, then its indexes. Throws when not one table can be read:
+// a file without tables is no repair.
+void salvageInto(const QString& path, const QString& repaired) {
+    SalvageReader reader(path);
+    const std::vector<SchemaEntry> schema = reader.schema();
+    auto copy = Database::CreateDatabase(repaired);
+    Connection& to = *copy->connection();
+    writeFreely(to);
+    to.exec(QStringLiteral("BEGIN"));
+    std::vector<const SchemaEntry*> tables;
+    for (const SchemaEntry& entry : schema) {
+        if (entry.type != u"table" || entry.name.startsWith(u"sqlite_", Qt::CaseInsensitive) ||
+            !createsItsKind(entry))
+            continue;
+        try {
+            to.exec(entry.sql);
+            tables.push_back(&entry);
+        } catch (const EngineError&) {
+            // A definition that was garbled: its rows have nowhere to go.
         }
     }
+    if (tables.empty()) {
+        copy->Close();
+        removeUnfinished(repaired);
+        throw EngineError(EngineError::NotADatabase,
+                          QStringLiteral("No se ha podido reparar la base de datos «%1»: no se "
+                                         "puede leer ninguna de sus tablas. El archivo queda "
+                                         "como estaba.")
+                              .arg(path));
+    }
+    to.schemaChanged();
+    for (const SchemaEntry* table : tables)
+        copyRows(reader, to, table->name, table->rootPage);
+    for (const SchemaEntry& entry : schema) {
+        if (entry.type == u"table" || !createsItsKind(entry))
+            continue;
+        try {
+            to.exec(entry.sql);
+        } catch (const EngineError&) {
+            // A unique index that the salvaged rows break is left out; no row is dropped.
+        }
+    }
+    to.exec(QStringLiteral("COMMIT"));
+    if (check(to, "PRAGMA integrity_check") != u"ok") {
+        copy->Close();
+        removeUnfinished(repaired);
+        throw EngineError(EngineError::NotADatabase,
+                          QStringLiteral("No se ha podido reparar la base de datos «%1». El "
+                                         "archivo queda como estaba.")
+                              .arg(path));
+    }
+}
+
+// Keeps the damaged file under the first free name "<file>.dañado", "<file>.dañado2", ... as a
+// second name of the same file, or as a copy where the disk has no second names. A repair
+// stopped after this step has already kept it, and it is not kept twice.
+void keepDamaged(const QString& path) {
+    const QByteArray from = QFile::encodeName(path);
+    struct stat original {};
+    if (::stat(from.constData(), &original) != 0) {
+        throw EngineError(EngineError::FileNotFound,
+                          QStringLiteral("No se encuentra el archivo «%1».").arg(path));
+    }
+    for (int n = 1; n < 1000; ++n) {
+        const QString kept =
+            path + QStringLiteral(".dañado") + (n > 1 ? QString::number(n) : QString());
+        const QByteArray to = QFile::encodeName(kept);
+        struct stat existing {};
+        if (::stat(to.constData(), &existing) == 0) {
+            if (existing.st_dev == original.st_dev && existing.st_ino == original.st_ino)
+                return;
+            continue;
+        }
+        if (::link(from.constData(), to.constData()) == 0)
+            return;
+        if (errno == EEXIST)
+            continue;
+        // The copy takes the kept name only when it is whole.
+        const QString partial = kept + QStringLiteral(".parcial");
+        QFile::remove(partial);
+        if (copyFile(path, partial) && SyncFile(partial) &&
+            ::rename(QFile::encodeName(partial).constData(), to.constData()) == 0)
+            return;
+        QFile::remove(partial);
+        break;
+    }
+    throw EngineError(EngineError::IoError,
+                      QStringLiteral("No se ha podido guardar una copia del archivo dañado «%1»; "
+                                     "no se ha cambiado nada.")
+                          .arg(path));
 }
 
 } // namespace
@@ -183,7 +344,9 @@ void Database::CommitTrans() {
     Connection& c = open(m_connection, m_path);
     if (m_transactionDepth == 0) {
         throw EngineError(EngineError::Other,
-                          QStringLiteral("No hay ninguna transacción que confirmar."));
+                          QStringLiteral("No hay ninguna transacción que confirmar en la base de "
+                                         "datos «%1».")
+                              .arg(m_path));
     }
     const int depth = m_transactionDepth - 1;
     try {
@@ -205,7 +368,9 @@ void Database::Rollback() {
     Connection& c = open(m_connection, m_path);
     if (m_transactionDepth == 0) {
         throw EngineError(EngineError::Other,
-                          QStringLiteral("No hay ninguna transacción que deshacer."));
+                          QStringLiteral("No hay ninguna transacción que deshacer en la base de "
+                                         "datos «%1».")
+                              .arg(m_path));
     }
     const int depth = m_transactionDepth - 1;
     if (depth == 0) {
@@ -236,8 +401,9 @@ TableDef Database::TableDefs(const QString& name) {
     Connection& c = open(m_connection, m_path);
     const TableInfo* info = c.tableInfo(name);
     if (!info || info->name.startsWith(QLatin1String("MSys"))) {
-        throw EngineError(EngineError::ItemNotFound,
-                          QStringLiteral("No existe la tabla «%1».").arg(name));
+        throw EngineError(
+            EngineError::ItemNotFound,
+            QStringLiteral("No existe la tabla «%1» en el archivo «%2».").arg(name, m_path));
     }
     return loadTableDef(m_connection, info->name);
 }
@@ -249,8 +415,9 @@ TableDef Database::CreateTableDef(const QString& name) {
 void Database::AppendTableDef(const TableDef& def) {
     Connection& c = open(m_connection, m_path);
     if (c.tableInfo(def.Name())) {
-        throw EngineError(EngineError::Other,
-                          QStringLiteral("La tabla «%1» ya existe.").arg(def.Name()));
+        throw EngineError(
+            EngineError::Other,
+            QStringLiteral("La tabla «%1» ya existe en el archivo «%2».").arg(def.Name(), m_path));
     }
     c.exec(QStringLiteral("SAVEPOINT append_table"));
     try {
@@ -281,66 +448,45 @@ void Database::CompactDatabase(const QString& source, const QString& destination
 }
 
 void Database::RepairDatabase(const QString& path) {
-    auto damaged = OpenDatabase(path);
-    Connection& old = *damaged->connection();
-    if (check(old, "PRAGMA quick_check") == u"ok")
-        return;
+    if (!QFileInfo(path).isFile()) {
+        throw EngineError(EngineError::FileNotFound,
+                          QStringLiteral("No se encuentra el archivo «%1».").arg(path));
+    }
+    // The engine looks first: opening the file plays back a change left unfinished beside it,
+    // and a sound file is left exactly as it is.
     try {
-        old.exec(QStringLiteral("REINDEX"));
-        if (check(old, "PRAGMA integrity_check") == u"ok")
+        auto db = OpenDatabase(path);
+        if (check(*db->connection(), "PRAGMA quick_check") == u"ok")
             return;
     } catch (const EngineError&) {
-        // The tables themselves are damaged: copy what can be read.
+        // The engine cannot even read the file's schema; its pages are read one by one below.
     }
 
-    const QString fresh = path + QStringLiteral(".reparando");
-    QFile::remove(fresh);
-    {
-        auto copy = CreateDatabase(fresh);
-        Connection& to = *copy->connection();
-        to.exec(QStringLiteral("BEGIN"));
-        Statement schema = old.prepare(
-            QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL AND "
-                           "name NOT GLOB 'sqlite_*' ORDER BY type = 'table' DESC, rowid"));
-        QStringList tables;
-        QStringList indexes;
-        while (schema.step()) {
-            const QString sql = schema.value(2, FieldKind::Text).toString();
-            if (schema.value(0, FieldKind::Text).toString() == u"table") {
-                to.exec(sql);
-                tables.append(schema.value(1, FieldKind::Text).toString());
-            } else {
-                indexes.append(sql);
-            }
-        }
-        for (const QString& table : tables)
-            salvageTable(old, to, table);
-        for (const QString& sql : indexes) {
-            try {
-                to.exec(sql);
-            } catch (const EngineError&) {
-                // A unique index that the salvaged rows break is left out; no row is dropped.
-            }
-        }
-        to.exec(QStringLiteral("COMMIT"));
-        if (check(to, "PRAGMA integrity_check") != u"ok") {
-            copy->Close();
-            QFile::remove(fresh);
-            throw EngineError(
-                EngineError::NotADatabase,
-                QStringLiteral("No se ha podido reparar la base de datos «%1».").arg(path));
-        }
+    // The repaired file is made under another name and only then takes the damaged one's
+    // place, in one rename: at every moment one whole file or the other is there.
+    const QString repaired = path + QStringLiteral(".reparando");
+    removeUnfinished(repaired);
+    if (!rebuildIndexes(path, repaired)) {
+        removeUnfinished(repaired);
+        salvageInto(path, repaired);
     }
-    damaged->Close();
-    SyncFile(fresh);
-    const QString kept = freeName(path + QStringLiteral(".dañado"));
-    if (!QFile::rename(path, kept) || !QFile::rename(fresh, path)) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!SyncFile(repaired) || !SyncDirectory(folder)) {
+        throw EngineError(EngineError::IoError,
+                          QStringLiteral("No se ha podido escribir en el disco «%1»; la base de "
+                                         "datos dañada «%2» sigue como estaba.")
+                              .arg(repaired, path));
+    }
+    keepDamaged(path);
+    SyncDirectory(folder);
+    if (::rename(QFile::encodeName(repaired).constData(), QFile::encodeName(path).constData()) !=
+        0) {
         throw EngineError(EngineError::IoError,
                           QStringLiteral("No se ha podido sustituir la base de datos dañada «%1»; "
                                          "la copia reparada está en «%2».")
-                              .arg(path, fresh));
+                              .arg(path, repaired));
     }
-    SyncDirectory(QFileInfo(path).absolutePath());
+    SyncDirectory(folder);
 }
 
 } // namespace hacendo::data

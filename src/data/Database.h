@@ -54,8 +54,11 @@ public:
 
     // Writes a compacted copy of a closed database file to a new file.
     static void CompactDatabase(const QString& source, const QString& destination);
-    // Repairs a closed database file in place. A damaged file is kept beside it with the
-    // suffix ".dañado" when its rows had to be copied into a fresh file.
+    // Repairs a closed database file in place. A sound file is left as it is. Otherwise the
+    // repaired file (its indexes built anew, or every row that can still be read copied into
+    // a fresh file) takes the damaged one's place in one rename, and the damaged file is kept
+    // beside it as "<file>.dañado" ("<file>.dañado2", ... when that name is taken). Throws,
+    // leaving the file as it was, when not one table can be read.
     static void RepairDatabase(const QString& path);
 
     std::shared_ptr<Connection> connection() const { return m_connection; }

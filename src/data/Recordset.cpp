@@ -33,7 +33,9 @@ struct Cell {
 struct RecordsetData {
     std::weak_ptr<Connection> connection;
     bool closed = false;
-    QString table; // the table written by AddNew, Edit and Delete; empty when read-only
+    QString table;  // the table written by AddNew, Edit and Delete; empty when read-only
+    QString origin; // the table the rows come from, when it is known
+    QString file;   // the database file, for messages
     std::vector<ColumnInfo> columns;
     int cols = 0;
 
@@ -53,6 +55,17 @@ struct RecordsetData {
 
     qsizetype rows() const { return qsizetype(rowids.size()); }
 
+    // What the record set is, for messages: "la tabla «apuntes» del archivo «...»".
+    QString what() const {
+        if (!table.isEmpty())
+            return QStringLiteral("la tabla «%1» del archivo «%2»").arg(table, file);
+        if (!origin.isEmpty()) {
+            return QStringLiteral("la consulta sobre la tabla «%1» del archivo «%2»")
+                .arg(origin, file);
+        }
+        return QStringLiteral("la consulta sobre el archivo «%1»").arg(file);
+    }
+
     // Fails unless the record set and its database are open.
     void ensureOpen() const {
         if (closed || connection.expired())
@@ -61,19 +74,22 @@ struct RecordsetData {
 
     Connection& check() const {
         if (closed) {
-            throw EngineError(EngineError::DatabaseClosed,
-                              QStringLiteral("El conjunto de registros ya está cerrado."));
+            throw EngineError(
+                EngineError::DatabaseClosed,
+                QStringLiteral("El conjunto de registros de %1 ya está cerrado.").arg(what()));
         }
         if (connection.expired()) {
             throw EngineError(EngineError::DatabaseClosed,
-                              QStringLiteral("La base de datos de este conjunto de registros se ha "
-                                             "cerrado. Vuelva a abrir la ventana."));
+                              QStringLiteral("Se ha cerrado la base de datos del conjunto de "
+                                             "registros de %1. Vuelva a abrir la ventana.")
+                                  .arg(what()));
         }
         return *connection.lock();
     }
 
-    [[noreturn]] static void noCurrentRecord() {
-        throw EngineError(EngineError::NoCurrentRecord, QStringLiteral("No hay registro activo."));
+    [[noreturn]] void noCurrentRecord() const {
+        throw EngineError(EngineError::NoCurrentRecord,
+                          QStringLiteral("No hay registro activo en %1.").arg(what()));
     }
 
     void requireCurrent() {
@@ -81,14 +97,14 @@ struct RecordsetData {
             noCurrentRecord();
         if (deleted[size_t(pos)]) {
             throw EngineError(EngineError::RecordDeleted,
-                              QStringLiteral("El registro se ha eliminado."));
+                              QStringLiteral("El registro se ha eliminado de %1.").arg(what()));
         }
     }
 
     void requireUpdatable() {
         if (table.isEmpty()) {
             throw EngineError(EngineError::NotUpdatable,
-                              QStringLiteral("Este conjunto de registros no se puede modificar."));
+                              QStringLiteral("No se puede modificar %1.").arg(what()));
         }
     }
 
@@ -214,6 +230,16 @@ struct RecordsetData {
 
 namespace {
 
+// The table a statement reads from: the first one after FROM.
+QString statementTable(const QString& sql) {
+    static const QRegularExpression from(QStringLiteral(R"(\bFROM\s+(\[[^\]]+\]|"[^"]+"|\w+))"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QString name = from.match(sql).captured(1);
+    if (name.startsWith(u'[') || name.startsWith(u'"'))
+        name = name.mid(1, name.size() - 2);
+    return name;
+}
+
 bool isTableName(const QString& source) {
     static const QRegularExpression name(QStringLiteral(R"(^\s*(\w+|\[[^\]]+\])\s*$)"));
     return name.match(source).hasMatch();
@@ -233,6 +259,7 @@ Recordset Recordset::open(const std::shared_ptr<Connection>& connection, const Q
     auto d = std::make_shared<RecordsetData>();
     d->connection = connection;
     Connection& c = *connection;
+    d->file = c.file();
 
     QString sql;
     const TableInfo* info = nullptr;
@@ -240,8 +267,8 @@ Recordset Recordset::open(const std::shared_ptr<Connection>& connection, const Q
         info = c.tableInfo(bareName(source));
         if (!info) {
             throw EngineError(EngineError::ItemNotFound,
-                              QStringLiteral("No existe la tabla «%1» en la base de datos.")
-                                  .arg(bareName(source)));
+                              QStringLiteral("No existe la tabla «%1» en el archivo «%2».")
+                                  .arg(bareName(source), d->file));
         }
         sql = QStringLiteral("SELECT rowid, * FROM %1 ORDER BY %2")
                   .arg(QuoteName(info->name), info->keyOrder);
@@ -250,6 +277,7 @@ Recordset Recordset::open(const std::shared_ptr<Connection>& connection, const Q
         const jetsql::SimpleSelect simple = jetsql::AnalyseSelect(translated);
         if (!simple.table.isEmpty())
             info = c.tableInfo(simple.table);
+        d->origin = info ? info->name : statementTable(translated);
         if (info) {
             QString rest = simple.rest;
             while (rest.endsWith(u';') || (!rest.isEmpty() && rest.back().isSpace()))
@@ -280,7 +308,7 @@ Recordset Recordset::open(const std::shared_ptr<Connection>& connection, const Q
         }
     }
     if (info)
-        d->table = info->name;
+        d->table = d->origin = info->name;
 
     while (st.step()) {
         d->rowids.push_back(info ? st.integer(0) : d->rows());
@@ -298,6 +326,7 @@ Recordset Recordset::open(const std::shared_ptr<Connection>& connection, const Q
 
 RecordsetData& Recordset::data() const {
     if (!m_data) {
+        // Never opened: there is no table to name.
         throw EngineError(EngineError::DatabaseClosed,
                           QStringLiteral("El conjunto de registros no está abierto."));
     }
@@ -318,7 +347,7 @@ bool Recordset::Bof() const {
 void Recordset::MoveFirst() {
     RecordsetData& d = data();
     if (d.live == 0)
-        RecordsetData::noCurrentRecord();
+        d.noCurrentRecord();
     d.mode = EditMode::None;
     d.pos = d.firstLive();
 }
@@ -326,7 +355,7 @@ void Recordset::MoveFirst() {
 void Recordset::MoveLast() {
     RecordsetData& d = data();
     if (d.live == 0)
-        RecordsetData::noCurrentRecord();
+        d.noCurrentRecord();
     d.mode = EditMode::None;
     d.pos = d.lastLive();
 }
@@ -334,7 +363,7 @@ void Recordset::MoveLast() {
 void Recordset::MoveNext() {
     RecordsetData& d = data();
     if (d.live == 0 || d.pos >= d.rows())
-        RecordsetData::noCurrentRecord();
+        d.noCurrentRecord();
     d.mode = EditMode::None;
     do {
         ++d.pos;
@@ -344,7 +373,7 @@ void Recordset::MoveNext() {
 void Recordset::MovePrevious() {
     RecordsetData& d = data();
     if (d.live == 0 || d.pos < 0)
-        RecordsetData::noCurrentRecord();
+        d.noCurrentRecord();
     d.mode = EditMode::None;
     do {
         --d.pos;
@@ -367,7 +396,7 @@ int Recordset::AbsolutePosition() const {
 void Recordset::SetAbsolutePosition(int position) {
     RecordsetData& d = data();
     if (position < 0 || position >= d.live)
-        RecordsetData::noCurrentRecord();
+        d.noCurrentRecord();
     d.mode = EditMode::None;
     if (d.live == d.rows()) {
         d.pos = position;
@@ -386,7 +415,7 @@ void Recordset::FindFirst(const QString& criterion, const QVariantList& params) 
     Connection& c = d.check();
     if (d.table.isEmpty()) {
         throw EngineError(EngineError::NotUpdatable,
-                          QStringLiteral("No se puede buscar en este conjunto de registros."));
+                          QStringLiteral("No se puede buscar en %1.").arg(d.what()));
     }
     d.mode = EditMode::None;
     if (d.rowOf.empty()) {
@@ -419,8 +448,9 @@ int Recordset::FieldCount() const {
 Field Recordset::Fields(int index) const {
     RecordsetData& d = data();
     if (index < 0 || index >= d.cols) {
-        throw EngineError(EngineError::ItemNotFound,
-                          QStringLiteral("No existe el campo número %1.").arg(index));
+        throw EngineError(
+            EngineError::ItemNotFound,
+            QStringLiteral("No existe el campo número %1 en %2.").arg(index).arg(d.what()));
     }
     return Field(m_data, index);
 }
@@ -432,7 +462,7 @@ Field Recordset::Fields(const QString& name) const {
             return Field(m_data, i);
     }
     throw EngineError(EngineError::ItemNotFound,
-                      QStringLiteral("No existe el campo «%1».").arg(name));
+                      QStringLiteral("No existe el campo «%1» en %2.").arg(name, d.what()));
 }
 
 void Recordset::AddNew() {
@@ -459,7 +489,7 @@ void Recordset::Update() {
     Connection& c = d.check();
     if (d.mode == EditMode::None) {
         throw EngineError(EngineError::UpdateWithoutEdit,
-                          QStringLiteral("Update sin AddNew ni Edit."));
+                          QStringLiteral("Update sin AddNew ni Edit en %1.").arg(d.what()));
     }
     QStringList names;
     QVariantList values;
@@ -493,8 +523,9 @@ void Recordset::Update() {
                    values);
             if (c.changes() == 0) {
                 throw EngineError(EngineError::RecordDeleted,
-                                  QStringLiteral("El registro ya no existe: otra ventana lo ha "
-                                                 "eliminado o movido."));
+                                  QStringLiteral("El registro ya no existe en %1: otra ventana lo "
+                                                 "ha eliminado o movido.")
+                                      .arg(d.what()));
             }
         }
         for (int i = 0; i < d.cols; ++i) {
@@ -539,9 +570,21 @@ void Recordset::Delete() {
 }
 
 void Recordset::Close() {
-    if (m_data)
-        m_data->closed = true;
-    m_data.reset();
+    if (!m_data)
+        return;
+    // The rows go; what the record set was stays, to be named if it is used again.
+    RecordsetData& d = *m_data;
+    d.closed = true;
+    d.cells = {};
+    d.text = {};
+    d.rowids = {};
+    d.deleted = {};
+    d.rowOf = {};
+    d.buffer = {};
+    d.dirty = {};
+    d.live = 0;
+    d.pos = -1;
+    d.mode = EditMode::None;
 }
 
 bool Recordset::IsUpdatable() const {
@@ -562,10 +605,12 @@ void Field::SetValue(const QVariant& value) {
     d.ensureOpen();
     if (d.mode == EditMode::None) {
         throw EngineError(EngineError::UpdateWithoutEdit,
-                          QStringLiteral("Hay que llamar a AddNew o Edit antes de cambiar un "
-                                         "campo."));
+                          QStringLiteral("Hay que llamar a AddNew o Edit antes de cambiar el "
+                                         "campo «%1» de %2.")
+                              .arg(d.columns[size_t(m_index)].name, d.what()));
     }
-    d.buffer[size_t(m_index)] = convertForField(d.columns[size_t(m_index)], value);
+    d.buffer[size_t(m_index)] =
+        convertForField(d.columns[size_t(m_index)], value, QStringLiteral("de ") + d.what());
     d.dirty[size_t(m_index)] = 1;
 }
 

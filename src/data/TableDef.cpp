@@ -104,6 +104,12 @@ QString FieldDef::Property(const QString& propertyName) const {
     return QString();
 }
 
+QString TableDef::where() const {
+    if (m_file.isEmpty())
+        return QStringLiteral("la tabla «%1»").arg(m_name);
+    return QStringLiteral("la tabla «%1» del archivo «%2»").arg(m_name, m_file);
+}
+
 FieldDef TableDef::CreateField(const QString& name, int type, int size) const {
     FieldDef f;
     f.name = name;
@@ -117,17 +123,16 @@ const FieldDef& TableDef::Fields(const QString& name) const {
         if (f.name.compare(name, Qt::CaseInsensitive) == 0)
             return f;
     }
-    throw EngineError(
-        EngineError::ItemNotFound,
-        QStringLiteral("No existe el campo «%1» en la tabla «%2».").arg(name, m_name));
+    throw EngineError(EngineError::ItemNotFound,
+                      QStringLiteral("No existe el campo «%1» en %2.").arg(name, where()));
 }
 
 void TableDef::AppendField(const FieldDef& field) {
     for (const FieldDef& f : m_fields) {
         if (f.name.compare(field.name, Qt::CaseInsensitive) == 0) {
-            throw EngineError(EngineError::Other,
-                              QStringLiteral("El campo «%1» ya existe en la tabla «%2».")
-                                  .arg(field.name, m_name));
+            throw EngineError(
+                EngineError::Other,
+                QStringLiteral("El campo «%1» ya existe en %2.").arg(field.name, where()));
         }
     }
     if (auto c = m_connection.lock()) {
@@ -158,9 +163,9 @@ void TableDef::AppendIndex(const IndexDef& index) {
     if (auto c = m_connection.lock()) {
         if (index.primary) {
             throw EngineError(EngineError::Other,
-                              QStringLiteral("No se puede añadir una clave principal a la tabla "
-                                             "existente «%1».")
-                                  .arg(m_name));
+                              QStringLiteral("No se puede añadir una clave principal a %1, que "
+                                             "ya existe.")
+                                  .arg(where()));
         }
         QStringList cols;
         for (const QString& f : index.fields)
@@ -270,6 +275,7 @@ TableDef loadTableDef(const std::shared_ptr<Connection>& connection, const QStri
     TableDef def;
     Connection& c = *connection;
     def.m_connection = connection;
+    def.m_file = c.file();
     def.m_name = name;
     Statement cols =
         c.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"));

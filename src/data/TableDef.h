@@ -78,7 +78,11 @@ public:
 private:
     friend TableDef loadTableDef(const std::shared_ptr<Connection>& connection,
                                  const QString& name);
+    // The table, and its file once it exists, for messages.
+    QString where() const;
+
     std::weak_ptr<Connection> m_connection; // empty until the table exists
+    QString m_file;
     QString m_name;
     std::vector<FieldDef> m_fields;
     std::vector<IndexDef> m_indexes;

@@ -148,7 +148,6 @@ QString Spool::filePath() const {
 void Spool::forget() {
     m_indexed = 0;
     m_pendingValues = 0;
-    m_startLines = 0;
     m_tailPartial = false;
     m_pageList.clear();
     m_pageStarts.clear();
@@ -269,16 +268,7 @@ void Spool::scanFrom(qint64 offset) {
 }
 
 void Spool::index(QByteArrayView line, qint64 offset) {
-    if (line.isEmpty() || line.front() != '#') {
-        if (m_pendingValues > 0)
-            --m_pendingValues;
-        return;
-    }
-    const std::string_view word(line.data(), size_t(line.size()));
-    if (word == "#startpage")
-        ++m_startLines;
-    else if (word == "#endpage")
-        m_pageList.append(m_startLines);
+    // A value line is a value whatever it holds: a text "#endpage" ends no page.
     if (m_pendingValues > 0) {
         --m_pendingValues;
         return;
@@ -287,8 +277,11 @@ void Spool::index(QByteArrayView line, qint64 offset) {
     if (values < 0)
         return;
     m_pendingValues = values;
-    if (values == 0 && word == "#startpage")
+    const std::string_view word(line.data(), size_t(line.size()));
+    if (word == "#startpage")
         m_pageStarts.append(offset);
+    else if (word == "#endpage")
+        m_pageList.append(int(m_pageStarts.size()));
 }
 
 const QList<int>& Spool::pageList() {

@@ -40,8 +40,8 @@ public:
     // Sends what is buffered to the file.
     void flush();
 
-    // The page list the preview shows: for every "#endpage" line, the number of "#startpage"
-    // lines up to it (value lines are not told apart here).
+    // The page list the preview shows: for every "#endpage" command, the number of pages
+    // begun up to it. Value lines are values here as for every reader, whatever they hold.
     const QList<int>& pageList();
     // The number of pages a reader can draw: pages begun by a "#startpage" command.
     int pageCount();
@@ -74,11 +74,10 @@ private:
     QString m_error;
     bool m_failed = false;
 
-    // The index: bytes of the file accounted for, the command reader's state, the line-level
-    // page list and where every "#startpage" command begins.
+    // The index: bytes of the file accounted for, the command reader's state, the page list
+    // and where every "#startpage" command begins.
     qint64 m_indexed = 0;
     int m_pendingValues = 0;
-    int m_startLines = 0;
     bool m_tailPartial = false;
     bool m_known = false;
     QList<int> m_pageList;

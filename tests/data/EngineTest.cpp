@@ -429,4 +429,123 @@ TEST_F(Engine, RepairCopiesTheReadableRowsOfADamagedFileAndKeepsTheDamagedOne) {
     EXPECT_LE(rows, 3000);
 }
 
+// An engine failure and what its message must name: the engine number callers test, and the
+// table at fault (none for a failure of the whole file). Every message names the file.
+struct Failure {
+    const char* name;
+    int number;
+    const char* table;
+    void (*cause)(Database& db);
+};
+
+void PrintTo(const Failure& failure, std::ostream* out) {
+    *out << failure.name;
+}
+
+void addOne(Database& db) {
+    db.Execute(
+        QStringLiteral("INSERT INTO apuntes VALUES (1, #2003,1,1#, 'X', 'uno', 1, 1, 'I', '')"));
+}
+
+const Failure Failures[] = {
+    {"FieldNumberPastTheEnd", EngineError::ItemNotFound, "apuntes",
+     [](Database& db) { db.OpenRecordset(QStringLiteral("apuntes")).Fields(8); }},
+    {"FieldNameUnknownInAStatement", EngineError::ItemNotFound, "apuntes",
+     [](Database& db) {
+         db.OpenRecordset(QStringLiteral("SELECT SUM(importe) FROM apuntes WHERE deb_hab = 'I'"))
+             .Fields(QStringLiteral("nada"));
+     }},
+    {"NoCurrentRowInAnEmptyTable", EngineError::NoCurrentRecord, "hisapun",
+     [](Database& db) { db.OpenRecordset(QStringLiteral("hisapun")).Fields(0).Value(); }},
+    {"MovingPastTheLastRow", EngineError::NoCurrentRecord, "apuntes",
+     [](Database& db) {
+         addOne(db);
+         Recordset rs = db.OpenRecordset(QStringLiteral("apuntes"));
+         rs.MoveNext();
+         rs.MoveNext();
+     }},
+    {"ADeletedRow", EngineError::RecordDeleted, "apuntes",
+     [](Database& db) {
+         addOne(db);
+         Recordset rs = db.OpenRecordset(QStringLiteral("apuntes"));
+         rs.Delete();
+         rs.Edit();
+     }},
+    {"AValueTheFieldCannotHold", EngineError::DataTypeMismatch, "apuntes",
+     [](Database& db) {
+         Recordset rs = db.OpenRecordset(QStringLiteral("apuntes"));
+         rs.AddNew();
+         rs.Fields(1).SetValue(QStringLiteral("31/02/2003"));
+     }},
+    {"ATextTooLong", EngineError::FieldTooSmall, "Conceptos",
+     [](Database& db) {
+         Recordset rs = db.OpenRecordset(QStringLiteral("Conceptos"));
+         rs.AddNew();
+         rs.Fields(0).SetValue(QStringLiteral("SEISXX"));
+     }},
+    {"AFieldSetWithoutEdit", EngineError::UpdateWithoutEdit, "apuntes",
+     [](Database& db) {
+         addOne(db);
+         db.OpenRecordset(QStringLiteral("apuntes")).Fields(3).SetValue(QStringLiteral("x"));
+     }},
+    {"UpdateWithoutEdit", EngineError::UpdateWithoutEdit, "apuntes",
+     [](Database& db) { db.OpenRecordset(QStringLiteral("apuntes")).Update(); }},
+    {"ADuplicateKey", EngineError::DuplicateKey, "apuntes",
+     [](Database& db) {
+         addOne(db);
+         Recordset rs = db.OpenRecordset(QStringLiteral("apuntes"));
+         rs.AddNew();
+         rs.Fields(0).SetValue(1);
+         rs.Update();
+     }},
+    {"AStatementThatCannotBeChanged", EngineError::NotUpdatable, "apuntes",
+     [](Database& db) {
+         db.OpenRecordset(QStringLiteral("SELECT SUM(euro) FROM apuntes")).AddNew();
+     }},
+    {"AClosedRecordset", EngineError::DatabaseClosed, "apuntes",
+     [](Database& db) {
+         Recordset rs = db.OpenRecordset(QStringLiteral("apuntes"));
+         rs.Close();
+         rs.MoveFirst();
+     }},
+    {"ARecordsetOfAClosedDatabase", EngineError::DatabaseClosed, "apuntes",
+     [](Database& db) {
+         Recordset rs = db.OpenRecordset(QStringLiteral("apuntes"));
+         db.Close();
+         rs.Eof();
+     }},
+    {"AnUnknownTable", EngineError::ItemNotFound, "nada",
+     [](Database& db) { db.OpenRecordset(QStringLiteral("nada")); }},
+    {"AnUnknownTableDefinition", EngineError::ItemNotFound, "nada",
+     [](Database& db) { db.TableDefs(QStringLiteral("nada")); }},
+    {"AnUnknownFieldDefinition", EngineError::ItemNotFound, "apuntes",
+     [](Database& db) { db.TableDefs(QStringLiteral("apuntes")).Fields(QStringLiteral("nada")); }},
+    {"ACommitWithoutTransaction", EngineError::Other, "", [](Database& db) { db.CommitTrans(); }},
+    {"AStatementTheFileCannotRun", EngineError::SyntaxError, "",
+     [](Database& db) { db.Execute(QStringLiteral("UPDATE apuntes SET nada = 1")); }},
+};
+
+class EngineMessage : public Engine, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(EngineMessage, NamesTheTableAndTheFileAtFault) {
+    const Failure& failure = GetParam();
+    try {
+        failure.cause(db());
+        FAIL() << "no error";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.number(), failure.number) << e.text().toStdString();
+        const QString file = QFileInfo(state.CompanyDbPath).canonicalFilePath();
+        EXPECT_TRUE(e.text().contains(QStringLiteral("«%1»").arg(state.CompanyDbPath)) ||
+                    e.text().contains(QStringLiteral("«%1»").arg(file)))
+            << e.text().toStdString();
+        if (*failure.table) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("tabla «%1»").arg(failure.table)))
+                << e.text().toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, EngineMessage, ::testing::ValuesIn(Failures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -3,8 +3,10 @@
 #include "WindowFixture.h"
 
 #include "listings/Lis_apun.h"
+#include "report/PrnPRV.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -193,6 +195,27 @@ TEST_F(ListingTest, PageTwelveOfCasa) {
     const QStringList start =
         test::PageStart("Listado de Apuntes del 05/03/2004 al 05/03/2004", "Casa Página - 12");
     EXPECT_EQ(twelve.mid(0, start.size()), start);
+}
+
+TEST_F(ListingTest, DescriptionsThatReadLikePageCommandsListNoPages) {
+    addEntry("apuntes", 1, QDate(2003, 5, 1), "FIN", "#endpage", 10, 0.06, "I");
+    addEntry("apuntes", 2, QDate(2003, 5, 1), "INI", "#startpage", 7, 0.04, "G");
+    openListing<Lis_apun>();
+
+    listRange("01/05/2003", "01/05/2003");
+
+    auto* preview = workspace->find<report::PrnPRV>();
+    ASSERT_NE(preview, nullptr);
+    auto* pages = preview->findChild<QComboBox*>("ePag");
+    ASSERT_NE(pages, nullptr);
+    QStringList listed;
+    for (int i = 0; i < pages->count(); ++i)
+        listed.append(pages->itemText(i));
+    EXPECT_EQ(listed, QStringList({"1"}));
+    EXPECT_EQ(preview->shownPage(), 1);
+    const QStringList lines = test::SpoolLines();
+    EXPECT_TRUE(holds(lines, Left("2835", "1134", "#endpage", 8, false)));
+    EXPECT_TRUE(holds(lines, Left("2835", "1417,5", "#startpage", 8, false)));
 }
 
 TEST_F(ListingTest, NoEntriesInTheRange) {

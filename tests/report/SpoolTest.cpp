@@ -57,22 +57,25 @@ TEST_F(SpoolFile, ListsTheCompletePagesAsTheyAreWritten) {
     EXPECT_EQ(spool.pageCount(), 4);
 }
 
-TEST_F(SpoolFile, ValueLinesCountForTheListButNotForTheReader) {
+TEST_F(SpoolFile, ValueLinesAreValuesForTheListAndForTheReader) {
     Spool spool(dir.path());
     spool.reset();
-    // Texts that read like page boundaries: the list counts them, as it does not know which
-    // lines are values; the reader takes them as the texts they are.
+    // Texts that read like page boundaries are texts, for the list as for the reader.
     QStringList page = Page("#endpage");
     write(spool, page);
     write(spool, Page("#startpage"));
-    EXPECT_EQ(spool.pageList(), Pages({1, 1, 3}));
-    EXPECT_EQ(spool.pageCount(), 2);
+    write(spool, {"#startpage", "#fontname", "#endpage", "#txt_r", "#startpage", "#endpage"});
+    EXPECT_EQ(spool.pageList(), Pages({1, 2, 3}));
+    EXPECT_EQ(spool.pageCount(), 3);
     EXPECT_EQ(spool.pageLines(1), page);
     EXPECT_EQ(spool.pageLines(2), Page("#startpage"));
+    // Read again from the file, as a new reader does, the list is the same.
+    Spool again(dir.path());
+    EXPECT_EQ(again.pageList(), Pages({1, 2, 3}));
     // Lines that are no command where one is expected are passed over.
     write(spool, {"basura", "#startpage", "#TXT_L", "#endpage"});
-    EXPECT_EQ(spool.pageCount(), 3);
-    EXPECT_EQ(spool.pageList().last(), 4);
+    EXPECT_EQ(spool.pageCount(), 4);
+    EXPECT_EQ(spool.pageList(), Pages({1, 2, 3, 4}));
 }
 
 TEST_F(SpoolFile, ReadsOnlyThePageAsked) {

@@ -17,6 +17,7 @@ protected:
         model = new BoundTableModel(*state.CompanyDb, QStringLiteral("Conceptos"),
                                     {QStringLiteral("Codigo"), QStringLiteral("Descripcion")},
                                     messages, main);
+        model->setParent(main); // freed with the window, as the windows that use it do
         grid = new BoundGrid(main);
         grid->setBoundModel(model);
         grid->setTypingLimit(0, 5);
