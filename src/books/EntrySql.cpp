@@ -30,9 +30,9 @@ QString EntryTable::marks(int first) const {
 EntryTable Describe(data::Connection& connection, Book book) {
     const data::TableInfo* info = connection.tableInfo(TableName(book));
     if (!info) {
-        throw EngineError(
-            EngineError::ItemNotFound,
-            QStringLiteral("No existe la tabla «%1» en la base de datos.").arg(TableName(book)));
+        throw EngineError(EngineError::ItemNotFound,
+                          QStringLiteral("No existe la tabla «%1» en el archivo «%2».")
+                              .arg(TableName(book), data::FileOf(connection.db())));
     }
     // Fields 0 to 6 are always there; the document path only once start-up has added it.
     if (info->columns.size() < size_t(EntryField::DocumentPath)) {
@@ -42,6 +42,8 @@ EntryTable Describe(data::Connection& connection, Book book) {
     }
     EntryTable table;
     table.quotedName = data::QuoteName(info->name);
+    table.place = QStringLiteral("de la tabla «%1» del archivo «%2»")
+                      .arg(info->name, data::FileOf(connection.db()));
     const size_t count = std::min(info->columns.size(), size_t(EntryField::Count));
     table.columns.assign(info->columns.begin(), info->columns.begin() + qsizetype(count));
     return table;
@@ -77,7 +79,7 @@ QVariantList Values(const EntryTable& table, const Entry& entry, int first) {
             value = entry.documentPath;
             break;
         }
-        values.append(data::convertForField(table.columns[size_t(i)], value));
+        values.append(data::convertForField(table.columns[size_t(i)], value, table.place));
     }
     return values;
 }

@@ -24,6 +24,7 @@ std::shared_ptr<data::Connection> ConnectionOf(data::Database& db);
 // The fields of the journal or the history as the file has them.
 struct EntryTable {
     QString quotedName;
+    QString place; // "de la tabla «apuntes» del archivo «…»", for messages
     std::vector<data::ColumnInfo> columns; // the entry's fields, path included where present
 
     // The quoted names of the fields from `first` on, separated by commas.

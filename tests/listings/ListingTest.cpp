@@ -3,7 +3,7 @@
 #include "WindowFixture.h"
 
 #include "listings/Lis_apun.h"
-#include "report/PrnPRV.h"
+#include "report/PreviewWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -204,7 +204,7 @@ TEST_F(ListingTest, DescriptionsThatReadLikePageCommandsListNoPages) {
 
     listRange("01/05/2003", "01/05/2003");
 
-    auto* preview = workspace->find<report::PrnPRV>();
+    auto* preview = workspace->find<report::PreviewWindow>();
     ASSERT_NE(preview, nullptr);
     auto* pages = preview->findChild<QComboBox*>("ePag");
     ASSERT_NE(pages, nullptr);
