@@ -1,5 +1,5 @@
 #include "data/AppState.h"
-#include "shell/principal.h"
+#include "shell/Startup.h"
 #include "widgets/MessageService.h"
 
 #include <QApplication>
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     hacendo::widgets::DialogMessageService messages;
     hacendo::AppState state;
     int result = 1;
-    if (hacendo::principal::Main(state, messages))
+    if (hacendo::startup::Main(state, messages))
         result = QApplication::exec();
 
     // The windows go before the state they read.

@@ -2,7 +2,7 @@
 #include "SpoolReader.h"
 #include "WindowFixture.h"
 
-#include "listings/Lis_apun.h"
+#include "listings/EntryListingWindow.h"
 
 #include <QApplication>
 #include <QDir>

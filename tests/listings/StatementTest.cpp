@@ -3,9 +3,9 @@
 #include "WindowFixture.h"
 
 #include "data/Database.h"
-#include "listings/Ingas.h"
+#include "listings/ConceptStatementWindow.h"
 #include "listings/MonthSums.h"
-#include "listings/ingasconcep.h"
+#include "listings/YearlyStatementWindow.h"
 #include "widgets/ConceptCombo.h"
 #include "widgets/Grid.h"
 
@@ -271,7 +271,7 @@ TEST_F(ConceptStatementTest, JournalAndHistoryOfOneConcept) {
     addEntry("apuntes", 3, QDate(2004, 3, 5), "AGUA", "Agua", 70, 0.42, "I");
     addEntry("hisapun", 4, QDate(2005, 3, 4), "LUZ", "Luz", 20, 0.12, "I");
     addEntry("hisapun", 5, QDate(2004, 8, 4), "LUZ", "Luz", 30, 0.18, "G");
-    openStatement<ingasconcep>();
+    openStatement<ConceptStatementWindow>();
     auto* combo = child<widgets::ConceptCombo>("DBCombo1");
     EXPECT_EQ(combo->count(), 2);
     EXPECT_EQ(button("SSCommand1")->toolTip(), "Mostrar Datos");
@@ -290,7 +290,7 @@ TEST_F(ConceptStatementTest, JournalAndHistoryOfOneConcept) {
 }
 
 TEST_F(ConceptStatementTest, AYearThatIsNotANumberLeavesTheGridAsItWas) {
-    openStatement<ingasconcep>();
+    openStatement<ConceptStatementWindow>();
     show("2004", "LUZ");
     const QStringList before = amounts();
     EXPECT_EQ(before, QStringList(39, "0,00"));

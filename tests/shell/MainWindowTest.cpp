@@ -2,9 +2,9 @@
 #include "WindowFixture.h"
 
 #include "data/DataFolder.h"
-#include "shell/Commands.h"
-#include "shell/MDIForm1.h"
+#include "shell/MainWindow.h"
 #include "shell/VerticalMenu.h"
+#include "shell/WindowRegistry.h"
 #include "widgets/Workspace.h"
 
 #include <QFile>
@@ -56,7 +56,7 @@ public: // the guard cases below drive it through lambdas
         return found;
     }
 
-    shell::MDIForm1* main = nullptr;
+    shell::MainWindow* main = nullptr;
 };
 
 TEST_F(MainWindow, TheMenuBarHoldsEveryCommand) {
@@ -154,7 +154,7 @@ TEST_F(MainWindow, AnEntryIsEnabledExactlyWhenItsWindowExists) {
         for (int i = 1; i <= menu->itemCount(g); ++i) {
             if (menu->itemButton(g, i)->isEnabled())
                 continue;
-            main->VerticalMenu2_ItemClick(g, i);
+            main->runVerticalItem(g, i);
             test::settle();
             EXPECT_TRUE(openWindows().isEmpty()) << g << "," << i;
         }
@@ -192,7 +192,7 @@ TEST_F(MainWindow, TheVerticalMenuHasFiveGroupsAndDispatchesByGroupAndItem) {
         test::settle();
     }
     for (const auto& [group, item] : {std::pair{0, 1}, {1, 6}, {6, 1}, {4, 3}})
-        main->VerticalMenu2_ItemClick(group, item);
+        main->runVerticalItem(group, item);
     test::settle();
     EXPECT_TRUE(openWindows().isEmpty());
     EXPECT_TRUE(messages.shown.isEmpty());
@@ -223,8 +223,7 @@ TEST_F(MainWindow, TheGuardsRefuseWhileAWindowIsOpen) {
         {[](MainWindow& t) { t.clickItem(1, 1); }, CompanyGuard, "frmcarga"},
         {[](MainWindow& t) { t.main->runMenuEntry(u"Restaurar Copia Seguridad"); },
          RestoreMenuGuard, "rescop1"},
-        {[](MainWindow& t) { t.main->VerticalMenu2_ItemClick(2, 6); }, RestoreButtonGuard,
-         "rescop1"},
+        {[](MainWindow& t) { t.main->runVerticalItem(2, 6); }, RestoreButtonGuard, "rescop1"},
     };
     for (const auto& g : guards) {
         messages.clear();
