@@ -145,9 +145,12 @@ int main(int argc, char** argv) {
         window->unload();
         QApplication::processEvents();
     };
-    statement(workspace.open<listings::Ingas>(env), "Ingas");
-    statement(workspace.open<listings::Ingashis>(env), "Ingashis");
-    statement(workspace.open<listings::Ingastot>(env), "Ingastot");
+    for (const listings::StatementKind* kind :
+         {&listings::JournalStatement, &listings::HistoryStatement, &listings::TotalStatement}) {
+        statement(workspace.open(kind->name,
+                                 [&] { return new listings::YearlyStatementWindow(env, *kind); }),
+                  qPrintable(kind->name));
+    }
 
     // For comparison: the same figures taken with one statement per month and kind.
     {

@@ -16,14 +16,14 @@
 
 namespace hacendo::listings {
 
-namespace {
-
-const ListingKind Journal{QStringLiteral("Lis_apun"), QStringLiteral("Seleccion Fechas Apuntes"),
-                          QStringLiteral("apuntes"), QStringLiteral("Listado de Apuntes del "),
-                          5.0f};
-const ListingKind History{
+const ListingKind JournalListing{
+    QStringLiteral("Lis_apun"), QStringLiteral("Seleccion Fechas Apuntes"),
+    QStringLiteral("apuntes"), QStringLiteral("Listado de Apuntes del "), 5.0f};
+const ListingKind HistoryListing{
     QStringLiteral("Lis_apunh"), QStringLiteral("Seleccion Fechas Apuntes Historico"),
     QStringLiteral("hisapun"), QStringLiteral("Listado de Histórico del "), 4.0f};
+
+namespace {
 
 const QString Arial = QStringLiteral("Arial");
 
@@ -198,9 +198,5 @@ void EntryListingWindow::list() {
         pages.finish();
     });
 }
-
-Lis_apun::Lis_apun(widgets::Env& env) : EntryListingWindow(env, Journal) {}
-
-Lis_apunh::Lis_apunh(widgets::Env& env) : EntryListingWindow(env, History) {}
 
 } // namespace hacendo::listings

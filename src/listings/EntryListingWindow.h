@@ -21,9 +21,13 @@ struct ListingKind {
     float descriptionX;
 };
 
+// The listing of the journal ("Lis_apun") and the listing of the history ("Lis_apunh").
+extern const ListingKind JournalListing;
+extern const ListingKind HistoryListing;
+
 // The listing of the entries of a date range, grouped by date with a total per date,
 // written into the report spool for the preview. Closing the window clears the spool.
-class EntryListingWindow : public widgets::ChildWindow {
+class EntryListingWindow final : public widgets::ChildWindow {
     Q_OBJECT
 public:
     EntryListingWindow(widgets::Env& env, const ListingKind& kind);
@@ -40,18 +44,6 @@ private:
     QPushButton* m_list;
     QPushButton* m_exit;
     widgets::FieldChecks* m_checks;
-};
-
-// The listing of the journal.
-class Lis_apun final : public EntryListingWindow {
-public:
-    explicit Lis_apun(widgets::Env& env);
-};
-
-// The listing of the history.
-class Lis_apunh final : public EntryListingWindow {
-public:
-    explicit Lis_apunh(widgets::Env& env);
 };
 
 } // namespace hacendo::listings

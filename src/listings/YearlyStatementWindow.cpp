@@ -19,20 +19,20 @@
 
 namespace hacendo::listings {
 
-namespace {
+const StatementKind JournalStatement{QStringLiteral("Ingas"),
+                                     QStringLiteral("Ingresos y Gastos"),
+                                     {QStringLiteral("apuntes")},
+                                     QStringLiteral("Ingresos y Gastos Diario del ")};
+const StatementKind HistoryStatement{QStringLiteral("Ingashis"),
+                                     QStringLiteral("Ingresos y Gastos Historico"),
+                                     {QStringLiteral("hisapun")},
+                                     QStringLiteral("Ingresos y Gastos Historico del ")};
+const StatementKind TotalStatement{QStringLiteral("Ingastot"),
+                                   QStringLiteral("Ingresos y Gastos Consolidado"),
+                                   {QStringLiteral("apuntes"), QStringLiteral("hisapun")},
+                                   QStringLiteral("Ingresos y Gastos Totales del ")};
 
-const StatementKind Journal{QStringLiteral("Ingas"),
-                            QStringLiteral("Ingresos y Gastos"),
-                            {QStringLiteral("apuntes")},
-                            QStringLiteral("Ingresos y Gastos Diario del ")};
-const StatementKind History{QStringLiteral("Ingashis"),
-                            QStringLiteral("Ingresos y Gastos Historico"),
-                            {QStringLiteral("hisapun")},
-                            QStringLiteral("Ingresos y Gastos Historico del ")};
-const StatementKind Both{QStringLiteral("Ingastot"),
-                         QStringLiteral("Ingresos y Gastos Consolidado"),
-                         {QStringLiteral("apuntes"), QStringLiteral("hisapun")},
-                         QStringLiteral("Ingresos y Gastos Totales del ")};
+namespace {
 
 // y of the report line n, in centimetres.
 float lineY(int n) {
@@ -124,11 +124,5 @@ void YearlyStatementWindow::print() {
     }
     report::PrvEndPage(env, report::WebAddress, report::ContactEmail);
 }
-
-Ingas::Ingas(widgets::Env& env) : YearlyStatementWindow(env, Journal) {}
-
-Ingashis::Ingashis(widgets::Env& env) : YearlyStatementWindow(env, History) {}
-
-Ingastot::Ingastot(widgets::Env& env) : YearlyStatementWindow(env, Both) {}
 
 } // namespace hacendo::listings

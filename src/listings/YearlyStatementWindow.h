@@ -23,10 +23,16 @@ struct StatementKind {
     QString titlePrefix;
 };
 
+// The statement of the journal ("Ingas"), of the history ("Ingashis") and of both together
+// ("Ingastot").
+extern const StatementKind JournalStatement;
+extern const StatementKind HistoryStatement;
+extern const StatementKind TotalStatement;
+
 // The yearly income and expense statement: income, expenses and profit of each month of the
 // year typed in Text1 and of the whole year, filled when the year box is left, and printed
 // as a one-page report.
-class YearlyStatementWindow : public widgets::ChildWindow {
+class YearlyStatementWindow final : public widgets::ChildWindow {
     Q_OBJECT
 public:
     YearlyStatementWindow(widgets::Env& env, const StatementKind& kind);
@@ -43,24 +49,6 @@ private:
     QPushButton* m_exit;
     QPushButton* m_calculate;
     widgets::FieldChecks* m_checks;
-};
-
-// The statement of the journal.
-class Ingas final : public YearlyStatementWindow {
-public:
-    explicit Ingas(widgets::Env& env);
-};
-
-// The statement of the history.
-class Ingashis final : public YearlyStatementWindow {
-public:
-    explicit Ingashis(widgets::Env& env);
-};
-
-// The statement of journal and history together.
-class Ingastot final : public YearlyStatementWindow {
-public:
-    explicit Ingastot(widgets::Env& env);
 };
 
 } // namespace hacendo::listings

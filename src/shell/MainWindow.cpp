@@ -214,7 +214,7 @@ bool MainWindow::isAvailable(const Command& command) {
     case Step::CompanyGuard:
     case Step::RestoreGuardMenu:
     case Step::RestoreGuardButton:
-        return FindOpener(command.window) != nullptr;
+        return FindWindow(command.window) != nullptr;
     default:
         return true;
     }

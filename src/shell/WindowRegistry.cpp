@@ -12,52 +12,60 @@
 #include "widgets/Env.h"
 #include "widgets/Workspace.h"
 
-#include <iterator>
-#include <utility>
-
 namespace hacendo::shell {
 
 namespace {
 
-template <class W> void Open(widgets::Env& env) {
-    env.workspace.open<W>(env);
+// Opens a window of class W made with (env, description...); a class that serves several
+// names is told by its description which of them it is.
+template <class W, const auto&... description> void open(widgets::Env& env, QStringView name) {
+    env.workspace.open(name, [&env] { return new W(env, description...); });
 }
 
 // Every window and step that a menu entry, a vertical item or another window starts, by its
 // name. The main window enables exactly the entries whose name is listed here. Other names
-// the menus use: Form_consu, apunconcep, estaconcep, grapconcep,
-// form_descar, fbor_his, form_graf, formgraf2, Form_prev, fgraf_prev, Form_perio, Form_inser,
-// prestam, Calc, form_conver, compactar, reparar, creocop1, rescop1, sincron.
-const std::pair<QStringView, Opener> Openers[] = {
-    {u"frmcarga", &Open<CompaniesWindow>},
-    {u"usu", &Open<UsersWindow>},
-    {u"config", &Open<ConfigurationWindow>},
-    {u"form_acerca", &Open<AboutWindow>},
-    {u"concep", &Open<journal::ConceptsWindow>},
-    {u"Form_apun", &Open<journal::EntryWindow>},
-    {u"Lis_apun", &Open<listings::Lis_apun>},
-    {u"Lis_apunh", &Open<listings::Lis_apunh>},
-    {u"Ingas", &Open<listings::Ingas>},
-    {u"Ingashis", &Open<listings::Ingashis>},
-    {u"Ingastot", &Open<listings::Ingastot>},
-    {u"ingasconcep", &Open<listings::ConceptStatementWindow>},
+// the menus use: Form_consu, apunconcep, estaconcep, grapconcep, form_descar, fbor_his,
+// form_graf, formgraf2, Form_prev, fgraf_prev, Form_perio, Form_inser, prestam, Calc,
+// form_conver, compactar, reparar, creocop1, rescop1, sincron.
+const RegisteredWindow Windows[] = {
+    {u"frmcarga", u"Mantenimiento Empresas", &open<CompaniesWindow>},
+    {u"usu", u"Usuarios Hacendo", &open<UsersWindow>},
+    {u"config", u"Configuración", &open<ConfigurationWindow>},
+    {u"form_acerca", u"Acerca de", &open<AboutWindow>},
+    {u"concep", u"Conceptos Contables", &open<journal::ConceptsWindow>},
+    {u"Form_apun", u"Apuntes Contables", &open<journal::EntryWindow>},
+    {u"Lis_apun", u"Seleccion Fechas Apuntes",
+     &open<listings::EntryListingWindow, listings::JournalListing>},
+    {u"Lis_apunh", u"Seleccion Fechas Apuntes Historico",
+     &open<listings::EntryListingWindow, listings::HistoryListing>},
+    {u"Ingas", u"Ingresos y Gastos",
+     &open<listings::YearlyStatementWindow, listings::JournalStatement>},
+    {u"Ingashis", u"Ingresos y Gastos Historico",
+     &open<listings::YearlyStatementWindow, listings::HistoryStatement>},
+    {u"Ingastot", u"Ingresos y Gastos Consolidado",
+     &open<listings::YearlyStatementWindow, listings::TotalStatement>},
+    {u"ingasconcep", u"Ingresos y Gastos por Conceptos", &open<listings::ConceptStatementWindow>},
 };
 
 } // namespace
 
-Opener FindOpener(QStringView name) {
-    for (const auto& [window, opener] : Openers) {
-        if (window == name)
-            return opener;
+std::span<const RegisteredWindow> RegisteredWindows() {
+    return Windows;
+}
+
+const RegisteredWindow* FindWindow(QStringView name) {
+    for (const RegisteredWindow& window : Windows) {
+        if (window.name == name)
+            return &window;
     }
     return nullptr;
 }
 
 bool RunCommand(QStringView name, widgets::Env& env) {
-    const Opener opener = FindOpener(name);
-    if (!opener)
+    const RegisteredWindow* window = FindWindow(name);
+    if (!window)
         return false;
-    opener(env);
+    window->open(env, window->name);
     return true;
 }
 

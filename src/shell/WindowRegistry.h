@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringView>
+#include <span>
 
 namespace hacendo::widgets {
 struct Env;
@@ -8,15 +9,26 @@ struct Env;
 
 namespace hacendo::shell {
 
-// Opens a window in the main window's work area, or runs a maintenance step on the open
-// company.
-using Opener = void (*)(widgets::Env& env);
+// Opens the window registered under `name` in the main window's work area, or brings the
+// open one forward; for a maintenance step, runs it on the open company.
+using Opener = void (*)(widgets::Env& env, QStringView name);
 
-// The opener registered under a window's name ("frmcarga", "Form_apun", "compactar"...), or
-// null while that window is not part of the program yet: its menu entries stay disabled.
-Opener FindOpener(QStringView name);
+// A window that a command opens: its name, which is its objectName and by which the work area
+// finds it open, its caption, and how it opens.
+struct RegisteredWindow {
+    QStringView name;
+    QStringView caption;
+    Opener open;
+};
 
-// Opens the named window; false (and nothing happens) when it has no opener.
+// Every window the menus and other windows open by name, in one list.
+std::span<const RegisteredWindow> RegisteredWindows();
+
+// The window registered under that name ("frmcarga", "Form_apun", "compactar"...), or null
+// while that window is not part of the program yet: its menu entries stay disabled.
+const RegisteredWindow* FindWindow(QStringView name);
+
+// Opens the named window; false (and nothing happens) when none is registered under it.
 bool RunCommand(QStringView name, widgets::Env& env);
 
 } // namespace hacendo::shell
