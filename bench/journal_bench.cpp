@@ -5,7 +5,7 @@
 #include "data/Database.h"
 #include "data/Regional.h"
 #include "data/Schema.h"
-#include "journal/Form_apun.h"
+#include "journal/EntryWindow.h"
 #include "widgets/Env.h"
 #include "widgets/Grid.h"
 #include "widgets/MessageService.h"
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     const long before = residentKb();
     QElapsedTimer timer;
     timer.start();
-    auto* window = workspace.open<journal::Form_apun>(env);
+    auto* window = workspace.open<journal::EntryWindow>(env);
     QApplication::processEvents(); // the grid is drawn
     const qint64 openMs = timer.elapsed();
     if (!window) {
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     auto* grid = window->findChild<widgets::Grid*>(QStringLiteral("Grid1"));
 
     timer.restart();
-    window->FillEntryGrid();
+    window->fillGrid();
     QApplication::processEvents();
     const qint64 refillMs = timer.elapsed();
 

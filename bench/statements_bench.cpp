@@ -5,8 +5,8 @@
 #include "data/Database.h"
 #include "data/Regional.h"
 #include "data/Schema.h"
-#include "listings/Ingas.h"
-#include "listings/ingasconcep.h"
+#include "listings/ConceptStatementWindow.h"
+#include "listings/YearlyStatementWindow.h"
 #include "widgets/ConceptCombo.h"
 #include "widgets/Env.h"
 #include "widgets/Grid.h"
@@ -145,9 +145,12 @@ int main(int argc, char** argv) {
         window->unload();
         QApplication::processEvents();
     };
-    statement(workspace.open<listings::Ingas>(env), "Ingas");
-    statement(workspace.open<listings::Ingashis>(env), "Ingashis");
-    statement(workspace.open<listings::Ingastot>(env), "Ingastot");
+    for (const listings::StatementKind* kind :
+         {&listings::JournalStatement, &listings::HistoryStatement, &listings::TotalStatement}) {
+        statement(workspace.open(kind->name,
+                                 [&] { return new listings::YearlyStatementWindow(env, *kind); }),
+                  qPrintable(kind->name));
+    }
 
     // For comparison: the same figures taken with one statement per month and kind.
     {
@@ -177,7 +180,7 @@ int main(int argc, char** argv) {
                     "(by month)", "E", f.median, f.worst);
     }
 
-    auto* byConcept = workspace.open<listings::ingasconcep>(env);
+    auto* byConcept = workspace.open<listings::ConceptStatementWindow>(env);
     byConcept->findChild<widgets::ConceptCombo*>("DBCombo1")->setCode(conceptCode(7));
     auto* show = byConcept->findChild<QPushButton*>("SSCommand1");
     for (const char* currency : {"E", "P"})

@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 #include "data/AppState.h"
 #include "shell/Icons.h"
-#include "shell/principal.h"
+#include "shell/Startup.h"
 #include "widgets/MessageService.h"
 
 #include <QApplication>
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     hacendo::widgets::DialogMessageService messages;
     hacendo::AppState state;
     int result = 1;
-    if (hacendo::principal::Main(state, messages))
+    if (hacendo::startup::Main(state, messages))
         result = QApplication::exec();
 
     // The windows go before the state they read.

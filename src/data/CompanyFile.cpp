@@ -111,8 +111,8 @@ CompanyFileCheck CheckCompanyFile(Database& db, CompanyFileUse use) {
 
 std::unique_ptr<Database> OpenCompanyFile(const QString& path, QString* cannotSave) {
     auto db = Database::OpenDatabase(path);
-    principal::AddPathFieldApuntes(*db);
-    principal::AddPathFieldHisapun(*db);
+    AddPathFieldApuntes(*db);
+    AddPathFieldHisapun(*db);
     const CompanyFileCheck check = CheckCompanyFile(*db, CompanyFileUse::Open);
     if (!check.usable()) {
         QString text = QStringLiteral("El archivo «%1» no sirve como archivo de empresa: %2.")

@@ -4,10 +4,7 @@
 
 #include <QFileInfo>
 
-namespace hacendo::principal {
-
-using data::Database;
-using data::EngineError;
+namespace hacendo::data {
 
 namespace {
 
@@ -73,4 +70,4 @@ bool FileExists(const QString& path) {
     return QFileInfo(path).isFile();
 }
 
-} // namespace hacendo::principal
+} // namespace hacendo::data

@@ -2,13 +2,11 @@
 
 #include <QString>
 
+// The start-up routines that need no window: the schema upgrades that bring older files to
+// the current layout, and the file test used before a document picture is loaded.
 namespace hacendo::data {
-class Database;
-}
 
-// The start-up module's routines that need no window: the schema upgrades that bring older
-// files to the current layout, and the file test used before a document picture is loaded.
-namespace hacendo::principal {
+class Database;
 
 // Adds the users table to the shared file when it has none: user name and password hash,
 // the unique key i_usuario on the name, the password field masked. Never fails.
@@ -20,4 +18,4 @@ void AddPathFieldHisapun(data::Database& companyDb);
 // True when the path names an existing plain file; false for "", a folder or a missing file.
 bool FileExists(const QString& path);
 
-} // namespace hacendo::principal
+} // namespace hacendo::data

@@ -1,7 +1,7 @@
 #include "documents/ScannerWindow.h"
 
 #include "data/AppState.h"
-#include "documents/Documentos.h"
+#include "documents/DocumentsWindow.h"
 #include "documents/ScannerSession.h"
 #include "widgets/Guard.h"
 #include "widgets/MessageService.h"
@@ -189,7 +189,7 @@ void ScannerWindow::acquired(int result) {
     // A cancelled or failed scan leaves no new file: the link goes to an older file of that
     // name, or is cleared when there is none.
     m_env.state.DocumentPath = QFileInfo::exists(m_target) ? m_target : QString();
-    if (auto* documents = m_env.workspace.find<Documentos>())
+    if (auto* documents = m_env.workspace.find<DocumentsWindow>())
         documents->showDocument();
 }
 

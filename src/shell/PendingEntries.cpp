@@ -1,6 +1,6 @@
 #include "shell/PendingEntries.h"
 
-#include "shell/Commands.h"
+#include "shell/WindowRegistry.h"
 
 #include <QString>
 

@@ -86,7 +86,7 @@ int VerticalMenu::addItem(int group, const QString& caption, const QIcon& icon) 
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     connect(button, &QToolButton::clicked, this,
-            [this, group, number] { Q_EMIT ItemClick(group, number); });
+            [this, group, number] { Q_EMIT itemClicked(group, number); });
     g.items->insertWidget(g.items->count() - 1, button);
     g.buttons.append(button);
     return number;

@@ -31,7 +31,7 @@ public:
     QToolButton* itemButton(int group, int item) const;
 
 Q_SIGNALS:
-    void ItemClick(int group, int item);
+    void itemClicked(int group, int item);
 
 private:
     struct Group {

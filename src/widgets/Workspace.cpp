@@ -14,6 +14,33 @@ Workspace::Workspace(QMdiArea* area) : QObject(area), m_area(area) {
     });
 }
 
+ChildWindow* Workspace::find(QStringView name) const {
+    for (QMdiSubWindow* sub : m_area->subWindowList()) {
+        if (sub->isHidden())
+            continue;
+        if (auto* w = qobject_cast<ChildWindow*>(sub->widget()); w && w->objectName() == name)
+            return w;
+    }
+    return nullptr;
+}
+
+ChildWindow* Workspace::open(QStringView name, const std::function<ChildWindow*()>& make) {
+    if (ChildWindow* open = find(name)) {
+        activate(open);
+        return open;
+    }
+    return loadAndAdd(make());
+}
+
+ChildWindow* Workspace::loadAndAdd(ChildWindow* window) {
+    if (!window->load()) {
+        delete window;
+        return nullptr;
+    }
+    add(window);
+    return window;
+}
+
 QMdiSubWindow* Workspace::add(ChildWindow* window) {
     auto* sub = new QMdiSubWindow;
     sub->setWidget(window);

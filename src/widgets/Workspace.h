@@ -5,11 +5,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QObject>
+#include <QStringView>
+#include <functional>
 #include <utility>
 
 namespace hacendo::widgets {
 
-// The main window's work area: it holds the child windows, one of each kind.
+// The main window's work area: it holds the child windows, one of each name.
 class Workspace final : public QObject {
     Q_OBJECT
 public:
@@ -19,8 +21,18 @@ public:
     // The main window (the work area's window), disabled while long work runs.
     QWidget* mainWindow() const { return m_area->window(); }
 
-    // The open child window of class W, if there is one. A closed window no longer counts,
-    // though the work area lists it until the event loop deletes it.
+    // The open child window with that name (its objectName), if there is one. A closed
+    // window no longer counts, though the work area lists it until the event loop deletes it.
+    ChildWindow* find(QStringView name) const;
+    template <class W> W* find(QStringView name) const { return dynamic_cast<W*>(find(name)); }
+
+    // Brings the open child window named `name` to the front as it is, or makes one with
+    // `make` (a new window of that name), loads it and shows it. Returns null when the new
+    // window refused to open.
+    ChildWindow* open(QStringView name, const std::function<ChildWindow*()>& make);
+
+    // The same for a class of window that has only one name: the open window of class W, and
+    // a new one made with (env, args...).
     template <class W> W* find() const {
         for (QMdiSubWindow* sub : m_area->subWindowList()) {
             if (sub->isHidden())
@@ -30,21 +42,12 @@ public:
         }
         return nullptr;
     }
-
-    // Opens the window of class W, made with (env, args...), or brings the open one to the
-    // front as it is. Returns null when the window refused to open.
     template <class W, class... Args> W* open(Env& env, Args&&... args) {
         if (W* open = find<W>()) {
             activate(open);
             return open;
         }
-        auto* window = new W(env, std::forward<Args>(args)...);
-        if (!window->load()) {
-            delete window;
-            return nullptr;
-        }
-        add(window);
-        return window;
+        return static_cast<W*>(loadAndAdd(new W(env, std::forward<Args>(args)...)));
     }
 
     // Shows a new child window at the top of the work area, centred horizontally, active.
@@ -57,6 +60,9 @@ Q_SIGNALS:
     void windowsChanged();
 
 private:
+    // Loads a new window and shows it; deletes it and returns null when it refuses to open.
+    ChildWindow* loadAndAdd(ChildWindow* window);
+
     QMdiArea* m_area;
 };
 

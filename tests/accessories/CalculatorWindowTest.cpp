@@ -1,7 +1,7 @@
 #include "WindowFixture.h"
 
 #include "accessories/CalculatorWindow.h"
-#include "shell/Commands.h"
+#include "shell/WindowRegistry.h"
 
 #include <QLabel>
 #include <QPushButton>

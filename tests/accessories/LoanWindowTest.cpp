@@ -2,7 +2,7 @@
 
 #include "accessories/LoanCalculatorWindow.h"
 #include "data/Regional.h"
-#include "shell/Commands.h"
+#include "shell/WindowRegistry.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
 

@@ -1,8 +1,8 @@
 #include "ProgramRun.h"
 #include "WindowFixture.h"
 
-#include "shell/form_acerca.h"
-#include "shell/frmSplash.h"
+#include "shell/AboutWindow.h"
+#include "shell/LoginWindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,14 +189,14 @@ TEST_F(IconWindows, TheSplashTheAboutWindowAndTheDesktopShowTheSameIcon) {
                        QStringLiteral(".png"));
     const int close = 24; // the same drawing, rasterised on a different path
 
-    shell::frmSplash splash(state, messages);
+    shell::LoginWindow splash(state, messages);
     const QLabel* splashLogo = splash.findChild<QLabel*>(QStringLiteral("imgLogo"));
     ASSERT_NE(splashLogo, nullptr);
     const QImage splashPicture = splashLogo->pixmap().toImage();
     EXPECT_LE(difference(splashPicture, drawnFromSvg(svg, splashPicture.width())), close);
     EXPECT_LE(difference(splash.windowIcon().pixmap(64).toImage(), png64), close);
 
-    shell::form_acerca about(env);
+    shell::AboutWindow about(env);
     const QLabel* aboutLogo = about.findChild<QLabel*>(QStringLiteral("Image1"));
     ASSERT_NE(aboutLogo, nullptr);
     const QImage aboutPicture = aboutLogo->pixmap().toImage();

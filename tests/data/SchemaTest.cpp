@@ -91,7 +91,7 @@ TEST(Schema, EveryTableKeepsItsFieldOrder) {
 
     auto shared = Database::OpenDatabase(folder.file(SharedFile));
     EXPECT_EQ(fieldNames(*shared, QStringLiteral("EMPRESAS")), QStringList({"codigo", "nombre"}));
-    principal::CreateUsersTable(*shared);
+    data::CreateUsersTable(*shared);
     EXPECT_EQ(fieldNames(*shared, QStringLiteral("usuarios")),
               QStringList({"usuario", "contraseña"}));
 }
@@ -104,7 +104,7 @@ protected:
 
 TEST_F(Upgrades, TheSharedFileGainsTheUsersTableWithItsKeyAndMask) {
     auto shared = Database::OpenDatabase(folder.file(SharedFile));
-    principal::CreateUsersTable(*shared);
+    data::CreateUsersTable(*shared);
     const TableDef users = shared->TableDefs(QStringLiteral("usuarios"));
     ASSERT_EQ(users.Indexes().size(), 1u);
     EXPECT_EQ(users.Indexes()[0].name, u"i_usuario");
@@ -133,7 +133,7 @@ TEST_F(Upgrades, AnExistingUsersTableIsNotTouched) {
     users.AppendField(users.CreateField(QStringLiteral("contraseña"), dbText, 10));
     shared->AppendTableDef(users);
     shared->Execute(QStringLiteral("INSERT INTO usuarios VALUES ('ana', '')"));
-    principal::CreateUsersTable(*shared);
+    data::CreateUsersTable(*shared);
     const TableDef after = shared->TableDefs(QStringLiteral("usuarios"));
     EXPECT_TRUE(after.Indexes().empty());
     EXPECT_EQ(after.Fields(QStringLiteral("contraseña")).size, 10);
@@ -152,8 +152,8 @@ TEST_F(Upgrades, APathFieldIsAddedOnlyWhereItIsMissing) {
     EXPECT_EQ(fieldNames(*company, QStringLiteral("hisapun")).size(), 7);
     const QString apuntesBefore = fieldNames(*company, QStringLiteral("apuntes")).join(u',');
 
-    principal::AddPathFieldApuntes(*company);
-    principal::AddPathFieldHisapun(*company);
+    data::AddPathFieldApuntes(*company);
+    data::AddPathFieldHisapun(*company);
 
     EXPECT_EQ(fieldNames(*company, QStringLiteral("apuntes")).join(u','), apuntesBefore);
     EXPECT_EQ(fieldNames(*company, QStringLiteral("hisapun")).last(), u"path");
@@ -166,7 +166,7 @@ TEST_F(Upgrades, APathFieldIsAddedOnlyWhereItIsMissing) {
     old.Fields(7).SetValue(QString());
     old.Update();
 
-    principal::AddPathFieldHisapun(*company); // a second run changes nothing
+    data::AddPathFieldHisapun(*company); // a second run changes nothing
     EXPECT_EQ(fieldNames(*company, QStringLiteral("hisapun")).size(), 8);
 }
 
@@ -176,12 +176,12 @@ TEST(FileExistsTest, OnlyExistingPlainFiles) {
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    EXPECT_TRUE(principal::FileExists(file));
-    EXPECT_FALSE(principal::FileExists(dir.path()));
-    EXPECT_FALSE(principal::FileExists(QString()));
-    EXPECT_FALSE(principal::FileExists(QStringLiteral("/no/hay/tal/unidad/recibo.jpg")));
+    EXPECT_TRUE(data::FileExists(file));
+    EXPECT_FALSE(data::FileExists(dir.path()));
+    EXPECT_FALSE(data::FileExists(QString()));
+    EXPECT_FALSE(data::FileExists(QStringLiteral("/no/hay/tal/unidad/recibo.jpg")));
     QFile::remove(file);
-    EXPECT_FALSE(principal::FileExists(file));
+    EXPECT_FALSE(data::FileExists(file));
 }
 
 class Numbering : public test::StateFixture {};

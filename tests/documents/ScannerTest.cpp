@@ -1,6 +1,6 @@
 #include "WindowFixture.h"
 
-#include "documents/Documentos.h"
+#include "documents/DocumentsWindow.h"
 #include "documents/PictureBox.h"
 #include "documents/ScannerSession.h"
 #include "documents/ScannerWindow.h"
@@ -69,7 +69,7 @@ protected:
     }
 
     ScannerWindow* open() {
-        documents = workspace->open<Documentos>(env);
+        documents = workspace->open<DocumentsWindow>(env);
         test::settle();
         EXPECT_NE(documents, nullptr);
         auto* adquirir = documents->findChild<QPushButton*>(QStringLiteral("Adquirir"));
@@ -112,7 +112,7 @@ protected:
             QStringLiteral("UPDATE %1 SET path = ? WHERE apunte = ?").arg(table), {path, number});
     }
 
-    Documentos* documents = nullptr;
+    DocumentsWindow* documents = nullptr;
     ScannerWindow* scanner = nullptr;
     ScannerSession* session = nullptr;
 };

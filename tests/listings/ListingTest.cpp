@@ -2,7 +2,7 @@
 #include "SpoolReader.h"
 #include "WindowFixture.h"
 
-#include "listings/Lis_apun.h"
+#include "listings/EntryListingWindow.h"
 #include "report/PreviewWindow.h"
 
 #include <QApplication>
@@ -19,14 +19,19 @@ using test::focusOn;
 using test::Left;
 using test::Right;
 using test::typeInto;
+using widgets::ChildWindow;
 
 namespace {
 
 // A listing window on a fresh company whose spool is written in the data folder.
 class ListingTest : public test::WindowFixture {
 protected:
-    template <class W> W* openListing() {
-        W* w = workspace->open<W>(env);
+    // The listing of that kind, under its name.
+    ChildWindow* openNamed(const ListingKind& kind) {
+        return workspace->open(kind.name, [&] { return new EntryListingWindow(env, kind); });
+    }
+    ChildWindow* openListing(const ListingKind& kind) {
+        ChildWindow* w = openNamed(kind);
         from = child<QLineEdit>("fechaini");
         to = child<QLineEdit>("fechafin");
         list = child<QPushButton>("SSCommand1");
@@ -88,7 +93,7 @@ TEST_F(ListingTest, OneDayWithItsTotal) {
     addEntry("apuntes", 2, QDate(2003, 5, 1), "INT", "Intereses", 5, 0.03, "I");
     addEntry("apuntes", 3, QDate(2003, 5, 1), "PAN", "Pan", 7, 0.04, "G");
     addEntry("apuntes", 4, QDate(2003, 5, 2), "PAN", "Otro dia", 9, 0.05, "G");
-    openListing<Lis_apun>();
+    openListing(JournalListing);
 
     listRange("01/05/2003", "01/05/2003");
 
@@ -111,7 +116,7 @@ TEST_F(ListingTest, OneDayWithItsTotal) {
 TEST_F(ListingTest, DatesGroupWithABlankLineBetweenThemInTheHistory) {
     addEntry("hisapun", 1, QDate(2001, 2, 3), "NOM", "Nomina", 16639, 100, "I");
     addEntry("hisapun", 2, QDate(2001, 2, 4), "PAN", "Pan", 166, 1, "G");
-    openListing<Lis_apunh>();
+    openListing(HistoryListing);
 
     listRange("01-01-2001", "31/12/2001");
 
@@ -143,7 +148,7 @@ TEST_F(ListingTest, AmountsInTheWorkingCurrency) {
         const char* income;
         const char* expense;
     } cases[] = {{"E", "7.419,84", "1.234,50"}, {"P", "1.234.567", "205.402"}};
-    openListing<Lis_apun>();
+    openListing(JournalListing);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.currency);
         state.currency.WorkingCurrency = QString::fromLatin1(c.currency);
@@ -158,7 +163,7 @@ TEST_F(ListingTest, AmountsInTheWorkingCurrency) {
 
 TEST_F(ListingTest, FortyTwoEntriesOfADatePushItsTotalToTheNextPage) {
     addSameDay(1, 42, QDate(2004, 3, 5));
-    openListing<Lis_apun>();
+    openListing(JournalListing);
 
     listRange("05/03/2004", "05/03/2004");
 
@@ -185,7 +190,7 @@ TEST_F(ListingTest, FortyTwoEntriesOfADatePushItsTotalToTheNextPage) {
 
 TEST_F(ListingTest, PageTwelveOfCasa) {
     addSameDay(1, 11 * 42 + 1, QDate(2004, 3, 5));
-    openListing<Lis_apun>();
+    openListing(JournalListing);
 
     listRange("05/03/2004", "05/03/2004");
 
@@ -200,7 +205,7 @@ TEST_F(ListingTest, PageTwelveOfCasa) {
 TEST_F(ListingTest, DescriptionsThatReadLikePageCommandsListNoPages) {
     addEntry("apuntes", 1, QDate(2003, 5, 1), "FIN", "#endpage", 10, 0.06, "I");
     addEntry("apuntes", 2, QDate(2003, 5, 1), "INI", "#startpage", 7, 0.04, "G");
-    openListing<Lis_apun>();
+    openListing(JournalListing);
 
     listRange("01/05/2003", "01/05/2003");
 
@@ -220,7 +225,7 @@ TEST_F(ListingTest, DescriptionsThatReadLikePageCommandsListNoPages) {
 
 TEST_F(ListingTest, NoEntriesInTheRange) {
     addEntry("apuntes", 1, QDate(2003, 5, 2), "PAN", "Pan", 7, 0.04, "G");
-    openListing<Lis_apun>();
+    openListing(JournalListing);
 
     listRange("01/05/2003", "01/05/2003");
 
@@ -233,7 +238,7 @@ TEST_F(ListingTest, NoEntriesInTheRange) {
 }
 
 TEST_F(ListingTest, BadDatesKeepTheFocusAndWriteNothing) {
-    openListing<Lis_apun>();
+    openListing(JournalListing);
     QFile marker(QDir::current().filePath("_$$_TEMP.TMP"));
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.write("antes\r\n");
@@ -270,7 +275,7 @@ TEST_P(ListingOn, RangesAreReadDayFirst) {
     addEntry("apuntes", 1, QDate(2004, 3, 5), "NOM", "cinco de marzo", 10, 0.06, "I");
     addEntry("apuntes", 2, QDate(2004, 3, 25), "NOM", "veinticinco de marzo", 10, 0.06, "I");
     addEntry("apuntes", 3, QDate(2004, 5, 3), "NOM", "tres de mayo", 10, 0.06, "I");
-    openListing<Lis_apun>();
+    openListing(JournalListing);
     struct Case {
         const char* from;
         const char* to;
@@ -305,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(Systems, ListingOn,
 
 TEST_F(ListingTest, OpensWithTodayAndClosingClearsTheSpool) {
     addEntry("apuntes", 1, QDate::currentDate(), "PAN", "Pan", 7, 0.04, "G");
-    auto* window = openListing<Lis_apun>();
+    auto* window = openListing(JournalListing);
     const QString today = QDate::currentDate().toString("dd/MM/yyyy");
     EXPECT_EQ(from->text(), today);
     EXPECT_EQ(to->text(), today);
@@ -321,10 +326,11 @@ TEST_F(ListingTest, OpensWithTodayAndClosingClearsTheSpool) {
 }
 
 TEST_F(ListingTest, EachListingOpensOnce) {
-    auto* journal = workspace->open<Lis_apun>(env);
-    auto* history = workspace->open<Lis_apunh>(env);
-    EXPECT_NE(static_cast<QWidget*>(journal), static_cast<QWidget*>(history));
-    EXPECT_EQ(workspace->open<Lis_apun>(env), journal);
+    auto* journal = openNamed(JournalListing);
+    auto* history = openNamed(HistoryListing);
+    EXPECT_NE(journal, history);
+    EXPECT_EQ(openNamed(JournalListing), journal);
+    EXPECT_EQ(workspace->find(u"Lis_apunh"), history);
     EXPECT_EQ(workspace->openCount(), 2);
     EXPECT_EQ(journal->windowTitle(), "Seleccion Fechas Apuntes");
     EXPECT_EQ(history->windowTitle(), "Seleccion Fechas Apuntes Historico");

@@ -1,7 +1,7 @@
 #include "WindowFixture.h"
 
-#include "listings/Ingas.h"
-#include "listings/Lis_apun.h"
+#include "listings/EntryListingWindow.h"
+#include "listings/YearlyStatementWindow.h"
 #include "report/PreviewWindow.h"
 #include "report/PrintDialog.h"
 
@@ -32,8 +32,11 @@ class ReportReturn : public test::WindowFixture {
 protected:
     ReportReturn() {
         addEntry("apuntes", 1, QDate::currentDate(), "PAN", "Pan", 7, 0.04, "G");
-        listing = workspace->open<Lis_apun>(env);
-        statement = workspace->open<Ingas>(env);
+        listing = workspace->open(JournalListing.name,
+                                  [&] { return new EntryListingWindow(env, JournalListing); });
+        statement = workspace->open(JournalStatement.name, [&] {
+            return new YearlyStatementWindow(env, JournalStatement);
+        });
         settle();
     }
 
@@ -71,8 +74,8 @@ protected:
     report::PreviewWindow* preview() const { return workspace->find<report::PreviewWindow>(); }
     report::PrintDialog* printDialog() const { return workspace->find<report::PrintDialog>(); }
 
-    Lis_apun* listing;
-    Ingas* statement;
+    widgets::ChildWindow* listing;
+    widgets::ChildWindow* statement;
 };
 
 class ReportReturnTest : public ReportReturn, public ::testing::WithParamInterface<Case> {};

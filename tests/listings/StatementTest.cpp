@@ -3,9 +3,9 @@
 #include "WindowFixture.h"
 
 #include "data/Database.h"
-#include "listings/Ingas.h"
+#include "listings/ConceptStatementWindow.h"
 #include "listings/MonthSums.h"
-#include "listings/ingasconcep.h"
+#include "listings/YearlyStatementWindow.h"
 #include "widgets/ConceptCombo.h"
 #include "widgets/Grid.h"
 
@@ -20,17 +20,21 @@ using test::focusOn;
 using test::Left;
 using test::Right;
 using test::typeInto;
+using widgets::ChildWindow;
 
 namespace {
 
 class StatementTest : public test::WindowFixture {
 protected:
-    template <class W> W* openStatement() {
-        W* w = workspace->open<W>(env);
+    // The yearly statement of that kind, under its name.
+    void openStatement(const StatementKind& kind) {
+        shown(workspace->open(kind.name, [&] { return new YearlyStatementWindow(env, kind); }));
+    }
+    void openConceptStatement() { shown(workspace->open<ConceptStatementWindow>(env)); }
+    void shown(ChildWindow* w) {
         window = w;
-        year = w->template findChild<QLineEdit*>("Text1");
-        grid = w->template findChild<widgets::Grid*>("Grid1");
-        return w;
+        year = w->findChild<QLineEdit*>("Text1");
+        grid = w->findChild<widgets::Grid*>("Grid1");
     }
 
     // Types the year and leaves the box, as the "Calcular" button makes one do.
@@ -64,7 +68,7 @@ protected:
 };
 
 TEST_F(StatementTest, OpensWithTheMonthGridAndThisYear) {
-    openStatement<Ingas>();
+    openStatement(JournalStatement);
     EXPECT_EQ(year->text(), QString::number(QDate::currentDate().year()));
     EXPECT_EQ(year->maxLength(), 4);
     ASSERT_EQ(grid->Rows(), 14);
@@ -85,7 +89,7 @@ TEST_F(StatementTest, AYearWithoutEntriesShowsZeroEverywhere) {
         const char* currency;
         const char* zero;
     } cases[] = {{"E", "0,00"}, {"P", "0"}};
-    openStatement<Ingas>();
+    openStatement(JournalStatement);
     for (const Case& c : cases) {
         state.currency.WorkingCurrency = QString::fromLatin1(c.currency);
         fillYear("2004");
@@ -98,7 +102,7 @@ TEST_F(StatementTest, ProfitOfTheMonthAndTheYear) {
     addEntry("apuntes", 2, QDate(2004, 1, 31), "LUZ", "Luz", 41638, 250.25, "G");
     addEntry("apuntes", 3, QDate(2004, 12, 31), "LUZ", "Luz", 83193, 500, "G");
     addEntry("hisapun", 4, QDate(2004, 1, 10), "NOM", "No cuenta en el diario", 16639, 100, "I");
-    openStatement<Ingas>();
+    openStatement(JournalStatement);
     fillYear("2004");
     EXPECT_EQ(line(1), QStringList({"ENERO", "1.000,50", "250,25", "750,25"}));
     EXPECT_EQ(line(2), QStringList({"FEBRERO", "0,00", "0,00", "0,00"}));
@@ -117,12 +121,12 @@ TEST_F(StatementTest, TheHistoryAloneOrAddedToTheJournal) {
     addEntry("hisapun", 2, QDate(2004, 6, 2), "NOM", "Nomina", 40, 0.24, "I");
     addEntry("hisapun", 3, QDate(2004, 7, 2), "LUZ", "Luz", 30, 0.18, "G");
 
-    openStatement<Ingashis>();
+    openStatement(HistoryStatement);
     fillYear("2004");
     EXPECT_EQ(line(6), QStringList({"JUNIO", "40", "0", "40"}));
     EXPECT_EQ(line(13), QStringList({"TOTALES", "40", "30", "10"}));
 
-    openStatement<Ingastot>();
+    openStatement(TotalStatement);
     fillYear("2004");
     EXPECT_EQ(line(6), QStringList({"JUNIO", "140", "0", "140"}));
     EXPECT_EQ(line(7), QStringList({"JULIO", "0", "30", "-30"}));
@@ -157,7 +161,7 @@ TEST_P(StatementOn, EntriesCountInTheMonthTheirDateNames) {
         rs.Fields(6).SetValue(QString::fromLatin1(t.kind));
         rs.Update();
     }
-    openStatement<Ingas>();
+    openStatement(JournalStatement);
     EXPECT_EQ(YearOf(year->text()), QDate::currentDate().year());
     fillYear("2004");
     EXPECT_FALSE(year->hasFocus());
@@ -173,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Systems, StatementOn,
                          test::NameOfCase());
 
 TEST_F(StatementTest, AYearThatIsNotANumberKeepsTheFocusAndFillsNothing) {
-    openStatement<Ingas>();
+    openStatement(JournalStatement);
     for (const QString bad : {"abcd", "", "20,5"}) {
         typeInto(year, bad);
         focusOn(grid);
@@ -186,7 +190,7 @@ TEST_F(StatementTest, AYearThatIsNotANumberKeepsTheFocusAndFillsNothing) {
 }
 
 TEST_F(StatementTest, EnterInTheYearFillsTheGrid) {
-    openStatement<Ingas>();
+    openStatement(JournalStatement);
     typeInto(year, "2004");
     test::pressKey(year, Qt::Key_Return);
     EXPECT_FALSE(year->hasFocus());
@@ -196,7 +200,7 @@ TEST_F(StatementTest, EnterInTheYearFillsTheGrid) {
 TEST_F(StatementTest, TheReportPrintsTheGridOnOnePage) {
     addEntry("hisapun", 1, QDate(2004, 1, 10), "NOM", "Nomina", 166469, 1000.50, "I");
     addEntry("apuntes", 2, QDate(2004, 1, 31), "LUZ", "Luz", 41638, 250.25, "G");
-    openStatement<Ingastot>();
+    openStatement(TotalStatement);
     typeInto(year, "2004");
     // Pressing "Imprimir" leaves the year box: the grid fills, then prints.
     test::click(button("SSCommand2"));
@@ -222,7 +226,7 @@ TEST_F(StatementTest, TheReportPrintsTheGridOnOnePage) {
 }
 
 TEST_F(StatementTest, AReportBeforeFillingPrintsTheMonthNamesOnly) {
-    openStatement<Ingashis>();
+    openStatement(HistoryStatement);
     button("SSCommand2")->click(); // the year box is never left
 
     const QStringList lines = test::SpoolLines();
@@ -243,12 +247,12 @@ TEST_F(StatementTest, AReportBeforeFillingPrintsTheMonthNamesOnly) {
 }
 
 TEST_F(StatementTest, SalirClosesAndLeavesTheSpool) {
-    openStatement<Ingas>();
+    openStatement(JournalStatement);
     button("SSCommand2")->click();
     const QStringList before = test::SpoolLines();
     ASSERT_FALSE(before.isEmpty());
     test::click(button("SSCommand1"));
-    EXPECT_EQ(workspace->find<Ingas>(), nullptr);
+    EXPECT_EQ(workspace->find(u"Ingas"), nullptr);
     EXPECT_EQ(test::SpoolLines(), before);
 }
 
@@ -271,7 +275,7 @@ TEST_F(ConceptStatementTest, JournalAndHistoryOfOneConcept) {
     addEntry("apuntes", 3, QDate(2004, 3, 5), "AGUA", "Agua", 70, 0.42, "I");
     addEntry("hisapun", 4, QDate(2005, 3, 4), "LUZ", "Luz", 20, 0.12, "I");
     addEntry("hisapun", 5, QDate(2004, 8, 4), "LUZ", "Luz", 30, 0.18, "G");
-    openStatement<ingasconcep>();
+    openConceptStatement();
     auto* combo = child<widgets::ConceptCombo>("DBCombo1");
     EXPECT_EQ(combo->count(), 2);
     EXPECT_EQ(button("SSCommand1")->toolTip(), "Mostrar Datos");
@@ -290,7 +294,7 @@ TEST_F(ConceptStatementTest, JournalAndHistoryOfOneConcept) {
 }
 
 TEST_F(ConceptStatementTest, AYearThatIsNotANumberLeavesTheGridAsItWas) {
-    openStatement<ingasconcep>();
+    openConceptStatement();
     show("2004", "LUZ");
     const QStringList before = amounts();
     EXPECT_EQ(before, QStringList(39, "0,00"));

@@ -5,7 +5,7 @@
 #include "data/DataFolder.h"
 #include "data/Database.h"
 #include "data/Schema.h"
-#include "shell/MDIForm1.h"
+#include "shell/MainWindow.h"
 #include "widgets/Workspace.h"
 
 #include <QDir>
@@ -83,7 +83,7 @@ protected:
         return given;
     }
 
-    shell::MDIForm1* main = nullptr;
+    shell::MainWindow* main = nullptr;
     QWidget* window = nullptr;
     QLineEdit* code = nullptr;
     QLineEdit* name = nullptr;

@@ -3,7 +3,7 @@
 
 #include "data/DataFolder.h"
 #include "data/Money.h"
-#include "shell/MDIForm1.h"
+#include "shell/MainWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -36,7 +36,7 @@ protected:
         return {rs.Fields(0).Text(), rs.Fields(1).Number()};
     }
 
-    shell::MDIForm1* main = nullptr;
+    shell::MainWindow* main = nullptr;
     QWidget* window = nullptr;
     QRadioButton* pesetas = nullptr;
     QRadioButton* euros = nullptr;

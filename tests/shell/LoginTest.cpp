@@ -1,9 +1,9 @@
 #include "ShellFixture.h"
 #include "WindowFixture.h"
 
-#include "shell/MDIForm1.h"
+#include "shell/LoginWindow.h"
+#include "shell/MainWindow.h"
 #include "shell/Passwords.h"
-#include "shell/frmSplash.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -23,7 +23,7 @@ protected:
 
     void startAtLogin() {
         ASSERT_TRUE(start());
-        login = splash();
+        login = loginWindow();
         ASSERT_NE(login, nullptr);
         ASSERT_EQ(mainWindow(), nullptr);
         name = login->findChild<QLineEdit*>(QStringLiteral("txtUserName"));
@@ -39,7 +39,7 @@ protected:
         test::pressKey(name, Qt::Key_Return);
     }
 
-    shell::frmSplash* login = nullptr;
+    shell::LoginWindow* login = nullptr;
     QLineEdit* name = nullptr;
     QLineEdit* password = nullptr;
     QPushButton* accept = nullptr;
@@ -49,7 +49,7 @@ protected:
 TEST_F(Login, WithNoUsersTheProgramOpensStraightAway) {
     test::TempFolder empty;
     ASSERT_TRUE(start(empty.path()));
-    EXPECT_EQ(splash(), nullptr);
+    EXPECT_EQ(loginWindow(), nullptr);
     ASSERT_NE(mainWindow(), nullptr);
     EXPECT_TRUE(messages.shown.isEmpty());
 }
@@ -65,7 +65,7 @@ TEST_F(Login, EnterMovesOnAndValidatesTheName) {
     EXPECT_EQ(QApplication::focusWidget(), accept);
     test::pressKey(accept, Qt::Key_Return);
     EXPECT_NE(mainWindow(), nullptr);
-    EXPECT_EQ(splash(), nullptr);
+    EXPECT_EQ(loginWindow(), nullptr);
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(ends, 0);
 }

@@ -2,11 +2,12 @@
 #include "WindowFixture.h"
 
 #include "data/DataFolder.h"
-#include "shell/Commands.h"
-#include "shell/MDIForm1.h"
+#include "shell/MainWindow.h"
 #include "shell/VerticalMenu.h"
+#include "shell/WindowRegistry.h"
 #include "widgets/Workspace.h"
 
+#include <QDate>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace hacendo;
@@ -56,7 +58,7 @@ public: // the guard cases below drive it through lambdas
         return found;
     }
 
-    shell::MDIForm1* main = nullptr;
+    shell::MainWindow* main = nullptr;
 };
 
 TEST_F(MainWindow, TheMenuBarHoldsEveryCommand) {
@@ -128,19 +130,68 @@ const std::pair<const char*, const char*> MenuWindows[] = {
     {"Acerca de ...", "form_acerca"},
 };
 
+// Every window of the program that a command opens by name, with its caption: a new window
+// is one line in the registry and one line here.
+const std::pair<const char*, const char*> Registered[] = {
+    {"frmcarga", "Mantenimiento Empresas"},
+    {"usu", "Usuarios Hacendo"},
+    {"config", "Configuración"},
+    {"form_acerca", "Acerca de"},
+    {"concep", "Conceptos Contables"},
+    {"Form_apun", "Apuntes Contables"},
+    {"Lis_apun", "Seleccion Fechas Apuntes"},
+    {"Lis_apunh", "Seleccion Fechas Apuntes Historico"},
+    {"Ingas", "Ingresos y Gastos"},
+    {"Ingashis", "Ingresos y Gastos Historico"},
+    {"Ingastot", "Ingresos y Gastos Consolidado"},
+    {"ingasconcep", "Ingresos y Gastos por Conceptos"},
+    {"prestam", "Calculo Prestamos"},
+    {"Calc", "Calculadora"},
+};
+
+bool isRegistered(const char* window) {
+    for (const auto& [name, caption] : Registered) {
+        if (qstrcmp(name, window) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The window each vertical item opens, by group and item; the other items run a step.
+const std::pair<std::pair<int, int>, const char*> VerticalWindows[] = {
+    {{1, 1}, "frmcarga"},   {{1, 2}, "config"},      {{1, 4}, "usu"},        {{2, 1}, "compactar"},
+    {{2, 2}, "Form_consu"}, {{2, 3}, "form_conver"}, {{2, 4}, "reparar"},    {{2, 5}, "creocop1"},
+    {{2, 6}, "rescop1"},    {{3, 1}, "Form_apun"},   {{3, 2}, "concep"},     {{3, 3}, "Form_prev"},
+    {{3, 4}, "Form_perio"}, {{3, 5}, "sincron"},     {{4, 1}, "prestam"},    {{4, 2}, "Calc"},
+    {{5, 1}, "apunconcep"}, {{5, 2}, "estaconcep"},  {{5, 3}, "grapconcep"},
+};
+
+TEST_F(MainWindow, TheRegistryHoldsEveryWindowOnce) {
+    QStringList registered;
+    for (const shell::RegisteredWindow& window : shell::RegisteredWindows())
+        registered.append(window.name.toString() + u'|' + window.caption.toString());
+    QStringList expected;
+    for (const auto& [name, caption] : Registered)
+        expected.append(QString::fromUtf8(name) + u'|' + QString::fromUtf8(caption));
+    EXPECT_EQ(registered, expected);
+    for (const auto& [name, caption] : Registered) {
+        const shell::RegisteredWindow* window = shell::FindWindow(QString::fromLatin1(name));
+        ASSERT_NE(window, nullptr) << name;
+        EXPECT_EQ(window->name, QString::fromLatin1(name));
+    }
+    EXPECT_EQ(shell::FindWindow(u"Form_consu"), nullptr);
+}
+
 TEST_F(MainWindow, AnEntryIsEnabledExactlyWhenItsWindowExists) {
     ASSERT_NE(main, nullptr);
-    for (const char* window : {"frmcarga", "usu", "config", "form_acerca"})
-        EXPECT_NE(shell::FindOpener(QString::fromLatin1(window)), nullptr) << window;
     for (const char* always : {"Salir", "Mosaico Vertical", "Mosaico Horizontal", "Temas de Ayuda"})
         EXPECT_TRUE(menuAction(QString::fromUtf8(always))->isEnabled()) << always;
 
     for (const auto& [caption, window] : MenuWindows) {
-        const bool exists = shell::FindOpener(QString::fromLatin1(window)) != nullptr;
         QAction* action = menuAction(QString::fromUtf8(caption));
         ASSERT_NE(action, nullptr) << caption;
-        EXPECT_EQ(action->isEnabled(), exists) << caption;
-        if (exists)
+        EXPECT_EQ(action->isEnabled(), isRegistered(window)) << caption;
+        if (isRegistered(window))
             continue;
         // An entry whose window is not built opens nothing, not even an empty window.
         main->runMenuEntry(QString::fromUtf8(caption));
@@ -150,18 +201,77 @@ TEST_F(MainWindow, AnEntryIsEnabledExactlyWhenItsWindowExists) {
     EXPECT_TRUE(messages.shown.isEmpty());
 
     shell::VerticalMenu* menu = main->verticalMenu();
-    for (int g = 1; g <= menu->groupCount(); ++g) {
-        for (int i = 1; i <= menu->itemCount(g); ++i) {
-            if (menu->itemButton(g, i)->isEnabled())
-                continue;
-            main->VerticalMenu2_ItemClick(g, i);
-            test::settle();
-            EXPECT_TRUE(openWindows().isEmpty()) << g << "," << i;
-        }
+    for (const auto& [where, window] : VerticalWindows) {
+        const auto [group, item] = where;
+        EXPECT_EQ(menu->itemButton(group, item)->isEnabled(), isRegistered(window)) << window;
+        if (isRegistered(window))
+            continue;
+        main->runVerticalItem(group, item);
+        test::settle();
+        EXPECT_TRUE(openWindows().isEmpty()) << window;
     }
-    EXPECT_TRUE(menu->itemButton(1, 2)->isEnabled()); // Moneda
-    EXPECT_EQ(menu->itemButton(3, 1)->isEnabled(),
-              shell::FindOpener(u"Form_apun") != nullptr); // Apuntes
+    for (const auto& [group, item] : {std::pair{1, 3}, {1, 5}})
+        EXPECT_TRUE(menu->itemButton(group, item)->isEnabled()); // Ayuda and Salir
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// Each enabled entry and item opens the window of its name, with the registered caption, and
+// only that one.
+TEST_F(MainWindow, EveryEnabledEntryOpensItsWindowByName) {
+    ASSERT_NE(main, nullptr);
+    // The entry window opens only on a company with concepts; one entry spares its notice of
+    // an empty journal.
+    state.CompanyDb->Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('VAR', 'Varios')"));
+    state.CompanyDb->Execute(
+        QStringLiteral("INSERT INTO apuntes VALUES (1, ?, 'VAR', 'Varios', 100, 0.6, 'G', '')"),
+        {QDate(2004, 3, 1)});
+    const auto captionOf = [](const char* window) {
+        for (const auto& [name, caption] : Registered) {
+            if (qstrcmp(name, window) == 0)
+                return QString::fromUtf8(caption);
+        }
+        return QString();
+    };
+    const auto opened = [&](const char* window, const std::string& where) {
+        EXPECT_EQ(openWindows().join(u',').toStdString(), window) << where;
+        QMdiSubWindow* active = main->area()->activeSubWindow();
+        ASSERT_NE(active, nullptr) << where;
+        EXPECT_EQ(active->widget()->objectName().toStdString(), window) << where;
+        EXPECT_EQ(active->windowTitle().toStdString(), captionOf(window).toStdString()) << where;
+        main->area()->closeAllSubWindows();
+        test::settle();
+        EXPECT_TRUE(openWindows().isEmpty()) << where;
+    };
+
+    int opens = 0;
+    for (const auto& [caption, window] : MenuWindows) {
+        QAction* action = menuAction(QString::fromUtf8(caption));
+        ASSERT_NE(action, nullptr) << caption;
+        if (!action->isEnabled())
+            continue;
+        trigger(QString::fromUtf8(caption));
+        opened(window, caption);
+        ++opens;
+    }
+    shell::VerticalMenu* menu = main->verticalMenu();
+    for (const auto& [where, window] : VerticalWindows) {
+        const auto [group, item] = where;
+        if (!menu->itemButton(group, item)->isEnabled())
+            continue;
+        clickItem(group, item);
+        opened(window, std::to_string(group) + "," + std::to_string(item));
+        ++opens;
+    }
+    // Every registered window is reached from a menu entry.
+    for (const auto& [name, caption] : Registered) {
+        EXPECT_TRUE(std::any_of(
+            std::begin(MenuWindows), std::end(MenuWindows),
+            [name = name](const auto& entry) { return qstrcmp(entry.second, name) == 0; }))
+            << name;
+    }
+    EXPECT_GE(opens, int(std::size(Registered)));
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(ends, 0);
 }
 
 TEST_F(MainWindow, TheVerticalMenuHasFiveGroupsAndDispatchesByGroupAndItem) {
@@ -192,7 +302,7 @@ TEST_F(MainWindow, TheVerticalMenuHasFiveGroupsAndDispatchesByGroupAndItem) {
         test::settle();
     }
     for (const auto& [group, item] : {std::pair{0, 1}, {1, 6}, {6, 1}, {4, 3}})
-        main->VerticalMenu2_ItemClick(group, item);
+        main->runVerticalItem(group, item);
     test::settle();
     EXPECT_TRUE(openWindows().isEmpty());
     EXPECT_TRUE(messages.shown.isEmpty());
@@ -223,8 +333,7 @@ TEST_F(MainWindow, TheGuardsRefuseWhileAWindowIsOpen) {
         {[](MainWindow& t) { t.clickItem(1, 1); }, CompanyGuard, "frmcarga"},
         {[](MainWindow& t) { t.main->runMenuEntry(u"Restaurar Copia Seguridad"); },
          RestoreMenuGuard, "rescop1"},
-        {[](MainWindow& t) { t.main->VerticalMenu2_ItemClick(2, 6); }, RestoreButtonGuard,
-         "rescop1"},
+        {[](MainWindow& t) { t.main->runVerticalItem(2, 6); }, RestoreButtonGuard, "rescop1"},
     };
     for (const auto& g : guards) {
         messages.clear();
@@ -243,7 +352,7 @@ TEST_F(MainWindow, TheGuardsRefuseWhileAWindowIsOpen) {
         test::settle();
         EXPECT_TRUE(messages.shown.isEmpty()) << g.guard.toStdString();
         const QString opens = QString::fromLatin1(g.opens);
-        EXPECT_EQ(openWindows(), shell::FindOpener(opens) ? QStringList{opens} : QStringList{});
+        EXPECT_EQ(openWindows(), shell::FindWindow(opens) ? QStringList{opens} : QStringList{});
         main->area()->closeAllSubWindows();
         test::settle();
     }

@@ -5,9 +5,9 @@
 #include "data/DataFolder.h"
 #include "data/Database.h"
 #include "data/Upgrades.h"
-#include "shell/MDIForm1.h"
-#include "shell/frmSplash.h"
-#include "shell/principal.h"
+#include "shell/LoginWindow.h"
+#include "shell/MainWindow.h"
+#include "shell/Startup.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -20,7 +20,7 @@ namespace hacendo::test {
 ShellFixture::ShellFixture()
     : m_previousDirectory(QDir::currentPath()), m_previousHome(qgetenv("HACENDO_HOME")) {
     qputenv("HACENDO_HOME", folder.path().toLocal8Bit());
-    m_previousEnd = principal::SetEndProgram([this] { ++ends; });
+    m_previousEnd = startup::SetEndProgram([this] { ++ends; });
 }
 
 ShellFixture::~ShellFixture() {
@@ -30,7 +30,7 @@ ShellFixture::~ShellFixture() {
     for (const QPointer<QWidget>& w : windows)
         delete w.data();
     settle();
-    principal::SetEndProgram(m_previousEnd);
+    startup::SetEndProgram(m_previousEnd);
     QDir::setCurrent(m_previousDirectory);
     if (m_previousHome.isNull())
         qunsetenv("HACENDO_HOME");
@@ -41,14 +41,14 @@ ShellFixture::~ShellFixture() {
 bool ShellFixture::start(const QString& home) {
     if (!home.isEmpty())
         qputenv("HACENDO_HOME", home.toLocal8Bit());
-    const bool started = principal::Main(state, messages);
+    const bool started = startup::Main(state, messages);
     settle();
-    if (shell::frmSplash* login = splash()) {
+    if (shell::LoginWindow* login = loginWindow()) {
         login->activateWindow();
         QApplication::setActiveWindow(login);
         settle();
     }
-    if (shell::MDIForm1* main = mainWindow()) {
+    if (shell::MainWindow* main = mainWindow()) {
         main->activateWindow();
         QApplication::setActiveWindow(main);
         settle();
@@ -56,23 +56,23 @@ bool ShellFixture::start(const QString& home) {
     return started;
 }
 
-shell::MDIForm1* ShellFixture::startToMainWindow() {
+shell::MainWindow* ShellFixture::startToMainWindow() {
     EXPECT_TRUE(start());
-    shell::MDIForm1* main = mainWindow();
+    shell::MainWindow* main = mainWindow();
     EXPECT_NE(main, nullptr);
     return main;
 }
 
-shell::MDIForm1* ShellFixture::mainWindow() const {
-    return topLevel<shell::MDIForm1>(QStringLiteral("MDIForm1"));
+shell::MainWindow* ShellFixture::mainWindow() const {
+    return topLevel<shell::MainWindow>(QStringLiteral("MDIForm1"));
 }
 
-shell::frmSplash* ShellFixture::splash() const {
-    return topLevel<shell::frmSplash>(QStringLiteral("frmSplash"));
+shell::LoginWindow* ShellFixture::loginWindow() const {
+    return topLevel<shell::LoginWindow>(QStringLiteral("frmSplash"));
 }
 
 QAction* ShellFixture::menuAction(const QString& caption) const {
-    shell::MDIForm1* main = mainWindow();
+    shell::MainWindow* main = mainWindow();
     if (!main)
         return nullptr;
     for (QAction* menu : main->menuBar()->actions()) {
@@ -85,7 +85,7 @@ QAction* ShellFixture::menuAction(const QString& caption) const {
 }
 
 QWidget* ShellFixture::childWindow(const QString& name) const {
-    shell::MDIForm1* main = mainWindow();
+    shell::MainWindow* main = mainWindow();
     if (!main)
         return nullptr;
     for (QMdiSubWindow* sub : main->area()->subWindowList()) {
@@ -97,7 +97,7 @@ QWidget* ShellFixture::childWindow(const QString& name) const {
 
 void ShellFixture::addUser(const QString& name, const QVariant& password) {
     auto shared = data::Database::OpenDatabase(folder.file(data::SharedFile));
-    principal::CreateUsersTable(*shared);
+    data::CreateUsersTable(*shared);
     shared->Execute(QStringLiteral("INSERT INTO usuarios VALUES (?, ?)"), {name, password});
 }
 

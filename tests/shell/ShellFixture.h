@@ -15,13 +15,13 @@
 class QAction;
 
 namespace hacendo::shell {
-class MDIForm1;
-class frmSplash;
+class MainWindow;
+class LoginWindow;
 } // namespace hacendo::shell
 
 namespace hacendo::test {
 
-// The whole program on a fresh data folder: HACENDO_HOME names the folder, principal::Main
+// The whole program on a fresh data folder: HACENDO_HOME names the folder, startup::Main
 // starts the program as the executable does, and ending the program is counted instead of
 // leaving the test.
 class ShellFixture : public ::testing::Test {
@@ -32,10 +32,10 @@ protected:
     // Starts the program on `home` (the fixture's folder by default); true when it started.
     bool start(const QString& home = QString());
     // Starts with no users defined, straight into the main window.
-    shell::MDIForm1* startToMainWindow();
+    shell::MainWindow* startToMainWindow();
 
-    shell::MDIForm1* mainWindow() const;
-    shell::frmSplash* splash() const;
+    shell::MainWindow* mainWindow() const;
+    shell::LoginWindow* loginWindow() const;
     QAction* menuAction(const QString& caption) const;
     // The open child window with that name (a closed one may linger until it is deleted).
     QWidget* childWindow(const QString& name) const;

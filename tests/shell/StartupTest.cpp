@@ -4,8 +4,8 @@
 
 #include "data/DataFolder.h"
 #include "data/Database.h"
-#include "shell/MDIForm1.h"
-#include "shell/principal.h"
+#include "shell/MainWindow.h"
+#include "shell/Startup.h"
 
 #include <QDate>
 #include <QFile>
@@ -30,9 +30,9 @@ bool hasTable(data::Database& db, const QString& name) {
 TEST_F(Startup, AFirstStartWritesTheFilesAndReachesTheMainWindow) {
     const QString home = folder.file(QStringLiteral("nueva"));
     ASSERT_TRUE(start(home));
-    shell::MDIForm1* main = mainWindow();
+    shell::MainWindow* main = mainWindow();
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(splash(), nullptr);
+    EXPECT_EQ(loginWindow(), nullptr);
     EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0  Empresa: 1");
     EXPECT_TRUE(main->windowState() & Qt::WindowMaximized);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.last().toStdString();
@@ -68,7 +68,7 @@ TEST_F(Startup, AFolderWithAMissingFileSaysWhichAndStartsNothing) {
     EXPECT_TRUE(messages.last().contains(data::SharedFile));
     EXPECT_TRUE(messages.last().contains(u"Hacendo no puede empezar"));
     EXPECT_EQ(mainWindow(), nullptr);
-    EXPECT_EQ(splash(), nullptr);
+    EXPECT_EQ(loginWindow(), nullptr);
     EXPECT_FALSE(QFile::exists(folder.file(data::SharedFile)));
     EXPECT_EQ(state.CompanyDb, nullptr);
 }
@@ -85,12 +85,12 @@ TEST_F(Startup, AFileThatIsNotADatabaseIsNamedInAClearMessage) {
         ASSERT_EQ(messages.shown.size(), 1);
         EXPECT_TRUE(messages.last().contains(name)) << messages.last().toStdString();
         EXPECT_EQ(mainWindow(), nullptr);
-        EXPECT_EQ(splash(), nullptr);
+        EXPECT_EQ(loginWindow(), nullptr);
     }
 }
 
 TEST_F(Startup, PeriodicEntriesAreDueUpToToday) {
-    shell::MDIForm1* main = startToMainWindow();
+    shell::MainWindow* main = startToMainWindow();
     ASSERT_NE(main, nullptr);
     const struct {
         int daysFromToday;
@@ -101,7 +101,7 @@ TEST_F(Startup, PeriodicEntriesAreDueUpToToday) {
         state.CompanyDb->Execute(
             QStringLiteral("INSERT INTO perapun VALUES (1, 1, ?, 'LUZ', 'Recibo', 30, 'G', 30)"),
             {QDate::currentDate().addDays(c.daysFromToday)});
-        EXPECT_EQ(principal::ShowDuePeriodicEntries(main->env()), c.due) << c.daysFromToday;
+        EXPECT_EQ(startup::ShowDuePeriodicEntries(main->env()), c.due) << c.daysFromToday;
     }
     EXPECT_TRUE(messages.shown.isEmpty());
 }
@@ -138,7 +138,7 @@ TEST_P(DamagedCompanyOnes, StopTheStartAndSayWhatIsMissing) {
     EXPECT_TRUE(said.contains(QString::fromUtf8(GetParam().says))) << said.toStdString();
     EXPECT_TRUE(said.contains(u"Hacendo no puede empezar")) << said.toStdString();
     EXPECT_EQ(mainWindow(), nullptr);
-    EXPECT_EQ(splash(), nullptr);
+    EXPECT_EQ(loginWindow(), nullptr);
     EXPECT_EQ(state.CompanyDb, nullptr);
 }
 

@@ -2,7 +2,7 @@
 #include "WindowFixture.h"
 
 #include "data/DataFolder.h"
-#include "shell/MDIForm1.h"
+#include "shell/MainWindow.h"
 #include "shell/Passwords.h"
 #include "widgets/BoundTable.h"
 #include "widgets/Grid.h"
@@ -42,7 +42,7 @@ protected:
         return rows;
     }
 
-    shell::MDIForm1* main = nullptr;
+    shell::MainWindow* main = nullptr;
     widgets::BoundGrid* grid = nullptr;
 };
 

@@ -21,7 +21,7 @@ StateFixture::StateFixture() {
     state.currency = data::LoadCurrency(*state.CompanyDb);
     state.CurrentCompanyCode = 1;
     state.CurrentCompanyName = QStringLiteral("Casa");
-    principal::CreateUsersTable(*state.SharedDb);
+    data::CreateUsersTable(*state.SharedDb);
 }
 
 void StateFixture::addEntry(const QString& table, qint64 number, const QDate& date,

@@ -1,0 +1,439 @@
+#include "journal/EntryWindow.h"
+
+#include "data/AppState.h"
+#include "data/Money.h"
+#include "data/Regional.h"
+#include "data/Schema.h"
+#include "data/Upgrades.h"
+#include "documents/DocumentsWindow.h"
+#include "documents/PictureBox.h"
+#include "widgets/ConceptCombo.h"
+#include "widgets/FieldChecks.h"
+#include "widgets/Grid.h"
+#include "widgets/Guard.h"
+#include "widgets/MessageService.h"
+#include "widgets/Workspace.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace hacendo::journal {
+
+namespace {
+
+struct Column {
+    const char* heading; // nullptr: the amount heading of the working currency
+    int twips;
+};
+constexpr Column Columns[] = {{"Apunte", 654}, {"Fecha", 1300},
+                              {"Conc.", 654},  {"Descripcion Apunte", 3500},
+                              {nullptr, 1300}, {"I", 200}};
+constexpr int AmountCol = 4;
+
+// The stored entry with that number, ready to be changed or deleted; empty when it is no
+// longer in the journal.
+data::Recordset entryNumbered(data::Database& db, qint64 number) {
+    return db.OpenRecordset(QStringLiteral("SELECT * FROM apuntes WHERE apunte = ?"),
+                            data::RecordsetType::Dynaset, {number});
+}
+
+QPushButton* pictureButton(QWidget* parent, const char* name, QStyle::StandardPixmap picture,
+                           const QString& tip) {
+    auto* b = new QPushButton(parent);
+    b->setObjectName(QString::fromUtf8(name));
+    b->setIcon(parent->style()->standardIcon(picture));
+    b->setIconSize(QSize(24, 24));
+    b->setToolTip(tip);
+    b->setAccessibleName(tip);
+    return b;
+}
+
+} // namespace
+
+EntryWindow::EntryWindow(widgets::Env& env)
+    : ChildWindow(env, QStringLiteral("Form_apun"), QStringLiteral("Apuntes Contables")) {
+    m_grid1 = new widgets::Grid(this);
+    m_grid1->setObjectName(QStringLiteral("Grid1"));
+    int gridWidth = 0;
+    for (const Column& c : Columns)
+        gridWidth += widgets::TwipsToPixels(c.twips);
+    m_grid1->setMinimumSize(gridWidth + m_grid1->verticalScrollBar()->sizeHint().width() + 4,
+                            widgets::TwipsToPixels(3800));
+
+    m_image1 = new documents::PictureBox(this);
+    m_image1->setObjectName(QStringLiteral("Image1"));
+    m_image1->setFrameShape(QFrame::StyledPanel);
+    m_image1->setFixedSize(widgets::TwipsToPixels(2600), widgets::TwipsToPixels(3200));
+    m_imagena = pictureButton(this, "Imagena", QStyle::SP_FileDialogContentsView,
+                              QStringLiteral("Acceder a Imagen"));
+
+    auto* label1 = new QLabel(QStringLiteral("Fecha"), this);
+    label1->setObjectName(QStringLiteral("Label1"));
+    m_fecha = new QLineEdit(this);
+    m_fecha->setObjectName(QStringLiteral("Fecha"));
+    m_fecha->setMaxLength(10);
+    m_fecha->setFixedWidth(widgets::TwipsToPixels(1300));
+    label1->setBuddy(m_fecha);
+
+    auto* label2 = new QLabel(QStringLiteral("Concepto"), this);
+    label2->setObjectName(QStringLiteral("Label2"));
+    m_dbcombo1 = new widgets::ConceptCombo(this);
+    m_dbcombo1->setObjectName(QStringLiteral("DBCombo1"));
+    m_dbcombo1->setFixedWidth(widgets::TwipsToPixels(1300));
+    label2->setBuddy(m_dbcombo1);
+
+    m_text3 = new QLineEdit(this);
+    m_text3->setObjectName(QStringLiteral("Text3"));
+    m_text3->setMaxLength(30);
+
+    m_label3 = new QLabel(this);
+    m_label3->setObjectName(QStringLiteral("Label3"));
+    m_text4 = new QLineEdit(this);
+    m_text4->setObjectName(QStringLiteral("Text4"));
+    m_text4->setMaxLength(14);
+    m_text4->setAlignment(Qt::AlignRight);
+    m_text4->setFixedWidth(widgets::TwipsToPixels(1500));
+    m_label3->setBuddy(m_text4);
+
+    m_option1 = new QRadioButton(QStringLiteral("Ingreso"), this);
+    m_option1->setObjectName(QStringLiteral("Option1"));
+    m_option2 = new QRadioButton(QStringLiteral("Gasto"), this);
+    m_option2->setObjectName(QStringLiteral("Option2"));
+    m_option2->setChecked(true);
+
+    m_acept = pictureButton(this, "Acept", QStyle::SP_DialogApplyButton, QStringLiteral("Aceptar"));
+    m_cancela =
+        pictureButton(this, "Cancela", QStyle::SP_DialogCancelButton, QStringLiteral("Cancelar"));
+    m_borrar = pictureButton(this, "Borrar", QStyle::SP_TrashIcon, QStringLiteral("Borrar"));
+    m_anadir = new QPushButton(QStringLiteral("&Añadir"), this);
+    m_anadir->setObjectName(QStringLiteral("Añadir"));
+    m_salir = new QPushButton(QStringLiteral("&Salir"), this);
+    m_salir->setObjectName(QStringLiteral("Salir"));
+
+    // Layout: the journal with the picture beside it, then the fields of one entry, then the
+    // buttons.
+    auto* picture = new QVBoxLayout;
+    picture->addWidget(m_image1);
+    picture->addWidget(m_imagena, 0, Qt::AlignHCenter);
+    picture->addStretch();
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_grid1, 1);
+    top->addLayout(picture);
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(label1, 0, 0);
+    fields->addWidget(m_fecha, 0, 1);
+    fields->addWidget(label2, 0, 2);
+    fields->addWidget(m_dbcombo1, 0, 3);
+    fields->addWidget(m_text3, 0, 4, 1, 3);
+    fields->addWidget(m_label3, 1, 0);
+    fields->addWidget(m_text4, 1, 1);
+    fields->addWidget(m_option1, 1, 3);
+    fields->addWidget(m_option2, 1, 4);
+    fields->setColumnStretch(6, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_acept);
+    buttons->addWidget(m_cancela);
+    buttons->addWidget(m_borrar);
+    buttons->addStretch();
+    buttons->addWidget(m_anadir);
+    buttons->addWidget(m_salir);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+
+    // The Enter key follows this order.
+    setTabOrder(m_fecha, m_dbcombo1);
+    setTabOrder(m_dbcombo1, m_text3);
+    setTabOrder(m_text3, m_text4);
+    setTabOrder(m_text4, m_option1);
+    setTabOrder(m_option1, m_option2);
+    setTabOrder(m_option2, m_imagena);
+    setTabOrder(m_imagena, m_acept);
+    setTabOrder(m_acept, m_cancela);
+    setTabOrder(m_cancela, m_borrar);
+    setTabOrder(m_borrar, m_anadir);
+    setTabOrder(m_anadir, m_salir);
+
+    m_checks = new widgets::FieldChecks(this);
+    m_checks->onEntry(m_fecha, [this] {
+        if (m_fecha->text().trimmed().isEmpty())
+            m_fecha->setText(widgets::TodayText());
+    });
+    m_checks->onLeave(m_fecha, [this] {
+        if (widgets::IsFullDate(m_fecha->text()))
+            return true;
+        m_fecha->setText(widgets::TodayText());
+        return false;
+    });
+    m_checks->onLeave(m_text3, [this] { return !m_text3->text().isEmpty(); });
+    m_checks->onLeave(m_text4, [this] {
+        if (regional::IsNumeric(m_text4->text()))
+            return true;
+        m_text4->setText(QStringLiteral("0"));
+        return false;
+    });
+    m_checks->selectAllOnEntry({m_fecha, m_text3, m_text4});
+    m_checks->enterMovesOn(
+        {m_fecha, m_dbcombo1, m_text3, m_text4, m_option1, m_option2, m_imagena});
+
+    connect(m_grid1, &widgets::Grid::doubleClicked, this, &EntryWindow::modify);
+    connect(m_dbcombo1, &QComboBox::currentTextChanged, this, &EntryWindow::conceptChosen);
+    connect(m_anadir, &QPushButton::clicked, this, &EntryWindow::add);
+    connect(m_acept, &QPushButton::clicked, this, &EntryWindow::save);
+    connect(m_cancela, &QPushButton::clicked, this, &EntryWindow::cancel);
+    connect(m_borrar, &QPushButton::clicked, this, &EntryWindow::remove);
+    connect(m_imagena, &QPushButton::clicked, this, &EntryWindow::openDocuments);
+    connect(m_salir, &QPushButton::clicked, this, &ChildWindow::unload);
+}
+
+bool EntryWindow::conceptsExist() {
+    bool exist = false;
+    widgets::Guarded(m_env.messages, this, [&] {
+        data::Recordset count =
+            m_env.state.CompanyDb->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Conceptos"));
+        exist = count.Fields(0).Integer() > 0;
+    });
+    return exist;
+}
+
+bool EntryWindow::load() {
+    if (!conceptsExist()) {
+        m_env.messages.message(this, QStringLiteral("Debe dar de alta Conceptos"));
+        return false;
+    }
+    refreshCurrency();
+    fillGrid();
+    browse();
+    // The window becomes active right after it opens; the grid it has just filled stands.
+    m_freshlyFilled = true;
+    QTimer::singleShot(0, this, [this] { m_freshlyFilled = false; });
+    return true;
+}
+
+void EntryWindow::activated() {
+    refreshCurrency();
+    if (m_freshlyFilled) {
+        m_freshlyFilled = false;
+        return;
+    }
+    // Other windows post and move entries: show the journal as it is now.
+    if (conceptsExist())
+        fillGrid();
+}
+
+void EntryWindow::refreshCurrency() {
+    m_label3->setText(money::AmountHeading(m_env.state.currency));
+    widgets::Guarded(m_env.messages, this, [&] { m_dbcombo1->reload(*m_env.state.CompanyDb); });
+}
+
+void EntryWindow::fillGrid() {
+    const money::Currency& currency = m_env.state.currency;
+    const QString amountFormat = money::AmountFormat(currency);
+    const int amountField = money::AmountColumn(currency, 4, 5);
+
+    m_grid1->setRows(2);
+    m_grid1->setCols(6);
+    for (int c = 0; c < 6; ++c) {
+        m_grid1->setColWidth(c, Columns[c].twips);
+        m_grid1->setTextAt(0, c,
+                           Columns[c].heading ? QString::fromUtf8(Columns[c].heading)
+                                              : money::AmountHeading(currency));
+    }
+    m_grid1->setColAlignment(AmountCol, 1);
+
+    // One pass over the journal, newest first; every cell is plain text.
+    data::Recordset journal;
+    if (!widgets::Guarded(m_env.messages, this, [&] {
+            journal = m_env.state.CompanyDb->OpenRecordset(
+                QStringLiteral("SELECT apunte, fecha, concepto, nomconcep, importe, euro, "
+                               "deb_hab FROM apuntes ORDER BY apunte DESC"));
+        }))
+        return;
+    if (journal.Eof()) {
+        for (int c = 0; c < 6; ++c)
+            m_grid1->setTextAt(1, c, QString());
+        m_env.messages.message(this, QStringLiteral("Contabilidad Vacia. Introduzca Apuntes"));
+        return;
+    }
+    m_grid1->setRows(journal.RecordCount() + 1);
+    int row = 1;
+    for (; !journal.Eof(); journal.MoveNext(), ++row) {
+        m_grid1->setTextAt(row, 0, QString::number(journal.Fields(0).Integer()));
+        m_grid1->setTextAt(row, 1, regional::Format(journal.Fields(1).Date(), u"dd/mm/yyyy"));
+        m_grid1->setTextAt(row, 2, journal.Fields(2).Text());
+        m_grid1->setTextAt(row, 3, journal.Fields(3).Text());
+        m_grid1->setTextAt(row, 4,
+                           regional::Format(journal.Fields(amountField).Number(), amountFormat));
+        m_grid1->setTextAt(row, 5, journal.Fields(6).Text());
+    }
+}
+
+void EntryWindow::setEditing(bool on) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_fecha, m_dbcombo1, m_text3, m_text4, m_option1,
+                                         m_option2, m_acept, m_cancela, m_borrar, m_imagena})
+        w->setEnabled(on);
+}
+
+void EntryWindow::browse() {
+    setEditing(false);
+    m_grid1->setEnabled(true);
+    m_salir->setEnabled(true);
+    m_anadir->setEnabled(true);
+    m_mode = Mode::Browsing;
+}
+
+void EntryWindow::add() {
+    m_grid1->setEnabled(false);
+    m_salir->setEnabled(false);
+    m_anadir->setEnabled(false);
+    setEditing(true);
+    m_borrar->setEnabled(false);
+    m_mode = Mode::Adding;
+    m_text4->setText(money::FormatAmount(0, m_env.state.currency));
+    m_option2->setChecked(true);
+    m_image1->clear();
+    m_env.state.DocumentPath.clear();
+    m_fecha->setFocus(Qt::OtherFocusReason);
+}
+
+void EntryWindow::modify() {
+    const int row = m_grid1->Row();
+    const QString number = m_grid1->textAt(row, 0).trimmed();
+    if (row < 1 || number.isEmpty()) {
+        m_env.messages.message(this, QStringLiteral("NO ha seleccionado ningun registro"));
+        return;
+    }
+    m_grid1->setEnabled(false);
+    m_salir->setEnabled(false);
+    m_anadir->setEnabled(false);
+    setEditing(true);
+    m_mode = Mode::Modifying;
+
+    m_selected = number.toLongLong();
+    m_fecha->setText(regional::Format(regional::ToDate(m_grid1->textAt(row, 1)).value_or(QDate()),
+                                      u"dd-mm-yyyy"));
+    // Choosing the code proposes the concept's current description.
+    m_dbcombo1->setCode(m_grid1->textAt(row, 2));
+    m_text4->setText(m_grid1->textAt(row, AmountCol));
+    (m_grid1->textAt(row, 5) == QLatin1String("I") ? m_option1 : m_option2)->setChecked(true);
+
+    QString path;
+    widgets::Guarded(m_env.messages, this, [&] {
+        data::Recordset entry = entryNumbered(*m_env.state.CompanyDb, m_selected);
+        if (!entry.Eof())
+            path = entry.Fields(QStringLiteral("path")).Text();
+    });
+    if (!path.isEmpty() && data::FileExists(path) && m_image1->load(path)) {
+        m_env.state.DocumentPath = path;
+    } else {
+        m_image1->clear();
+        m_env.state.DocumentPath.clear();
+    }
+    m_fecha->setFocus(Qt::OtherFocusReason);
+}
+
+void EntryWindow::conceptChosen(const QString& code) {
+    widgets::Guarded(m_env.messages, this, [&] {
+        data::Recordset found = m_env.state.CompanyDb->OpenRecordset(
+            QStringLiteral("SELECT Descripcion FROM Conceptos WHERE Codigo = ?"),
+            data::RecordsetType::Dynaset, {code});
+        // A code that names no concept leaves the description as it is.
+        if (!found.Eof())
+            m_text3->setText(found.Fields(0).Text().trimmed());
+    });
+}
+
+void EntryWindow::entryGone() {
+    m_env.messages.message(
+        this,
+        QStringLiteral("El apunte %1 ya no está en el Diario (otra ventana lo ha borrado o lo "
+                       "ha pasado al Histórico). No se ha cambiado nada.")
+            .arg(m_selected),
+        QStringLiteral("Hacendo"), widgets::Icon::Warning);
+}
+
+void EntryWindow::save() {
+    const auto amounts = money::FromTyped(m_text4->text(), m_env.state.currency);
+    if (!amounts) {
+        m_text4->setText(QStringLiteral("0"));
+        m_text4->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const bool saved = widgets::Guarded(m_env.messages, this, [&] {
+        data::Database& db = *m_env.state.CompanyDb;
+        data::Recordset entry;
+        if (m_mode == Mode::Modifying) {
+            entry = entryNumbered(db, m_selected);
+            if (entry.Eof()) {
+                entryGone();
+                return;
+            }
+            entry.Edit();
+        } else {
+            const qint64 number = data::NextEntryNumber(db);
+            entry = entryNumbered(db, number);
+            entry.AddNew();
+            entry.Fields(0).SetValue(number);
+        }
+        entry.Fields(1).SetValue(m_fecha->text()); // the engine reads the typed date
+        entry.Fields(2).SetValue(m_dbcombo1->code());
+        entry.Fields(3).SetValue(m_text3->text());
+        entry.Fields(4).SetValue(amounts->pesetas);
+        entry.Fields(5).SetValue(amounts->euros);
+        entry.Fields(6).SetValue(m_option1->isChecked() ? QStringLiteral("I")
+                                                        : QStringLiteral("G"));
+        entry.Fields(7).SetValue(m_env.state.DocumentPath);
+        entry.Update();
+    });
+    if (!saved)
+        return; // the engine said why; the entry stays open to be put right or cancelled
+    browse();
+    fillGrid();
+}
+
+void EntryWindow::remove() {
+    const bool done = widgets::Guarded(m_env.messages, this, [&] {
+        data::Recordset entry = entryNumbered(*m_env.state.CompanyDb, m_selected);
+        if (entry.Eof()) {
+            entryGone();
+            return;
+        }
+        entry.Delete(); // the document file itself stays where it is
+    });
+    if (!done)
+        return;
+    browse();
+    fillGrid();
+}
+
+void EntryWindow::cancel() {
+    browse();
+    fillGrid();
+}
+
+void EntryWindow::openDocuments() {
+    auto* documents = m_env.workspace.open<documents::DocumentsWindow>(m_env, this);
+    if (!documents)
+        return;
+    connect(documents, &documents::DocumentsWindow::closed, this, [this](const QString& path) {
+        if (path.isEmpty())
+            m_image1->clear();
+        else
+            m_image1->load(path);
+    });
+}
+
+} // namespace hacendo::journal

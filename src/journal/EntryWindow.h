@@ -1,0 +1,75 @@
+#pragma once
+
+#include "widgets/ChildWindow.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace hacendo::widgets {
+class ConceptCombo;
+class FieldChecks;
+class Grid;
+} // namespace hacendo::widgets
+
+namespace hacendo::documents {
+class PictureBox;
+}
+
+namespace hacendo::journal {
+
+// The journal of the open company, newest entry first, where entries are added, changed
+// and deleted, each with its document picture.
+class EntryWindow final : public widgets::ChildWindow {
+    Q_OBJECT
+public:
+    explicit EntryWindow(widgets::Env& env);
+
+    bool load() override;
+    void activated() override;
+
+    // Lists the whole journal in the grid, the highest entry number at the top.
+    void fillGrid();
+
+    enum class Mode { Browsing, Adding, Modifying };
+    Mode mode() const { return m_mode; }
+
+private:
+    bool conceptsExist();
+    void setEditing(bool on);
+    void browse();
+    void add();
+    void modify();
+    void conceptChosen(const QString& code);
+    void save();
+    void remove();
+    void cancel();
+    void openDocuments();
+    void entryGone();
+    // The working currency's heading and the concept list, read afresh.
+    void refreshCurrency();
+
+    widgets::Grid* m_grid1;
+    documents::PictureBox* m_image1;
+    QPushButton* m_imagena;
+    QLineEdit* m_fecha;
+    widgets::ConceptCombo* m_dbcombo1;
+    QLineEdit* m_text3;
+    QLabel* m_label3;
+    QLineEdit* m_text4;
+    QRadioButton* m_option1;
+    QRadioButton* m_option2;
+    QPushButton* m_acept;
+    QPushButton* m_cancela;
+    QPushButton* m_borrar;
+    QPushButton* m_anadir;
+    QPushButton* m_salir;
+    widgets::FieldChecks* m_checks;
+
+    Mode m_mode = Mode::Browsing;
+    qint64 m_selected = 0; // the entry being changed
+    bool m_freshlyFilled = false;
+};
+
+} // namespace hacendo::journal

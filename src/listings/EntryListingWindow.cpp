@@ -1,0 +1,203 @@
+#include "listings/EntryListingWindow.h"
+
+#include "data/AppState.h"
+#include "data/Regional.h"
+#include "report/ReportContext.h"
+#include "widgets/FieldChecks.h"
+#include "widgets/Guard.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <utility>
+
+namespace hacendo::listings {
+
+const ListingKind JournalListing{
+    QStringLiteral("Lis_apun"), QStringLiteral("Seleccion Fechas Apuntes"),
+    QStringLiteral("apuntes"), QStringLiteral("Listado de Apuntes del "), 5.0f};
+const ListingKind HistoryListing{
+    QStringLiteral("Lis_apunh"), QStringLiteral("Seleccion Fechas Apuntes Historico"),
+    QStringLiteral("hisapun"), QStringLiteral("Listado de Histórico del "), 4.0f};
+
+namespace {
+
+const QString Arial = QStringLiteral("Arial");
+
+// The pages of one listing, written as the entries come, in date order. A page holds 42
+// entry lines (n from 0 to 41) and breaks only after an entry, so a date's total always
+// follows its last entry, at the foot of the page or at the top of the next.
+class ListingPages final {
+public:
+    ListingPages(report::ReportWriter& writer, const AppState& state, const ListingKind& kind,
+                 QString title, const money::Currency& currency)
+        : m_writer(writer), m_state(state), m_kind(kind), m_title(std::move(title)),
+          m_currency(currency) {}
+
+    void entry(const QDate& date, const QString& description, double amount, bool income) {
+        if (m_page == 0) {
+            m_date = date;
+            m_page = 1;
+            startPage();
+        } else if (date != m_date) {
+            dateTotal();
+            m_n += 2;
+            m_date = date;
+            m_income = m_expense = 0;
+        }
+        (income ? m_income : m_expense) += amount;
+        const float y = lineY();
+        m_writer.PrvTextLeft(2, y, regional::Format(date, u"dd-mm-yyyy"), Arial, 8, 0);
+        m_writer.PrvTextLeft(m_kind.descriptionX, y, description, Arial, 8, 0);
+        m_writer.PrvTextRight(income ? 13 : 17, y, money::FormatAmount(amount, m_currency), Arial,
+                              8, 0);
+        if (++m_n > 41) {
+            ++m_page;
+            endPage();
+            startPage();
+        }
+    }
+
+    void finish() {
+        dateTotal();
+        ++m_n;
+        endPage();
+    }
+
+private:
+    float lineY() const { return 2.0f + 0.5f * float(m_n); }
+
+    void startPage() {
+        m_writer.PrvStartPage(m_title, report::PageHeader(m_state, m_page));
+        m_writer.PrvTextLeft(2, 1.5f, QStringLiteral("Fecha"), Arial, 14, -1);
+        m_writer.PrvTextLeft(5, 1.5f, QStringLiteral("Concepto"), Arial, 14, -1);
+        m_writer.PrvTextLeft(11, 1.5f, QStringLiteral("Ingreso"), Arial, 14, -1);
+        m_writer.PrvTextLeft(15, 1.5f, QStringLiteral("Gasto"), Arial, 14, -1);
+        m_n = 0;
+    }
+
+    void endPage() { m_writer.PrvEndPage(report::WebAddress, report::ContactEmail); }
+
+    void dateTotal() {
+        const QString rule(15, u'-');
+        m_writer.PrvTextLeft(11, lineY(), rule, Arial, 12, -1);
+        m_writer.PrvTextLeft(15, lineY(), rule, Arial, 12, -1);
+        ++m_n;
+        const float y = lineY();
+        m_writer.PrvTextLeft(m_kind.descriptionX, y,
+                             QStringLiteral("Total fecha ") +
+                                 regional::Format(m_date, u"dd-mm-yyyy"),
+                             Arial, 12, -1);
+        m_writer.PrvTextRight(13, y, money::FormatAmount(m_income, m_currency), Arial, 12, -1);
+        m_writer.PrvTextRight(17, y, money::FormatAmount(m_expense, m_currency), Arial, 12, -1);
+    }
+
+    report::ReportWriter& m_writer;
+    const AppState& m_state;
+    const ListingKind& m_kind;
+    QString m_title;
+    money::Currency m_currency;
+    int m_page = 0; // 0 until the first entry starts page 1
+    int m_n = 0;
+    QDate m_date;
+    double m_income = 0;
+    double m_expense = 0;
+};
+
+} // namespace
+
+EntryListingWindow::EntryListingWindow(widgets::Env& env, const ListingKind& kind)
+    : ChildWindow(env, kind.name, kind.caption), m_kind(kind), m_from(new QLineEdit(this)),
+      m_to(new QLineEdit(this)), m_list(new QPushButton(QStringLiteral("&Listar"), this)),
+      m_exit(new QPushButton(QStringLiteral("&Salir"), this)),
+      m_checks(new widgets::FieldChecks(this)) {
+    m_from->setObjectName(QStringLiteral("fechaini"));
+    m_to->setObjectName(QStringLiteral("fechafin"));
+    m_list->setObjectName(QStringLiteral("SSCommand1"));
+    m_exit->setObjectName(QStringLiteral("SSCommand2"));
+    for (QLineEdit* box : {m_from, m_to}) {
+        box->setMaxLength(10);
+        box->setText(widgets::TodayText());
+        m_checks->onLeave(box, [box] { return widgets::IsFullDate(box->text()); });
+    }
+    m_checks->enterMovesOn({m_from, m_to});
+    m_checks->selectAllOnEntry({m_from, m_to});
+
+    auto* fromLabel = new QLabel(QStringLiteral("Fecha Inicial"), this);
+    fromLabel->setBuddy(m_from);
+    auto* toLabel = new QLabel(QStringLiteral("Fecha Final"), this);
+    toLabel->setBuddy(m_to);
+    auto* dates = new QGridLayout;
+    dates->addWidget(fromLabel, 0, 0);
+    dates->addWidget(m_from, 0, 1);
+    dates->addWidget(toLabel, 1, 0);
+    dates->addWidget(m_to, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_list);
+    buttons->addStretch();
+    buttons->addWidget(m_exit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(dates);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    setFocusProxy(m_from);
+    setTabOrder(m_from, m_to);
+    setTabOrder(m_to, m_list);
+    setTabOrder(m_list, m_exit);
+
+    connect(m_list, &QPushButton::clicked, this, [this] { list(); });
+    connect(m_exit, &QPushButton::clicked, this, [this] { unload(); });
+}
+
+void EntryListingWindow::unloading() {
+    report::WriterFor(*this).PrvReset();
+}
+
+void EntryListingWindow::list() {
+    if (!widgets::IsFullDate(m_from->text())) {
+        m_from->setFocus();
+        return;
+    }
+    if (!widgets::IsFullDate(m_to->text())) {
+        m_to->setFocus();
+        return;
+    }
+    const QDate from = *regional::ToDate(m_from->text());
+    const QDate to = *regional::ToDate(m_to->text());
+    if (from > to) {
+        m_from->setFocus();
+        return;
+    }
+
+    widgets::Env& env = m_env;
+    report::ReportWriter& writer = report::WriterFor(*this);
+    writer.PrvReset();
+    widgets::Guarded(env.messages, this, [&] {
+        const money::Currency currency = env.state.currency;
+        const int amountField = money::AmountColumn(currency, 4, 5);
+        data::Recordset rows = env.state.CompanyDb->OpenRecordset(
+            QStringLiteral(
+                "SELECT * FROM %1 WHERE [fecha] >=#%2# AND  [fecha]<=#%3#  ORDER BY fecha ")
+                .arg(m_kind.table, regional::SqlDate(from), regional::SqlDate(to)));
+        if (rows.Eof()) {
+            rows.Close();
+            env.messages.message(this, QStringLiteral("No hay apuntes en las fechas indicadas"));
+            return;
+        }
+        ListingPages pages(
+            writer, env.state, m_kind,
+            m_kind.titlePrefix + m_from->text() + QStringLiteral(" al ") + m_to->text(), currency);
+        for (; !rows.Eof(); rows.MoveNext()) {
+            pages.entry(rows.Fields(1).Date(), rows.Fields(3).Text(),
+                        rows.Fields(amountField).Number(),
+                        rows.Fields(6).Text() == QLatin1String("I"));
+        }
+        rows.Close();
+        pages.finish();
+    });
+}
+
+} // namespace hacendo::listings

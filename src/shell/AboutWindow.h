@@ -1,0 +1,14 @@
+#pragma once
+
+#include "widgets/ChildWindow.h"
+
+namespace hacendo::shell {
+
+// The about window: the program's name, version and web address.
+class AboutWindow final : public widgets::ChildWindow {
+    Q_OBJECT
+public:
+    explicit AboutWindow(widgets::Env& env);
+};
+
+} // namespace hacendo::shell

@@ -1,0 +1,274 @@
+#include "shell/CompaniesWindow.h"
+
+#include "data/AppState.h"
+#include "data/Companies.h"
+#include "data/CompanyFile.h"
+#include "data/DataFolder.h"
+#include "data/Regional.h"
+#include "data/Schema.h"
+#include "shell/Icons.h"
+#include "shell/Startup.h"
+#include "widgets/FieldChecks.h"
+#include "widgets/Guard.h"
+#include "widgets/MessageService.h"
+#include "widgets/Workspace.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace hacendo::shell {
+
+namespace {
+
+QPushButton* pictureButton(QWidget* parent, const QString& name, Pictogram picture,
+                           const QColor& colour, const QString& tip) {
+    auto* b = new QPushButton(parent);
+    b->setObjectName(name);
+    b->setIcon(PlainIcon(picture, colour));
+    b->setIconSize(QSize(22, 22));
+    b->setToolTip(tip);
+    b->setFixedSize(46, 34);
+    return b;
+}
+
+} // namespace
+
+CompaniesWindow::CompaniesWindow(widgets::Env& env)
+    : ChildWindow(env, QStringLiteral("frmcarga"), QStringLiteral("Mantenimiento Empresas")) {
+    // Locked boxes still show the company plainly.
+    setStyleSheet(QStringLiteral("QLineEdit:disabled { color: #202020; background: #ececec; }"));
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(16, 16, 16, 14);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(10);
+
+    auto* codeLabel = new QLabel(QStringLiteral("Codigo"), this);
+    codeLabel->setObjectName(QStringLiteral("Label1"));
+    m_code = new QLineEdit(this);
+    m_code->setObjectName(QStringLiteral("Text1"));
+    // Codes run past 999: the box holds any code the shared file does.
+    m_code->setMaxLength(10);
+    m_code->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 16);
+    auto* nameLabel = new QLabel(QStringLiteral("Nombre"), this);
+    nameLabel->setObjectName(QStringLiteral("Label2"));
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("Text2"));
+    m_name->setMaxLength(25);
+    m_name->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 18);
+    grid->addWidget(codeLabel, 0, 0);
+    grid->addWidget(m_code, 0, 1, Qt::AlignLeft);
+    grid->addWidget(nameLabel, 1, 0);
+    grid->addWidget(m_name, 1, 1);
+
+    const QColor blue(0x2f, 0x5f, 0x9a), green(0x2e, 0x8b, 0x4a), red(0xb0, 0x30, 0x30);
+    m_previous = pictureButton(this, QStringLiteral("Anterior"), Pictogram::Previous, blue,
+                               QStringLiteral("Empresa anterior"));
+    m_next = pictureButton(this, QStringLiteral("Siguiente"), Pictogram::Next, blue,
+                           QStringLiteral("Empresa siguiente"));
+    m_accept = pictureButton(this, QStringLiteral("acept"), Pictogram::Accept, green,
+                             QStringLiteral("Guardar la nueva empresa"));
+    m_cancel = pictureButton(this, QStringLiteral("cancela"), Pictogram::Cancel, red,
+                             QStringLiteral("Cancelar la nueva empresa"));
+    // Saving or cancelling a new company is never held up by the name's check.
+    m_accept->setFocusPolicy(Qt::TabFocus);
+    m_cancel->setFocusPolicy(Qt::TabFocus);
+    auto* moves = new QHBoxLayout;
+    moves->addWidget(m_previous);
+    moves->addWidget(m_next);
+    moves->addStretch(1);
+    moves->addWidget(m_accept);
+    moves->addWidget(m_cancel);
+    grid->addLayout(moves, 2, 0, 1, 2);
+
+    m_add = new QPushButton(QStringLiteral("&Añadir"), this);
+    m_add->setObjectName(QStringLiteral("añadir"));
+    m_delete = new QPushButton(QStringLiteral("&Borrar"), this);
+    m_delete->setObjectName(QStringLiteral("borrar"));
+    m_exit = new QPushButton(QStringLiteral("&Salir"), this);
+    m_exit->setObjectName(QStringLiteral("salir"));
+    auto* actions = new QHBoxLayout;
+    actions->addWidget(m_add);
+    actions->addWidget(m_delete);
+    actions->addStretch(1);
+    actions->addWidget(m_exit);
+    grid->addLayout(actions, 3, 0, 1, 2);
+
+    auto* checks = new widgets::FieldChecks(this);
+    checks->onLeave(m_name, [this] { return !m_name->text().trimmed().isEmpty(); });
+
+    connect(m_previous, &QPushButton::clicked, this, &CompaniesWindow::previous);
+    connect(m_next, &QPushButton::clicked, this, &CompaniesWindow::next);
+    connect(m_add, &QPushButton::clicked, this, &CompaniesWindow::add);
+    connect(m_accept, &QPushButton::clicked, this, &CompaniesWindow::save);
+    connect(m_cancel, &QPushButton::clicked, this, &CompaniesWindow::cancel);
+    connect(m_delete, &QPushButton::clicked, this, &CompaniesWindow::remove);
+    connect(m_exit, &QPushButton::clicked, this, &ChildWindow::unload);
+}
+
+bool CompaniesWindow::load() {
+    if (!reopenAtFirst())
+        return false;
+    m_add->setEnabled(true);
+    m_exit->setEnabled(true);
+    lock(true);
+    return true;
+}
+
+bool CompaniesWindow::reopenAtFirst() {
+    const bool opened = widgets::Guarded(m_env.messages, this, [&] {
+        m_companies = m_env.state.SharedDb->OpenRecordset(QStringLiteral("Empresas"),
+                                                          data::RecordsetType::Dynaset);
+        m_companies.MoveFirst();
+    });
+    if (opened)
+        showCompany();
+    return opened;
+}
+
+void CompaniesWindow::showCompany() {
+    widgets::Guarded(m_env.messages, this, [&] {
+        if (m_companies.Eof() || m_companies.Bof())
+            return;
+        m_code->setText(m_companies.Fields(0).Text());
+        m_name->setText(m_companies.Fields(1).Text());
+    });
+}
+
+void CompaniesWindow::lock(bool locked) {
+    for (QWidget* w : {static_cast<QWidget*>(m_code), static_cast<QWidget*>(m_name),
+                       static_cast<QWidget*>(m_accept), static_cast<QWidget*>(m_cancel)})
+        w->setEnabled(!locked);
+}
+
+void CompaniesWindow::browsing(bool enabled) {
+    for (QPushButton* b : {m_exit, m_add, m_delete, m_next, m_previous})
+        b->setEnabled(enabled);
+}
+
+void CompaniesWindow::previous() {
+    widgets::Guarded(m_env.messages, this, [&] {
+        m_companies.MovePrevious();
+        if (m_companies.Bof())
+            m_companies.MoveFirst();
+    });
+    showCompany();
+}
+
+void CompaniesWindow::next() {
+    widgets::Guarded(m_env.messages, this, [&] {
+        m_companies.MoveNext();
+        if (m_companies.Eof())
+            m_companies.MoveLast();
+    });
+    showCompany();
+}
+
+void CompaniesWindow::add() {
+    const bool read = widgets::Guarded(
+        m_env.messages, this, [&] { m_newCode = data::NextCompanyCode(*m_env.state.SharedDb); });
+    if (!read)
+        return;
+    browsing(false);
+    lock(false);
+    m_code->setText(QString::number(m_newCode));
+    m_code->setEnabled(false);
+    m_name->clear();
+    m_name->setFocus(Qt::OtherFocusReason);
+}
+
+void CompaniesWindow::save() {
+    // The code proposed when adding began, never read back from the box.
+    const int code = m_newCode;
+    if (m_name->text().trimmed().isEmpty())
+        m_name->setText(QStringLiteral("EMPRE") + regional::Format(code, u"###"));
+    const bool added = widgets::Guarded(m_env.messages, this, [&] {
+        data::AddCompany(*m_env.state.SharedDb, m_env.state.ProgramDir, code, m_name->text());
+    });
+    if (!added)
+        return; // still adding: the user may cancel
+    lock(true);
+    browsing(true);
+    reopenAtFirst();
+}
+
+void CompaniesWindow::cancel() {
+    lock(true);
+    browsing(true);
+    widgets::Guarded(m_env.messages, this, [&] { m_companies.MoveFirst(); });
+    showCompany();
+}
+
+void CompaniesWindow::remove() {
+    int code = 0;
+    if (!widgets::Guarded(m_env.messages, this,
+                          [&] { code = int(m_companies.Fields(0).Integer()); }))
+        return;
+    if (code == 1 || code == m_env.state.CurrentCompanyCode) {
+        m_env.messages.message(this,
+                               QStringLiteral("No se puede borrar la Empresa 1, ni la actual"));
+        return;
+    }
+    widgets::Guarded(m_env.messages, this, [&] {
+        data::DeleteCompany(*m_env.state.SharedDb, m_env.state.ProgramDir, code);
+    });
+    lock(true);
+    browsing(true);
+    reopenAtFirst();
+}
+
+QString CompaniesWindow::companyFile(int code) const {
+    return m_env.state.FilePath(data::CompanyFileName(code));
+}
+
+void CompaniesWindow::unloading() {
+    switchCompany();
+}
+
+void CompaniesWindow::switchCompany() {
+    AppState& state = m_env.state;
+    int code = 0;
+    QString name;
+    std::unique_ptr<data::Database> db;
+    money::Currency currency;
+    QString path;
+    QString cannotSave;
+    // The chosen company's file is opened before the open one is closed: a company whose file
+    // cannot be opened leaves the open company as it was.
+    const bool opened = widgets::Guarded(m_env.messages, this, [&] {
+        code = int(m_companies.Fields(0).Integer());
+        name = m_companies.Fields(1).Text();
+        path = companyFile(code);
+        try {
+            db = data::OpenCompanyFile(path, &cannotSave);
+            currency = data::LoadCurrency(*db);
+        } catch (const data::EngineError& e) {
+            throw data::EngineError(
+                e.number(), QStringLiteral("No se puede abrir la empresa %1 («%2»):\n%3\n\nSigue "
+                                           "abierta la empresa %4.")
+                                .arg(QString::number(code), QDir::toNativeSeparators(path),
+                                     e.text(), QString::number(state.CurrentCompanyCode)));
+        }
+    });
+    m_companies.Close();
+    if (!opened)
+        return;
+
+    state.CurrentCompanyCode = code;
+    state.CurrentCompanyName = name;
+    state.CompanyDb->Close();
+    state.CompanyDb = std::move(db);
+    state.CompanyDbPath = path;
+    state.currency = currency;
+    m_env.workspace.mainWindow()->setWindowTitle(QStringLiteral("HACENDO V 4.0 Empresa: ") +
+                                                 regional::Format(code, u"####"));
+    // The file was brought up to date (the document field) when it was opened.
+    if (!cannotSave.isEmpty())
+        startup::WarnCannotSave(m_env.messages, m_env.workspace.mainWindow(), {cannotSave});
+    startup::ShowDuePeriodicEntries(m_env);
+}
+
+} // namespace hacendo::shell

@@ -1,0 +1,105 @@
+#include "shell/ConfigurationWindow.h"
+
+#include "data/AppState.h"
+#include "data/Database.h"
+#include "data/Regional.h"
+#include "widgets/Guard.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace hacendo::shell {
+
+ConfigurationWindow::ConfigurationWindow(widgets::Env& env)
+    : ChildWindow(env, QStringLiteral("config"), QStringLiteral("Configuración")) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setSpacing(12);
+
+    auto* currency = new QGroupBox(this);
+    auto* currencyLayout = new QVBoxLayout(currency);
+    auto* currencyLabel = new QLabel(QStringLiteral("Moneda de Trabajo"), currency);
+    currencyLabel->setObjectName(QStringLiteral("Label2"));
+    QFont bold = currencyLabel->font();
+    bold.setBold(true);
+    currencyLabel->setFont(bold);
+    m_pesetas = new QRadioButton(QStringLiteral("Pesetas"), currency);
+    m_pesetas->setObjectName(QStringLiteral("Option1"));
+    m_euros = new QRadioButton(QStringLiteral("Euros"), currency);
+    m_euros->setObjectName(QStringLiteral("Option2"));
+    currencyLayout->addWidget(currencyLabel);
+    currencyLayout->addWidget(m_pesetas, 0, Qt::AlignLeft);
+    currencyLayout->addWidget(m_euros, 0, Qt::AlignLeft);
+    layout->addWidget(currency);
+
+    auto* rateRow = new QHBoxLayout;
+    auto* rateLabel = new QLabel(QStringLiteral("Cambio Euro"), this);
+    rateLabel->setObjectName(QStringLiteral("Label1"));
+    rateLabel->setFont(bold);
+    m_rate = new QLineEdit(this);
+    m_rate->setObjectName(QStringLiteral("Text1"));
+    m_rate->setAlignment(Qt::AlignRight);
+    m_rate->setFixedWidth(110);
+    rateLabel->setBuddy(m_rate);
+    rateRow->addWidget(rateLabel);
+    rateRow->addStretch(1);
+    rateRow->addWidget(m_rate);
+    layout->addLayout(rateRow);
+
+    auto* save = new QPushButton(QStringLiteral("Grabar"), this);
+    save->setObjectName(QStringLiteral("SSCommand1"));
+    auto* exit = new QPushButton(QStringLiteral("Salir"), this);
+    exit->setObjectName(QStringLiteral("SSCommand2"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(save);
+    buttons->addWidget(exit);
+    layout->addLayout(buttons);
+
+    connect(save, &QPushButton::clicked, this, &ConfigurationWindow::save);
+    connect(exit, &QPushButton::clicked, this, &ChildWindow::unload);
+}
+
+bool ConfigurationWindow::load() {
+    return widgets::Guarded(m_env.messages, this, [&] {
+        m_config = m_env.state.CompanyDb->OpenRecordset(QStringLiteral("CONFIG"),
+                                                        data::RecordsetType::Dynaset);
+        m_config.MoveFirst();
+        if (m_config.Fields(0).Text() == QLatin1String("E"))
+            m_euros->setChecked(true);
+        else
+            m_pesetas->setChecked(true);
+        m_rate->setText(m_config.Fields(1).Text());
+    });
+}
+
+void ConfigurationWindow::save() {
+    const std::optional<double> rate = regional::ToNumber(m_rate->text());
+    if (!rate) {
+        m_rate->setText(QStringLiteral("0"));
+        m_rate->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const QString letter = m_pesetas->isChecked() ? QStringLiteral("P") : QStringLiteral("E");
+    const bool saved = widgets::Guarded(m_env.messages, this, [&] {
+        m_config.Edit();
+        m_config.Fields(0).SetValue(letter);
+        m_config.Fields(1).SetValue(m_rate->text());
+        m_config.Update();
+    });
+    if (!saved) {
+        m_config.CancelUpdate();
+        return;
+    }
+    // Only what the file holds is in force.
+    m_env.state.currency.WorkingCurrency = letter;
+    m_env.state.currency.EuroRate = *rate;
+}
+
+} // namespace hacendo::shell

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "data/Recordset.h"
+#include "widgets/ChildWindow.h"
+
+class QLineEdit;
+class QRadioButton;
+
+namespace hacendo::shell {
+
+// The working currency of the open company and the euro's exchange rate. Saving applies them at
+// once to every window that types, shows or sums amounts.
+class ConfigurationWindow final : public widgets::ChildWindow {
+    Q_OBJECT
+public:
+    explicit ConfigurationWindow(widgets::Env& env);
+
+    bool load() override;
+
+private:
+    void save();
+
+    data::Recordset m_config;
+    QRadioButton* m_pesetas;
+    QRadioButton* m_euros;
+    QLineEdit* m_rate;
+};
+
+} // namespace hacendo::shell

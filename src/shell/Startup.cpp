@@ -1,0 +1,136 @@
+#include "shell/Startup.h"
+
+#include "data/AppState.h"
+#include "data/CompanyFile.h"
+#include "data/DataFolder.h"
+#include "data/Regional.h"
+#include "data/Schema.h"
+#include "shell/LoginWindow.h"
+#include "shell/PendingEntries.h"
+#include "widgets/Env.h"
+#include "widgets/Guard.h"
+#include "widgets/MessageService.h"
+#include "widgets/Workspace.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <sodium.h>
+
+namespace hacendo::startup {
+
+namespace {
+
+std::function<void()>& endHandler() {
+    static std::function<void()> handler = [] { QCoreApplication::exit(0); };
+    return handler;
+}
+
+bool cannotStart(widgets::MessageService& messages, const QString& text) {
+    messages.message(nullptr, text + QStringLiteral("\n\nHacendo no puede empezar."),
+                     QStringLiteral("Hacendo"), widgets::Icon::Critical);
+    return false;
+}
+
+std::unique_ptr<data::Database> openFile(const QString& path) {
+    try {
+        return data::Database::OpenDatabase(path);
+    } catch (const data::EngineError& e) {
+        throw data::EngineError(e.number(), QStringLiteral("No se puede abrir el archivo «%1»:\n%2")
+                                                .arg(QDir::toNativeSeparators(path), e.text()));
+    }
+}
+
+} // namespace
+
+bool Main(AppState& state, widgets::MessageService& messages) {
+    if (sodium_init() < 0)
+        return cannotStart(messages, QStringLiteral("No se ha podido preparar el cifrado de las "
+                                                    "contraseñas."));
+
+    const QString folder = QDir(data::DefaultDataFolder()).absolutePath();
+    const data::FolderCheck check = data::PrepareDataFolder(folder);
+    if (!check.ready)
+        return cannotStart(messages, check.message);
+    // The report spool and the help file are found in the current directory.
+    if (!QDir::setCurrent(folder))
+        return cannotStart(messages,
+                           QStringLiteral("No se puede entrar en la carpeta de datos «%1».")
+                               .arg(QDir::toNativeSeparators(folder)));
+
+    state.ProgramDir = folder;
+    state.CompanyDbPath = state.FilePath(data::CompanyOneFile);
+    state.SharedDbPath = state.FilePath(data::SharedFile);
+    QStringList cannotSave;
+    try {
+        // Company 1's file is brought up to date and checked before anything else is read.
+        QString companyCannotSave;
+        auto company = data::OpenCompanyFile(state.CompanyDbPath, &companyCannotSave);
+        auto shared = openFile(state.SharedDbPath);
+        for (const QString& reason :
+             {companyCannotSave, data::CannotSaveReason(state.SharedDbPath)}) {
+            if (!reason.isEmpty() && !cannotSave.contains(reason))
+                cannotSave.append(reason);
+        }
+        const money::Currency currency = data::LoadCurrency(*company);
+        data::Recordset companies =
+            shared->OpenRecordset(QStringLiteral("EMPRESAS"), data::RecordsetType::Dynaset);
+        if (companies.Eof())
+            return cannotStart(messages, QStringLiteral("El archivo «%1» no tiene ninguna empresa.")
+                                             .arg(QDir::toNativeSeparators(state.SharedDbPath)));
+        companies.MoveFirst();
+        state.CurrentCompanyName = companies.Fields(1).Text();
+        companies.Close();
+        state.CompanyDb = std::move(company);
+        state.SharedDb = std::move(shared);
+        state.currency = currency;
+        state.CurrentCompanyCode = 1;
+    } catch (const data::EngineError& e) {
+        return cannotStart(messages, e.text());
+    }
+
+    CreateUsersTable(*state.SharedDb);
+    if (!cannotSave.isEmpty())
+        WarnCannotSave(messages, nullptr, cannotSave);
+
+    auto* login = new shell::LoginWindow(state, messages);
+    login->show();
+    return true;
+}
+
+void WarnCannotSave(widgets::MessageService& messages, QWidget* parent,
+                    const QStringList& reasons) {
+    messages.message(parent,
+                     QStringLiteral("Hacendo abre los datos, pero no se podrán guardar los "
+                                    "cambios: %1.\n\nPuede consultarlos, pero lo que añada o "
+                                    "cambie no se guardará. Para trabajar con ellos, dé permiso "
+                                    "de escritura a la carpeta de datos y a sus archivos, o "
+                                    "cópielos a una carpeta donde pueda escribir.")
+                         .arg(reasons.join(QStringLiteral("; "))),
+                     QStringLiteral("Hacendo"), widgets::Icon::Warning);
+}
+
+bool ShowDuePeriodicEntries(widgets::Env& env) {
+    bool due = false;
+    widgets::Guarded(env.messages, env.workspace.mainWindow(), [&] {
+        const QString today = regional::SqlDate(QDate::currentDate());
+        data::Recordset rs = env.state.CompanyDb->OpenRecordset(
+            QStringLiteral("SELECT * FROM perapun WHERE [fecha] <=#") + today +
+            QStringLiteral("#"));
+        due = !(rs.Eof() && rs.Bof());
+    });
+    if (due)
+        shell::OpenPendingEntries(env);
+    return due;
+}
+
+void EndProgram() {
+    if (endHandler())
+        endHandler()();
+}
+
+std::function<void()> SetEndProgram(std::function<void()> handler) {
+    return std::exchange(endHandler(), std::move(handler));
+}
+
+} // namespace hacendo::startup

@@ -1,0 +1,44 @@
+#pragma once
+
+// The schema upgrades and the file test that start-up runs live with the data store, in
+// hacendo::data: CreateUsersTable, AddPathFieldApuntes, AddPathFieldHisapun and FileExists.
+#include "data/Upgrades.h"
+
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace hacendo {
+struct AppState;
+}
+namespace hacendo::widgets {
+class MessageService;
+struct Env;
+} // namespace hacendo::widgets
+
+// The start-up module: the program's start and the routines that several windows share.
+namespace hacendo::startup {
+
+// Starts the program on its data folder (HACENDO_HOME, or the user's data folder): writes the
+// files of a first start, makes the folder the current directory, opens company 1 and the
+// shared file, loads the working currency and the first company's name, brings the files up
+// to date and shows the login window. When the program cannot start it says why through the
+// message service and returns false; no window is left open then.
+bool Main(AppState& state, widgets::MessageService& messages);
+
+// Tells the user that the open files can be read but changes to them cannot be saved, and
+// why (a read-only file or folder); the program goes on with them.
+void WarnCannotSave(widgets::MessageService& messages, QWidget* parent, const QStringList& reasons);
+
+// Offers the periodic entries of the open company that are due up to today: when there are
+// any, the pending-entries window opens. True when some are due.
+bool ShowDuePeriodicEntries(widgets::Env& env);
+
+// Ends the program at once, as "Finalizar" and "Salir" do.
+void EndProgram();
+// Replaces what ending the program does (a test records it instead of leaving its process);
+// returns the handler that was in place.
+std::function<void()> SetEndProgram(std::function<void()> handler);
+
+} // namespace hacendo::startup

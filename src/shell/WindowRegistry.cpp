@@ -1,0 +1,76 @@
+#include "shell/WindowRegistry.h"
+
+#include "accessories/CalculatorWindow.h"
+#include "accessories/LoanCalculatorWindow.h"
+#include "journal/ConceptsWindow.h"
+#include "journal/EntryWindow.h"
+#include "listings/ConceptStatementWindow.h"
+#include "listings/EntryListingWindow.h"
+#include "listings/YearlyStatementWindow.h"
+#include "shell/AboutWindow.h"
+#include "shell/CompaniesWindow.h"
+#include "shell/ConfigurationWindow.h"
+#include "shell/UsersWindow.h"
+#include "widgets/Env.h"
+#include "widgets/Workspace.h"
+
+namespace hacendo::shell {
+
+namespace {
+
+// Opens a window of class W made with (env, description...); a class that serves several
+// names is told by its description which of them it is.
+template <class W, const auto&... description> void open(widgets::Env& env, QStringView name) {
+    env.workspace.open(name, [&env] { return new W(env, description...); });
+}
+
+// Every window and step that a menu entry, a vertical item or another window starts, by its
+// name. The main window enables exactly the entries whose name is listed here. Other names
+// the menus use: Form_consu, apunconcep, estaconcep, grapconcep, form_descar, fbor_his,
+// form_graf, formgraf2, Form_prev, fgraf_prev, Form_perio, Form_inser, form_conver,
+// compactar, reparar, creocop1, rescop1, sincron.
+const RegisteredWindow Windows[] = {
+    {u"frmcarga", u"Mantenimiento Empresas", &open<CompaniesWindow>},
+    {u"usu", u"Usuarios Hacendo", &open<UsersWindow>},
+    {u"config", u"Configuración", &open<ConfigurationWindow>},
+    {u"form_acerca", u"Acerca de", &open<AboutWindow>},
+    {u"concep", u"Conceptos Contables", &open<journal::ConceptsWindow>},
+    {u"Form_apun", u"Apuntes Contables", &open<journal::EntryWindow>},
+    {u"Lis_apun", u"Seleccion Fechas Apuntes",
+     &open<listings::EntryListingWindow, listings::JournalListing>},
+    {u"Lis_apunh", u"Seleccion Fechas Apuntes Historico",
+     &open<listings::EntryListingWindow, listings::HistoryListing>},
+    {u"Ingas", u"Ingresos y Gastos",
+     &open<listings::YearlyStatementWindow, listings::JournalStatement>},
+    {u"Ingashis", u"Ingresos y Gastos Historico",
+     &open<listings::YearlyStatementWindow, listings::HistoryStatement>},
+    {u"Ingastot", u"Ingresos y Gastos Consolidado",
+     &open<listings::YearlyStatementWindow, listings::TotalStatement>},
+    {u"ingasconcep", u"Ingresos y Gastos por Conceptos", &open<listings::ConceptStatementWindow>},
+    {u"prestam", u"Calculo Prestamos", &open<accessories::LoanCalculatorWindow>},
+    {u"Calc", u"Calculadora", &open<accessories::CalculatorWindow>},
+};
+
+} // namespace
+
+std::span<const RegisteredWindow> RegisteredWindows() {
+    return Windows;
+}
+
+const RegisteredWindow* FindWindow(QStringView name) {
+    for (const RegisteredWindow& window : Windows) {
+        if (window.name == name)
+            return &window;
+    }
+    return nullptr;
+}
+
+bool RunCommand(QStringView name, widgets::Env& env) {
+    const RegisteredWindow* window = FindWindow(name);
+    if (!window)
+        return false;
+    window->open(env, window->name);
+    return true;
+}
+
+} // namespace hacendo::shell

@@ -1,0 +1,482 @@
+#include "PinnedSettings.h"
+#include "WindowFixture.h"
+
+#include "data/Regional.h"
+#include "documents/DocumentsWindow.h"
+#include "documents/PictureBox.h"
+#include "journal/ConceptsWindow.h"
+#include "journal/EntryWindow.h"
+#include "widgets/ConceptCombo.h"
+#include "widgets/FieldChecks.h"
+#include "widgets/Grid.h"
+
+#include <QDate>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+using namespace hacendo;
+using namespace hacendo::journal;
+using widgets::Grid;
+
+namespace {
+
+// The entry window on company 1 (euros at 166,386) with two concepts.
+class EntryWindowTest : public test::WindowFixture {
+protected:
+    EntryWindowTest() {
+        addConcept(QStringLiteral("LUZ"), QStringLiteral("Recibo de la luz  "));
+        addConcept(QStringLiteral("NOM"), QStringLiteral("Nómina"));
+    }
+
+    void addConcept(const QString& code, const QString& description) {
+        state.CompanyDb->Execute(QStringLiteral("INSERT INTO Conceptos VALUES (?, ?)"),
+                                 {code, description});
+    }
+    void addJournal(qint64 number, const QString& description = QStringLiteral("Apunte"),
+                    const QString& kind = QStringLiteral("G")) {
+        addEntry(QStringLiteral("apuntes"), number, QDate(2003, 2, 1), QStringLiteral("LUZ"),
+                 description, 1664, 10, kind);
+    }
+
+    EntryWindow* open() {
+        window = workspace->open<EntryWindow>(env);
+        test::settle();
+        if (window) {
+            grid = control<Grid>("Grid1");
+            fecha = control<QLineEdit>("Fecha");
+            combo = control<widgets::ConceptCombo>("DBCombo1");
+            text3 = control<QLineEdit>("Text3");
+            text4 = control<QLineEdit>("Text4");
+            option1 = control<QRadioButton>("Option1");
+            option2 = control<QRadioButton>("Option2");
+        }
+        return window;
+    }
+    // A control of the entry window (other windows have their own "Salir").
+    template <class W> W* control(const char* name) const {
+        return window->findChild<W*>(QString::fromUtf8(name));
+    }
+    QPushButton* button(const char* name) const { return control<QPushButton>(name); }
+
+    // Adds an entry through the window as a user does.
+    void addThroughWindow(const QString& date, const QString& code, const QString& amount) {
+        test::click(button("Añadir"));
+        test::typeInto(fecha, date);
+        test::typeInto(combo->lineEdit(), code);
+        test::typeInto(text4, amount);
+        test::click(button("Acept"));
+    }
+
+    struct Stored {
+        qint64 number;
+        QDate date;
+        QString code, description;
+        double pesetas, euros;
+        QString kind, path;
+    };
+    Stored stored(qint64 number) {
+        auto rs =
+            state.CompanyDb->OpenRecordset(QStringLiteral("SELECT * FROM apuntes WHERE apunte = ?"),
+                                           data::RecordsetType::Dynaset, {number});
+        EXPECT_FALSE(rs.Eof()) << "entry " << number;
+        if (rs.Eof())
+            return {};
+        return {rs.Fields(0).Integer(), rs.Fields(1).Date(),   rs.Fields(2).Text(),
+                rs.Fields(3).Text(),    rs.Fields(4).Number(), rs.Fields(5).Number(),
+                rs.Fields(6).Text(),    rs.Fields(7).Text()};
+    }
+    qint64 highestNumber() {
+        return state.CompanyDb->OpenRecordset(QStringLiteral("SELECT MAX(apunte) FROM apuntes"))
+            .Fields(0)
+            .Integer();
+    }
+    QStringList gridRow(int row) const {
+        QStringList cells;
+        for (int c = 0; c < grid->Cols(); ++c)
+            cells.append(grid->textAt(row, c));
+        return cells;
+    }
+
+    EntryWindow* window = nullptr;
+    Grid* grid = nullptr;
+    QLineEdit* fecha = nullptr;
+    widgets::ConceptCombo* combo = nullptr;
+    QLineEdit* text3 = nullptr;
+    QLineEdit* text4 = nullptr;
+    QRadioButton* option1 = nullptr;
+    QRadioButton* option2 = nullptr;
+};
+
+TEST_F(EntryWindowTest, WithoutConceptsItDoesNotOpenAndSendsTheUserToThem) {
+    state.CompanyDb->Execute(QStringLiteral("DELETE FROM Conceptos"));
+    EXPECT_EQ(open(), nullptr);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Debe dar de alta Conceptos")});
+    EXPECT_EQ(workspace->openCount(), 0);
+}
+
+TEST_F(EntryWindowTest, AnEmptyJournalIsAnnouncedOnceAndHasNothingToSelect) {
+    ASSERT_NE(open(), nullptr);
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("Contabilidad Vacia. Introduzca Apuntes")});
+    EXPECT_EQ(grid->Rows(), 2);
+    EXPECT_EQ(gridRow(0),
+              (QStringList{"Apunte", "Fecha", "Conc.", "Descripcion Apunte", "Importe", "I"}));
+    EXPECT_EQ(gridRow(1), QStringList(6, QString()));
+    const int widths[] = {654, 1300, 654, 3500, 1300, 200};
+    for (int c = 0; c < 6; ++c)
+        EXPECT_NEAR(grid->ColWidth(c), widths[c], 15) << "column " << c;
+
+    messages.clear();
+    test::doubleClickRow(*grid, 1);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("NO ha seleccionado ningun registro")});
+    EXPECT_EQ(window->mode(), EntryWindow::Mode::Browsing);
+    EXPECT_TRUE(grid->isEnabled());
+}
+
+TEST_F(EntryWindowTest, TheGridListsTheJournalNewestFirstInTheWorkingCurrency) {
+    struct Case {
+        const char* currency;
+        const char* heading;
+        const char* amount;
+    };
+    for (const Case& c : {Case{"E", "Importe", "10,00"}, Case{"P", "Pesetas", "1.664"}}) {
+        state.currency.WorkingCurrency = QString::fromLatin1(c.currency);
+        state.CompanyDb->Execute(QStringLiteral("DELETE FROM apuntes"));
+        addJournal(1);
+        addJournal(2, QStringLiteral("Segundo"), QStringLiteral("I"));
+        addJournal(40000, QStringLiteral("Tercero"));
+        ASSERT_NE(open(), nullptr);
+        EXPECT_EQ(control<QLabel>("Label3")->text(), QLatin1String(c.heading));
+        EXPECT_EQ(grid->Rows(), 4);
+        EXPECT_EQ(grid->textAt(0, 4), QLatin1String(c.heading));
+        EXPECT_EQ(gridRow(1),
+                  (QStringList{"40000", "01/02/2003", "LUZ", "Tercero", c.amount, "G"}));
+        EXPECT_EQ(grid->textAt(2, 0), u"2");
+        EXPECT_EQ(grid->textAt(2, 5), u"I");
+        EXPECT_EQ(grid->textAt(3, 0), u"1");
+        window->unload();
+        test::settle();
+    }
+}
+
+TEST_F(EntryWindowTest, TheFirstEntryGetsOneAndKeepsTheTypedAmountAndItsConversion) {
+    ASSERT_NE(open(), nullptr);
+    addThroughWindow(QStringLiteral("01/02/2003"), QStringLiteral("LUZ"), QStringLiteral("10"));
+    EXPECT_EQ(window->mode(), EntryWindow::Mode::Browsing);
+    const Stored e = stored(1);
+    EXPECT_EQ(e.date, QDate(2003, 2, 1));
+    EXPECT_EQ(e.code, u"LUZ");
+    EXPECT_EQ(e.description, u"Recibo de la luz");
+    EXPECT_DOUBLE_EQ(e.euros, 10);
+    EXPECT_DOUBLE_EQ(e.pesetas, 1664);
+    EXPECT_EQ(e.kind, u"G");
+    EXPECT_EQ(e.path, u"");
+    EXPECT_EQ(gridRow(1),
+              (QStringList{"1", "01/02/2003", "LUZ", "Recibo de la luz", "10,00", "G"}));
+}
+
+TEST_F(EntryWindowTest, PesetasAreKeptAsTypedAndEurosRoundedToCents) {
+    state.currency.WorkingCurrency = QStringLiteral("P");
+    ASSERT_NE(open(), nullptr);
+    test::click(button("Añadir"));
+    EXPECT_EQ(text4->text(), u"0");
+    test::typeInto(fecha, QStringLiteral("01/02/2003"));
+    test::typeInto(text3, QStringLiteral("Paga"));
+    test::typeInto(text4, QStringLiteral("1.000"));
+    test::click(option1);
+    test::click(button("Acept"));
+    const Stored e = stored(1);
+    EXPECT_DOUBLE_EQ(e.pesetas, 1000);
+    EXPECT_DOUBLE_EQ(e.euros, 6.01);
+    EXPECT_EQ(e.kind, u"I");
+    EXPECT_EQ(grid->textAt(1, 4), u"1.000");
+}
+
+TEST_F(EntryWindowTest, NumbersFollowTheHistoryAndTheHighestDeletedNumberIsReused) {
+    for (int n = 1; n <= 40; ++n)
+        addEntry(QStringLiteral("hisapun"), n, QDate(2002, 1, 1), QStringLiteral("LUZ"),
+                 QStringLiteral("Pasado"), 1664, 10, QStringLiteral("G"));
+    ASSERT_NE(open(), nullptr);
+    addThroughWindow(QStringLiteral("01/02/2003"), QStringLiteral("LUZ"), QStringLiteral("10"));
+    addThroughWindow(QStringLiteral("02/02/2003"), QStringLiteral("NOM"), QStringLiteral("20"));
+    EXPECT_EQ(highestNumber(), 42);
+    EXPECT_EQ(grid->textAt(1, 0), u"42");
+
+    test::doubleClickRow(*grid, 1);
+    ASSERT_EQ(window->mode(), EntryWindow::Mode::Modifying);
+    test::click(button("Borrar"));
+    EXPECT_EQ(highestNumber(), 41);
+    addThroughWindow(QStringLiteral("03/02/2003"), QStringLiteral("LUZ"), QStringLiteral("5"));
+    EXPECT_EQ(highestNumber(), 42);
+    EXPECT_EQ(stored(42).date, QDate(2003, 2, 3));
+}
+
+TEST_F(EntryWindowTest, NumbersGoPastTheSixteenBitRange) {
+    addJournal(32767);
+    ASSERT_NE(open(), nullptr);
+    addThroughWindow(QStringLiteral("01/02/2003"), QStringLiteral("LUZ"), QStringLiteral("10"));
+    EXPECT_EQ(highestNumber(), 32768);
+    test::doubleClickRow(*grid, 1);
+    test::typeInto(text4, QStringLiteral("12,5"));
+    test::click(button("Acept"));
+    EXPECT_DOUBLE_EQ(stored(32768).euros, 12.5);
+    EXPECT_DOUBLE_EQ(stored(32767).euros, 10);
+}
+
+TEST_F(EntryWindowTest, ChangingAnEntryProposesTheConceptsCurrentDescription) {
+    addJournal(7, QStringLiteral("Descripción antigua"), QStringLiteral("I"));
+    ASSERT_NE(open(), nullptr);
+    test::doubleClickRow(*grid, 1);
+    EXPECT_EQ(window->mode(), EntryWindow::Mode::Modifying);
+    EXPECT_EQ(fecha->text(), u"01-02-2003");
+    EXPECT_EQ(combo->code(), u"LUZ");
+    EXPECT_EQ(text3->text(), u"Recibo de la luz");
+    EXPECT_EQ(text4->text(), u"10,00");
+    EXPECT_TRUE(option1->isChecked());
+    EXPECT_TRUE(fecha->hasFocus());
+
+    test::click(button("Acept"));
+    const Stored e = stored(7);
+    EXPECT_EQ(e.description, u"Recibo de la luz");
+    EXPECT_EQ(e.date, QDate(2003, 2, 1));
+    EXPECT_EQ(e.kind, u"I");
+    EXPECT_EQ(highestNumber(), 7);
+}
+
+TEST_F(EntryWindowTest, ACodeThatNamesNoConceptLeavesTheDescriptionAlone) {
+    ASSERT_NE(open(), nullptr);
+    test::click(button("Añadir"));
+    test::typeInto(text3, QStringLiteral("Mi texto"));
+    test::typeInto(combo->lineEdit(), QStringLiteral("XX"));
+    EXPECT_EQ(text3->text(), u"Mi texto");
+    test::typeInto(combo->lineEdit(), QStringLiteral("NOM"));
+    EXPECT_EQ(text3->text(), u"Nómina");
+}
+
+TEST_F(EntryWindowTest, TheDateMustBeTypedInFull) {
+    ASSERT_NE(open(), nullptr);
+    test::click(button("Añadir"));
+    EXPECT_TRUE(fecha->hasFocus());
+    EXPECT_EQ(fecha->text(), widgets::TodayText()); // an empty date starts as today
+    EXPECT_EQ(fecha->selectedText(), fecha->text());
+
+    struct Case {
+        const char* typed;
+        const char* kept; // nullptr: replaced by today, and the focus stays
+    };
+    for (const Case& c : {Case{"1/2/2003", nullptr}, Case{"31/02/2003", nullptr},
+                          Case{"01/02/2003", "01/02/2003"}, Case{"01-02-2003", "01-02-2003"}}) {
+        test::typeInto(fecha, QString::fromLatin1(c.typed));
+        test::focusOn(text3);
+        if (c.kept) {
+            EXPECT_EQ(fecha->text(), QLatin1String(c.kept)) << c.typed;
+            EXPECT_TRUE(text3->hasFocus()) << c.typed;
+        } else {
+            EXPECT_EQ(fecha->text(), widgets::TodayText()) << c.typed;
+            EXPECT_TRUE(fecha->hasFocus()) << c.typed;
+        }
+    }
+    test::typeInto(fecha, QStringLiteral("01/02/2003"));
+    test::typeInto(text3, QStringLiteral("Compra"));
+    test::click(button("Acept"));
+    EXPECT_EQ(stored(1).date, QDate(2003, 2, 1));
+    EXPECT_TRUE(messages.shown.size() <= 1); // only the empty journal at opening
+}
+
+// The entry window under each system's regional conventions.
+class EntryWindowOn : public EntryWindowTest,
+                      public ::testing::WithParamInterface<test::NamedSettings> {};
+
+// Dates are typed and shown day first whatever the system's own order: adding an entry stores
+// the typed day, and changing it keeps that day.
+TEST_P(EntryWindowOn, TypedDatesKeepTheirDayThroughAddingAndChanging) {
+    test::PinnedSettings pinned(GetParam().settings);
+    ASSERT_NE(open(), nullptr);
+    struct Case {
+        const char* typed;
+        QDate date;
+        const char* inGrid;
+        const char* inBox; // when the entry is opened for change
+    };
+    const Case cases[] = {{"25/03/2004", QDate(2004, 3, 25), "25/03/2004", "25-03-2004"},
+                          {"05/03/2004", QDate(2004, 3, 5), "05/03/2004", "05-03-2004"},
+                          {"12-01-2004", QDate(2004, 1, 12), "12/01/2004", "12-01-2004"}};
+    qint64 number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        addThroughWindow(QString::fromLatin1(c.typed), QStringLiteral("LUZ"), QStringLiteral("10"));
+        ++number;
+        EXPECT_EQ(stored(number).date, c.date);
+        EXPECT_EQ(grid->textAt(1, 0), QString::number(number)); // newest first
+        EXPECT_EQ(grid->textAt(1, 1), QLatin1String(c.inGrid));
+
+        test::doubleClickRow(*grid, 1);
+        ASSERT_EQ(window->mode(), EntryWindow::Mode::Modifying);
+        EXPECT_EQ(fecha->text(), QLatin1String(c.inBox));
+        test::typeInto(text4, QStringLiteral("20"));
+        test::click(button("Acept"));
+        EXPECT_EQ(window->mode(), EntryWindow::Mode::Browsing);
+        const Stored changed = stored(number);
+        EXPECT_EQ(changed.date, c.date);
+        EXPECT_DOUBLE_EQ(changed.euros, 20);
+    }
+    EXPECT_EQ(highestNumber(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, EntryWindowOn,
+                         ::testing::Values(test::SpanishSystem, test::EnglishSystem),
+                         test::NameOfCase());
+
+TEST_F(EntryWindowTest, AnAmountThatIsNoNumberBecomesZeroAndAnEmptyDescriptionKeepsTheFocus) {
+    ASSERT_NE(open(), nullptr);
+    test::click(button("Añadir"));
+    test::typeInto(text4, QStringLiteral("diez"));
+    test::focusOn(fecha);
+    EXPECT_EQ(text4->text(), u"0");
+    EXPECT_TRUE(text4->hasFocus());
+
+    test::typeInto(text3, QString());
+    test::focusOn(text4);
+    EXPECT_TRUE(text3->hasFocus());
+    test::click(button("Acept")); // the click that takes the focus from it is dropped
+    EXPECT_EQ(window->mode(), EntryWindow::Mode::Adding);
+    EXPECT_TRUE(text3->hasFocus());
+    test::typeInto(text3, QStringLiteral(" "));
+    test::focusOn(text4);
+    EXPECT_TRUE(text4->hasFocus()); // a blank passes
+}
+
+TEST_F(EntryWindowTest, EnterMovesOnThroughTheFields) {
+    ASSERT_NE(open(), nullptr);
+    test::click(button("Añadir"));
+    test::typeInto(fecha, QStringLiteral("01/02/2003"));
+    test::pressKey(fecha, Qt::Key_Return);
+    EXPECT_TRUE(combo->hasFocus() || combo->lineEdit()->hasFocus());
+    test::pressKey(combo->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(text3->hasFocus());
+    test::typeInto(text3, QStringLiteral("Algo"));
+    test::pressKey(text3, Qt::Key_Return);
+    EXPECT_TRUE(text4->hasFocus());
+    test::pressKey(text4, Qt::Key_Return);
+    EXPECT_TRUE(option1->hasFocus() || option2->hasFocus());
+    EXPECT_EQ(window->mode(), EntryWindow::Mode::Adding); // Enter never saves
+}
+
+TEST_F(EntryWindowTest, EachStateEnablesItsOwnControls) {
+    addJournal(1);
+    ASSERT_NE(open(), nullptr);
+    const char* editing[] = {"Fecha",   "DBCombo1", "Text3",   "Text4",  "Option1",
+                             "Option2", "Acept",    "Cancela", "Imagena"};
+    auto enabled = [&](const char* name) { return control<QWidget>(name)->isEnabled(); };
+    struct State {
+        const char* action;
+        bool browsing, editing, borrar;
+    };
+    for (const State& s :
+         {State{"open", true, false, false}, State{"Añadir", false, true, false},
+          State{"Cancela", true, false, false}, State{"double click", false, true, true},
+          State{"Cancela", true, false, false}}) {
+        if (QString::fromUtf8(s.action) == u"double click")
+            test::doubleClickRow(*grid, 1);
+        else if (QString::fromUtf8(s.action) != u"open")
+            test::click(button(s.action));
+        for (const char* name : {"Grid1", "Añadir", "Salir"})
+            EXPECT_EQ(enabled(name), s.browsing) << s.action << " " << name;
+        for (const char* name : editing)
+            EXPECT_EQ(enabled(name), s.editing) << s.action << " " << name;
+        EXPECT_EQ(enabled("Borrar"), s.borrar) << s.action;
+    }
+    EXPECT_DOUBLE_EQ(stored(1).euros, 10); // cancelling wrote nothing
+    EXPECT_EQ(highestNumber(), 1);
+}
+
+TEST_F(EntryWindowTest, AnEntryMovedAwayMeanwhileIsNeitherSavedNorDeleted) {
+    for (const char* action : {"Acept", "Borrar"}) {
+        state.CompanyDb->Execute(QStringLiteral("DELETE FROM apuntes"));
+        state.CompanyDb->Execute(QStringLiteral("DELETE FROM hisapun"));
+        addJournal(1, QStringLiteral("Uno"));
+        addJournal(2, QStringLiteral("Dos"));
+        addJournal(3, QStringLiteral("Tres"));
+        ASSERT_NE(open(), nullptr);
+        test::doubleClickRow(*grid, 2); // entry 2
+        // Another window moves entry 2 to the history.
+        state.CompanyDb->Execute(
+            QStringLiteral("INSERT INTO hisapun SELECT * FROM apuntes WHERE apunte = 2"));
+        state.CompanyDb->Execute(QStringLiteral("DELETE FROM apuntes WHERE apunte = 2"));
+        messages.clear();
+        test::typeInto(text4, QStringLiteral("99"));
+        test::click(button(action));
+
+        ASSERT_EQ(messages.shown.size(), 1u) << action;
+        EXPECT_TRUE(messages.last().contains(u"ya no está en el Diario")) << action;
+        EXPECT_EQ(window->mode(), EntryWindow::Mode::Browsing);
+        EXPECT_EQ(stored(1).description, u"Uno");
+        EXPECT_DOUBLE_EQ(stored(1).euros, 10);
+        EXPECT_EQ(stored(3).description, u"Tres");
+        EXPECT_DOUBLE_EQ(stored(3).euros, 10);
+        EXPECT_EQ(state.CompanyDb->OpenRecordset(QStringLiteral("apuntes")).RecordCount(), 2);
+        EXPECT_EQ(grid->Rows(), 3);
+        window->unload();
+        test::settle();
+    }
+}
+
+TEST_F(EntryWindowTest, ComingBackToTheWindowShowsEntriesPostedElsewhere) {
+    addJournal(1);
+    ASSERT_NE(open(), nullptr);
+    ASSERT_NE(workspace->open<ConceptsWindow>(env), nullptr);
+    addJournal(2);
+    state.currency.WorkingCurrency = QStringLiteral("P");
+    workspace->activate(window);
+    test::settle();
+    EXPECT_EQ(grid->Rows(), 3);
+    EXPECT_EQ(grid->textAt(1, 0), u"2");
+    EXPECT_EQ(grid->textAt(0, 4), u"Pesetas");
+    EXPECT_EQ(control<QLabel>("Label3")->text(), u"Pesetas");
+}
+
+TEST_F(EntryWindowTest, APictureChosenForTheEntryIsStoredByItsFullPath) {
+    const QString picture = folder.file(QStringLiteral("factura.jpg"));
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(picture));
+
+    ASSERT_NE(open(), nullptr);
+    test::click(button("Añadir"));
+    test::typeInto(fecha, QStringLiteral("01/02/2003"));
+    test::typeInto(combo->lineEdit(), QStringLiteral("LUZ"));
+    test::click(button("Imagena"));
+    auto* documents = workspace->find<documents::DocumentsWindow>();
+    ASSERT_NE(documents, nullptr);
+    EXPECT_FALSE(window->isEnabled());
+    EXPECT_FALSE(window->parentWidget()->isEnabled()); // nor can it be closed meanwhile
+
+    messages.fileNames.enqueue(picture);
+    test::click(documents->findChild<QPushButton*>(QStringLiteral("SSCommand4")));
+    test::click(documents->findChild<QPushButton*>(QStringLiteral("Salir")));
+    EXPECT_EQ(workspace->find<documents::DocumentsWindow>(), nullptr);
+    EXPECT_TRUE(window->isEnabled());
+    auto* shown = window->findChild<documents::PictureBox*>(QStringLiteral("Image1"));
+    EXPECT_FALSE(shown->isEmpty());
+
+    test::click(button("Acept"));
+    EXPECT_EQ(stored(1).path, picture);
+
+    // Changing it again shows its picture; a file that has gone since is dropped on saving.
+    test::doubleClickRow(*grid, 1);
+    EXPECT_FALSE(shown->isEmpty());
+    EXPECT_EQ(state.DocumentPath, picture);
+    test::click(button("Cancela"));
+    QFile::remove(picture);
+    test::doubleClickRow(*grid, 1);
+    EXPECT_TRUE(shown->isEmpty());
+    EXPECT_EQ(state.DocumentPath, u"");
+    test::click(button("Acept"));
+    EXPECT_EQ(stored(1).path, u"");
+}
+
+} // namespace
