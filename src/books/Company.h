@@ -77,6 +77,9 @@ public:
     // The text that refuses a rate, or "" when the rate can convert amounts.
     static QString RateProblem(double rate);
 
+    // Signals come on the caller's thread, before the call that sent them returns; after a
+    // switch they follow reopened in this order: nameChanged, currencyChanged, each only when
+    // something changed. Listeners show their own errors and never throw.
 Q_SIGNALS:
     // The file is still open: drop every record set and every model kept on it now.
     void aboutToClose();
@@ -89,7 +92,7 @@ Q_SIGNALS:
     void nameChanged();
 
 private:
-    Company(QObject* parent);
+    explicit Company(QObject* parent);
     // Puts an opened file in place and tells the listeners what changed.
     void install(std::unique_ptr<data::Database> db, const QString& path,
                  const money::Currency& currency, const QString& cannotSave, int code,
