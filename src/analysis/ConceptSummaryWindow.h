@@ -1,0 +1,49 @@
+#pragma once
+
+#include "widgets/ChildWindow.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace hacendo::data {
+class Database;
+}
+namespace hacendo::money {
+struct Currency;
+}
+namespace hacendo::widgets {
+class Grid;
+}
+
+namespace hacendo::analysis {
+
+// The summary of a date range by concept, journal and history together: each concept's
+// income and expense with its share of the totals, the totals and the balance below, and the
+// summary printed. Closing it ends the report it printed.
+class ConceptSummaryWindow final : public widgets::ChildWindow {
+    Q_OBJECT
+public:
+    explicit ConceptSummaryWindow(widgets::Env& env);
+
+protected:
+    void unloading() override;
+
+private:
+    data::Database& companyDb() const;
+    const money::Currency& currency() const;
+    void clearGrid();
+    void calculate();
+    void print();
+
+    QLineEdit* m_fechaini;
+    QLineEdit* m_fechafin;
+    QPushButton* m_consultar;
+    widgets::Grid* m_grid1;
+    QLineEdit* m_text1;
+    QLineEdit* m_text2;
+    QLineEdit* m_text3;
+    QPushButton* m_listar;
+    QPushButton* m_salir;
+};
+
+} // namespace hacendo::analysis
