@@ -161,6 +161,9 @@ void ConceptEntriesWindow::calculate() {
         }))
         return;
     journal::ShowEntries(*m_grid1, list.entries, shown);
+    // Nothing found leaves the totals at "0".
+    if (list.entries.empty())
+        return;
     m_text1->setText(money::FormatAmount(list.income, shown));
     m_text2->setText(money::FormatAmount(list.expense, shown));
     m_text3->setText(money::FormatAmount(list.balance, shown));
