@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/Recordset.h"
 #include "widgets/ChildWindow.h"
 
 class QLineEdit;
@@ -17,10 +16,15 @@ public:
 
     bool load() override;
 
+protected:
+    void companyReopened() override { showStored(); }
+    void currencyChanged() override { showStored(); }
+
 private:
+    // The currency and rate the open company holds.
+    void showStored();
     void save();
 
-    data::Recordset m_config;
     QRadioButton* m_pesetas;
     QRadioButton* m_euros;
     QLineEdit* m_rate;
