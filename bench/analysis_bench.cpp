@@ -14,7 +14,7 @@
 #include "analysis/ConceptSummary.h"
 #include "analysis/ConceptSummaryWindow.h"
 #include "books/History.h"
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "data/DataFolder.h"
 #include "data/Database.h"
 #include "data/JetSql.h"
@@ -38,6 +38,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -248,6 +249,12 @@ QString phrase(const QString& piece) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The journal sizes to run: those named on the command line, or all three.
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {10000, 100000, 1000000};
     regional::SetCurrent(regional::Settings::Spanish());
 
     QMainWindow main;
@@ -266,21 +273,25 @@ int main(int argc, char** argv) {
                                 QStringLiteral("o'brien"), QStringLiteral("50%"),
                                 QStringLiteral("zzz")};
 
-    for (const int entries : {10000, 100000, 1000000}) {
+    for (const int entries : sizes) {
         QTemporaryDir dir;
         if (!data::PrepareDataFolder(dir.path()).ready)
             return 1;
         AppState state;
         state.ProgramDir = dir.path();
-        state.CompanyDbPath = state.FilePath(data::CompanyOneFile);
-        state.CurrentCompanyName = QStringLiteral("Banco");
-        state.currency.WorkingCurrency = QStringLiteral("E");
-        Bare bare(state.CompanyDbPath);
+        const QString companyFile = state.FilePath(data::CompanyOneFile);
+        Bare bare(companyFile);
         const double written = millis([&] { fill(bare, entries, first, days); });
         // A second connection with the program's own functions, for the index: the first
-        // keeps the bare engine's LIKE.
-        Bare indexed(state.CompanyDbPath);
-        state.CompanyDb = data::Database::OpenDatabase(state.CompanyDbPath);
+        // keeps the bare engine's LIKE. The index lives in a file of its own beside the
+        // company's, so that dropping it leaves the company file as it was.
+        Bare indexed(companyFile);
+        indexed.exec("ATTACH DATABASE '" +
+                     QFile::encodeName(dir.filePath(QStringLiteral("busqueda.db"))).toStdString() +
+                     "' AS indice");
+        state.company = books::Company::Open(companyFile, 1, QStringLiteral("Banco"));
+        state.company->setCurrency({QStringLiteral("E"), 166.386});
+        data::Database& db = state.company->db();
         widgets::Env env{state, messages, workspace};
         std::printf("\n== %d entries in the journal, %d concepts, written in %.1f s\n", entries,
                     Concepts, written / 1000.0);
@@ -289,23 +300,24 @@ int main(int argc, char** argv) {
         data::jetsql::RegisterFunctions(indexed.db());
         sqlite3_create_function(indexed.db(), "fold_text", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                 nullptr, foldText, nullptr, nullptr);
-        const long long pagesBefore = indexed.scalar("PRAGMA page_count");
+        const long long companyPages = indexed.scalar("PRAGMA main.page_count");
         const double built = millis([&] {
             indexed.exec("BEGIN");
-            indexed.exec("CREATE VIRTUAL TABLE busqueda USING fts5(texto, content='', "
+            indexed.exec("CREATE VIRTUAL TABLE indice.busqueda USING fts5(texto, content='', "
                          "tokenize='trigram case_sensitive 1')");
-            indexed.exec("INSERT INTO busqueda (rowid, texto) SELECT apunte, "
+            indexed.exec("INSERT INTO indice.busqueda (rowid, texto) SELECT apunte, "
                          "fold_text(nomconcep) FROM apuntes");
             indexed.exec("COMMIT");
         });
-        const long long pagesAfter = indexed.scalar("PRAGMA page_count");
-        std::printf("search: FTS5 trigram index built in %.0f ms, file grows by %.1f MB (%.0f%%)\n",
-                    built, double(pagesAfter - pagesBefore) * 4096 / 1e6,
-                    100.0 * double(pagesAfter - pagesBefore) / double(pagesBefore));
+        const long long indexPages = indexed.scalar("PRAGMA indice.page_count");
+        std::printf("search: FTS5 trigram index built in %.0f ms, %.1f MB (%.0f%% of the company "
+                    "file)\n",
+                    built, double(indexPages) * 4096 / 1e6,
+                    100.0 * double(indexPages) / double(companyPages));
         sqlite3_stmt* like =
             bare.prepare("SELECT * FROM apuntes WHERE nomconcep LIKE ?1 ORDER BY apunte");
         sqlite3_stmt* trigram = indexed.prepare(
-            "SELECT * FROM apuntes WHERE apunte IN (SELECT rowid FROM busqueda WHERE "
+            "SELECT * FROM apuntes WHERE apunte IN (SELECT rowid FROM indice.busqueda WHERE "
             "busqueda MATCH ?1) AND contains_text(nomconcep, ?2) ORDER BY apunte");
         auto* search = workspace.open<journal::EntrySearchWindow>(env);
         auto* text1 = search->findChild<QLineEdit*>("Text1");
@@ -315,7 +327,7 @@ int main(int argc, char** argv) {
         for (const QString& piece : pieces) {
             std::vector<books::Entry> found;
             const double program = median(5, [&] {
-                found = journal::SearchEntries(*state.CompanyDb, books::Book::Journal, piece);
+                found = journal::SearchEntries(db, books::Book::Journal, piece);
             });
             text1->setText(piece);
             const double window = median(3, [&] { find->click(); });
@@ -347,8 +359,7 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         sqlite3_finalize(like);
         sqlite3_finalize(trigram);
-        indexed.exec("DROP TABLE busqueda");
-        indexed.exec("VACUUM");
+        indexed.exec("DETACH DATABASE indice");
 
         // Transfer.
         const int moving = std::min(entries, MoveAtMost);
@@ -360,10 +371,10 @@ int main(int argc, char** argv) {
             ->setText(regional::Format(lastMoved, u"dd/mm/yyyy"));
         auto* run = transfer->findChild<QPushButton*>("SSCommand2");
         auto moveBack = [&] {
-            books::MoveEntries(*state.CompanyDb, books::Book::History, first, lastMoved);
+            books::MoveEntries(db, books::Book::History, first, lastMoved);
         };
         const qint64 moved =
-            books::MoveEntries(*state.CompanyDb, books::Book::Journal, first, lastMoved);
+            books::MoveEntries(db, books::Book::Journal, first, lastMoved);
         moveBack();
         const double window = best(
             3, [&] { run->click(); }, moveBack);
@@ -391,7 +402,7 @@ int main(int argc, char** argv) {
             static_cast<long long>(moved), window, plain);
 
         // Summary by concepts, over journal and history half and half.
-        books::MoveEntries(*state.CompanyDb, books::Book::Journal, first,
+        books::MoveEntries(db, books::Book::Journal, first,
                            dateOf(entries / 2, entries, first, days));
         const QDate yearStart(today.year(), 1, 1);
         auto* summary = workspace.open<analysis::ConceptSummaryWindow>(env);
@@ -412,7 +423,7 @@ int main(int argc, char** argv) {
             const long long inRange = bare.scalar("SELECT COUNT(*) FROM apuntes" + in) +
                                       bare.scalar("SELECT COUNT(*) FROM hisapun" + in);
             const double program = median(5, [&] {
-                analysis::SummariseByConcept(*state.CompanyDb, range.first, today, state.currency);
+                analysis::SummariseByConcept(db, range.first, today, state.company->currency());
             });
             from->setText(regional::Format(range.first, u"dd/mm/yyyy"));
             to->setText(regional::Format(today, u"dd/mm/yyyy"));
@@ -445,7 +456,7 @@ int main(int argc, char** argv) {
         }
         summary->unload();
         QApplication::processEvents();
-        state.CompanyDb->Close();
+        state.company.reset();
     }
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include "analysis/ConceptEntries.h"
 #include "analysis/RangeFields.h"
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "data/Regional.h"
 #include "journal/EntryGrid.h"
 #include "report/ReportContext.h"
@@ -131,12 +131,30 @@ bool ConceptEntriesWindow::load() {
     return widgets::Guarded(m_env.messages, nullptr, [this] { m_dbcombo1->reload(companyDb()); });
 }
 
+void ConceptEntriesWindow::companyReopened() {
+    // The chosen code stays typed; the list offers the codes of the file now open.
+    load();
+    recalculate();
+}
+
+void ConceptEntriesWindow::currencyChanged() {
+    recalculate();
+}
+
+void ConceptEntriesWindow::recalculate() {
+    if (!m_calculated) {
+        journal::ClearEntryGrid(*m_grid1, currency());
+        return;
+    }
+    calculate();
+}
+
 data::Database& ConceptEntriesWindow::companyDb() const {
-    return *m_env.state.CompanyDb;
+    return m_env.state.company->db();
 }
 
 const money::Currency& ConceptEntriesWindow::currency() const {
-    return m_env.state.currency;
+    return m_env.state.company->currency();
 }
 
 void ConceptEntriesWindow::calculate() {
@@ -160,6 +178,7 @@ void ConceptEntriesWindow::calculate() {
             list = ListConceptEntries(companyDb(), source, code, range->first, range->last, shown);
         }))
         return;
+    m_calculated = true;
     journal::ShowEntries(*m_grid1, list.entries, shown);
     // Nothing found leaves the totals at "0".
     if (list.entries.empty())
@@ -179,7 +198,7 @@ void ConceptEntriesWindow::print() {
     int page = 1;
     int line = 0;
     auto startPage = [&] {
-        writer.PrvStartPage(title, report::PageHeader(m_env.state, page));
+        writer.PrvStartPage(title, report::PageHeader(m_env.state.company->name(), page));
         writer.PrvTextLeft(2, 1.5f, QStringLiteral("Apunte"), Arial, 14, -1);
         writer.PrvTextLeft(4, 1.5f, QStringLiteral("Fecha"), Arial, 14, -1);
         writer.PrvTextLeft(6, 1.5f, QStringLiteral("Concep"), Arial, 14, -1);

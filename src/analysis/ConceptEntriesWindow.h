@@ -28,10 +28,17 @@ public:
 
     bool load() override;
 
+protected:
+    void companyReopened() override;
+    void currencyChanged() override;
+
 private:
     data::Database& companyDb() const;
     const money::Currency& currency() const;
     void calculate();
+    // Lists again what the window shows, once it has listed: the company's file or its
+    // currency changed.
+    void recalculate();
     void print();
 
     widgets::ConceptCombo* m_dbcombo1;
@@ -47,6 +54,7 @@ private:
     QLineEdit* m_text3;
     QPushButton* m_imprimir;
     QPushButton* m_salir;
+    bool m_calculated = false;
 };
 
 } // namespace hacendo::analysis

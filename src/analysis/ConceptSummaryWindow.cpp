@@ -2,7 +2,7 @@
 
 #include "analysis/ConceptSummary.h"
 #include "analysis/RangeFields.h"
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "report/ReportContext.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
@@ -97,17 +97,17 @@ ConceptSummaryWindow::ConceptSummaryWindow(widgets::Env& env)
     setTabOrder(m_listar, m_salir);
 
     clearGrid();
-    connect(m_consultar, &QPushButton::clicked, this, &ConceptSummaryWindow::calculate);
+    connect(m_consultar, &QPushButton::clicked, this, [this] { calculate(); });
     connect(m_listar, &QPushButton::clicked, this, &ConceptSummaryWindow::print);
     connect(m_salir, &QPushButton::clicked, this, &ChildWindow::unload);
 }
 
 data::Database& ConceptSummaryWindow::companyDb() const {
-    return *m_env.state.CompanyDb;
+    return m_env.state.company->db();
 }
 
 const money::Currency& ConceptSummaryWindow::currency() const {
-    return m_env.state.currency;
+    return m_env.state.company->currency();
 }
 
 void ConceptSummaryWindow::unloading() {
@@ -127,7 +127,16 @@ void ConceptSummaryWindow::clearGrid() {
     }
 }
 
-void ConceptSummaryWindow::calculate() {
+void ConceptSummaryWindow::recalculate() {
+    if (!m_calculated)
+        return;
+    for (QLineEdit* total : {m_text1, m_text2, m_text3})
+        total->setText(QStringLiteral("0"));
+    clearGrid();
+    calculate(false);
+}
+
+void ConceptSummaryWindow::calculate(bool tell) {
     for (QLineEdit* total : {m_text1, m_text2, m_text3})
         total->setText(QStringLiteral("0"));
     const std::optional<DateRange> range = TypedRange(m_fechaini, m_fechafin);
@@ -139,11 +148,13 @@ void ConceptSummaryWindow::calculate() {
             summary = SummariseByConcept(companyDb(), range->first, range->last, shown);
         }))
         return;
+    m_calculated = true;
     m_text1->setText(money::FormatAmount(summary.income, shown));
     m_text2->setText(money::FormatAmount(summary.expense, shown));
     m_text3->setText(money::FormatAmount(summary.balance, shown));
     if (summary.lines.empty()) {
-        m_env.messages.message(this, QStringLiteral("No hay conceptos definidos"));
+        if (tell)
+            m_env.messages.message(this, QStringLiteral("No hay conceptos definidos"));
         return;
     }
     m_grid1->setRows(int(summary.lines.size()) + 1);
@@ -169,7 +180,7 @@ void ConceptSummaryWindow::print() {
     int page = 1;
     int line = 0;
     auto startPage = [&] {
-        writer.PrvStartPage(title, report::PageHeader(m_env.state, page));
+        writer.PrvStartPage(title, report::PageHeader(m_env.state.company->name(), page));
         writer.PrvTextLeft(2, 1.5f, QStringLiteral("Código"), Arial, 14, -1);
         writer.PrvTextLeft(5, 1.5f, QStringLiteral("Descripción"), Arial, 14, -1);
         writer.PrvTextLeft(11, 1.5f, QStringLiteral("Ingresos"), Arial, 14, -1);

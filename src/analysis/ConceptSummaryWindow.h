@@ -27,12 +27,18 @@ public:
 
 protected:
     void unloading() override;
+    void companyReopened() override { recalculate(); }
+    void currencyChanged() override { recalculate(); }
 
 private:
     data::Database& companyDb() const;
     const money::Currency& currency() const;
     void clearGrid();
-    void calculate();
+    // Sums the typed range; `tell` shows the message when no concept exists.
+    void calculate(bool tell = true);
+    // Sums again what the window shows, once it has been calculated: the company's file or
+    // its currency changed.
+    void recalculate();
     void print();
 
     QLineEdit* m_fechaini;
@@ -44,6 +50,7 @@ private:
     QLineEdit* m_text3;
     QPushButton* m_listar;
     QPushButton* m_salir;
+    bool m_calculated = false;
 };
 
 } // namespace hacendo::analysis

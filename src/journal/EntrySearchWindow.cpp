@@ -1,7 +1,7 @@
 #include "journal/EntrySearchWindow.h"
 
 #include "books/Entries.h"
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "data/Regional.h"
 #include "data/Upgrades.h"
 #include "documents/PictureBox.h"
@@ -148,11 +148,11 @@ EntrySearchWindow::EntrySearchWindow(widgets::Env& env)
 }
 
 data::Database& EntrySearchWindow::companyDb() const {
-    return *m_env.state.CompanyDb;
+    return m_env.state.company->db();
 }
 
 const money::Currency& EntrySearchWindow::currency() const {
-    return m_env.state.currency;
+    return m_env.state.company->currency();
 }
 
 void EntrySearchWindow::activated() {
@@ -173,25 +173,56 @@ void EntrySearchWindow::clearEntry() {
 
 void EntrySearchWindow::search() {
     clearEntry();
+    m_piece.clear();
     if (m_text1->text().isEmpty()) {
         m_text1->setFocus();
         return;
     }
     m_book = m_option3->isChecked() ? books::Book::Journal : books::Book::History;
+    m_piece = m_text1->text().trimmed();
+    showFound();
+}
+
+bool EntrySearchWindow::showFound() {
     setPictureButtons(false);
     std::vector<books::Entry> found;
-    if (!widgets::Guarded(m_env.messages, this, [&] {
-            found = SearchEntries(companyDb(), m_book, m_text1->text().trimmed());
-        })) {
+    if (!widgets::Guarded(m_env.messages, this,
+                          [&] { found = SearchEntries(companyDb(), m_book, m_piece); })) {
+        m_piece.clear();
         ClearEntryGrid(*m_grid1, currency());
-        return;
+        return false;
     }
     if (found.empty()) {
+        m_piece.clear();
         m_env.messages.message(this, QStringLiteral("No se han encontrado datos"));
+        ClearEntryGrid(*m_grid1, currency());
+        return false;
+    }
+    ShowEntries(*m_grid1, found, currency());
+    return true;
+}
+
+void EntrySearchWindow::companyReopened() {
+    // The entries found were another file's (or the same file before work on it): they are
+    // looked for again, and the entry on show, which may be gone, is put away.
+    clearEntry();
+    setPictureButtons(false);
+    activated();
+    if (m_piece.isEmpty())
+        ClearEntryGrid(*m_grid1, currency());
+    else
+        showFound();
+}
+
+void EntrySearchWindow::currencyChanged() {
+    activated();
+    if (m_piece.isEmpty()) {
         ClearEntryGrid(*m_grid1, currency());
         return;
     }
-    ShowEntries(*m_grid1, found, currency());
+    // The amounts on show change with the currency, the chosen entry's among them.
+    clearEntry();
+    showFound();
 }
 
 void EntrySearchWindow::choose() {

@@ -38,11 +38,18 @@ public:
     // The document of the entry on show; "" when it has none.
     const QString& documentPath() const { return m_documentPath; }
 
+protected:
+    void companyReopened() override;
+    void currencyChanged() override;
+
 private:
     data::Database& companyDb() const;
     const money::Currency& currency() const;
 
     void search();
+    // Lists what the last search finds, read afresh; false when nothing was found or the
+    // engine failed (then the user has been told and the grid is empty).
+    bool showFound();
     void choose();
     void zoom();
     void print();
@@ -66,6 +73,7 @@ private:
     QPushButton* m_salir;
 
     books::Book m_book = books::Book::Journal;
+    QString m_piece; // the text of the last search that found something; "" when none
     // The search window keeps the picture of the entry it shows to itself: the entry window
     // stores the program-wide document path with the entry it is changing, which must never
     // take the picture of an entry looked at here.

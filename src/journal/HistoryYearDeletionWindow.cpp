@@ -1,7 +1,7 @@
 #include "journal/HistoryYearDeletionWindow.h"
 
 #include "books/History.h"
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "data/Regional.h"
 #include "journal/BusyWork.h"
 #include "widgets/FieldChecks.h"
@@ -81,7 +81,7 @@ HistoryYearDeletionWindow::HistoryYearDeletionWindow(widgets::Env& env)
 }
 
 data::Database& HistoryYearDeletionWindow::companyDb() const {
-    return *m_env.state.CompanyDb;
+    return m_env.state.company->db();
 }
 
 void HistoryYearDeletionWindow::deleteYear() {

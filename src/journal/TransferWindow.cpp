@@ -1,7 +1,7 @@
 #include "journal/TransferWindow.h"
 
 #include "books/History.h"
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "data/Regional.h"
 #include "journal/BusyWork.h"
 #include "widgets/FieldChecks.h"
@@ -85,7 +85,7 @@ TransferWindow::TransferWindow(widgets::Env& env)
 }
 
 data::Database& TransferWindow::companyDb() const {
-    return *m_env.state.CompanyDb;
+    return m_env.state.company->db();
 }
 
 void TransferWindow::transfer() {

@@ -33,8 +33,8 @@ QString twips(float cm) {
 class ConceptEntriesTest : public test::WindowFixture {
 protected:
     ConceptEntriesTest() {
-        state.CompanyDb->Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('LUZ', 'Luz')"));
-        state.CompanyDb->Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('AGUA', 'Agua')"));
+        state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('LUZ', 'Luz')"));
+        state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('AGUA', 'Agua')"));
     }
     // An entry numbered `number`, in euros.
     void add(const char* table, qint64 number, const QDate& date, const char* code, double euros,
@@ -45,7 +45,7 @@ protected:
     }
     ConceptEntries list(EntrySource source, const QString& code = QStringLiteral("LUZ"),
                         const QDate& first = Jan1, const QDate& last = Dec31) {
-        return ListConceptEntries(*state.CompanyDb, source, code, first, last, state.currency);
+        return ListConceptEntries(state.company->db(), source, code, first, last, state.company->currency());
     }
     static QList<qint64> numbers(const ConceptEntries& l) {
         QList<qint64> out;
@@ -146,7 +146,7 @@ TEST_F(ConceptEntriesTest, RunningTotalsAddUpTheShownValues) {
 TEST_F(ConceptEntriesTest, EntriesMovedToTheHistoryAreListedThereOnly) {
     add("apuntes", 1, QDate(2004, 3, 1), "LUZ", 10);
     add("apuntes", 2, QDate(2004, 4, 1), "LUZ", 10);
-    books::MoveEntries(*state.CompanyDb, books::Book::Journal, Jan1, Dec31);
+    books::MoveEntries(state.company->db(), books::Book::Journal, Jan1, Dec31);
     EXPECT_TRUE(list(EntrySource::Journal).entries.empty());
     EXPECT_EQ(numbers(list(EntrySource::History)), (QList<qint64>{2, 1}));
 }
@@ -175,7 +175,7 @@ TEST_F(ConceptEntriesTest, TheWindowListsTheEntriesAndTheirTotals) {
     EXPECT_EQ(column(0), QStringList{""});
     EXPECT_EQ(totals(), QStringList({"0", "0", "0"}));
 
-    state.currency.WorkingCurrency = QStringLiteral("P");
+    setWorkingCurrency(QStringLiteral("P"));
     calculate("LUZ", "Option2");
     EXPECT_EQ(column(0), QStringList({"3"}));
     EXPECT_EQ(grid->textAt(0, 4), "Pesetas");

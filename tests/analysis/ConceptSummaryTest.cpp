@@ -32,7 +32,7 @@ QString twips(float cm) {
 class ConceptSummaryTest : public test::WindowFixture {
 protected:
     void addConcept(const QString& code, const QString& description) {
-        state.CompanyDb->Execute(QStringLiteral("INSERT INTO Conceptos VALUES (?, ?)"),
+        state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES (?, ?)"),
                                  {code, description});
     }
     // An entry in euros (its pesetas at 166,386 a euro).
@@ -42,7 +42,7 @@ protected:
                  regional::Round(euros * 166.386, 0), euros, QString::fromLatin1(kind));
     }
     ConceptSummary summarise(const QDate& first = Jan1, const QDate& last = Dec31) {
-        return SummariseByConcept(*state.CompanyDb, first, last, state.currency);
+        return SummariseByConcept(state.company->db(), first, last, state.company->currency());
     }
     static QStringList figures(const ConceptLine& l) {
         return {l.code, regional::Format(l.income, u"###,###,##0.00"), l.incomeShare,
@@ -148,7 +148,7 @@ TEST_F(ConceptSummaryTest, EntriesOfAGoneConceptCountInTheTotalsOnly) {
 }
 
 TEST_F(ConceptSummaryTest, PesetasAreSummedFromTheirOwnField) {
-    state.currency.WorkingCurrency = QStringLiteral("P");
+    setWorkingCurrency(QStringLiteral("P"));
     addConcept("A", "Alquiler");
     addEntry("apuntes", 1, QDate(2004, 3, 1), "A", "Renta", 166386, 1000, "I");
     addEntry("hisapun", 2, QDate(2004, 3, 1), "A", "Renta", 1, 0.01, "G");

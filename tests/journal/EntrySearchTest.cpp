@@ -2,7 +2,7 @@
 #include "WindowFixture.h"
 
 #include "books/Entries.h"
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "data/Database.h"
 #include "documents/PictureBox.h"
 #include "documents/ZoomWindow.h"
@@ -34,7 +34,7 @@ protected:
     // An entry with a document path, straight into a table.
     void put(const char* table, qint64 number, const QString& description,
              const QString& path = QString(), const char* kind = "G") {
-        state.CompanyDb->Execute(
+        state.company->db().Execute(
             QStringLiteral("INSERT INTO %1 VALUES (?, ?, 'LUZ', ?, 1664, "
                            "10, ?, ?)")
                 .arg(QLatin1String(table)),
@@ -49,7 +49,7 @@ protected:
     }
     QStringList found(Book book, const QString& piece) {
         QStringList descriptions;
-        for (const books::Entry& e : SearchEntries(*state.CompanyDb, book, piece))
+        for (const books::Entry& e : SearchEntries(state.company->db(), book, piece))
             descriptions.append(QString::number(e.number) + u' ' + e.description);
         return descriptions;
     }
@@ -116,16 +116,16 @@ TEST_P(EntrySearchLiterally, FindsOnlyWhatHoldsTheCharacters) {
         u"precio 2",    u"cuenta_1",    u"cuenta 1",     u"[nota] agua",   u"¿seguro?",
         u"Factura #12", u"Factura 712", u"x' OR '1'='1", u"PENSIÓN ENERO", u"pensión febrero"};
     qint64 n = 0;
-    state.CompanyDb->BeginTrans();
+    state.company->db().BeginTrans();
     for (const char16_t* d : descriptions)
         put("apuntes", ++n, QString::fromUtf16(d));
-    state.CompanyDb->CommitTrans();
+    state.company->db().CommitTrans();
     QStringList expected;
     for (const QString& d : GetParam().found)
         expected.append(d);
     QStringList got;
     for (const books::Entry& e :
-         SearchEntries(*state.CompanyDb, Book::Journal, QString::fromUtf16(GetParam().piece)))
+         SearchEntries(state.company->db(), Book::Journal, QString::fromUtf16(GetParam().piece)))
         got.append(e.description);
     EXPECT_EQ(got, expected);
 }
@@ -188,7 +188,7 @@ TEST_F(EntrySearchTest, TheGridListsWhatWasFoundAndAClickShowsTheEntry) {
 }
 
 TEST_F(EntrySearchTest, AmountsInPesetas) {
-    state.currency.WorkingCurrency = QStringLiteral("P");
+    setWorkingCurrency(QStringLiteral("P"));
     put("apuntes", 3, "LUZ ENERO");
     openWindow();
     EXPECT_EQ(child<QLabel>("Label3")->text(), "Pesetas");

@@ -1,6 +1,6 @@
 #include "WindowFixture.h"
 
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "data/Database.h"
 #include "journal/HistoryYearDeletionWindow.h"
 
@@ -25,7 +25,7 @@ protected:
         addEntry(QString::fromLatin1(table), number, date, "LUZ", "Apunte", 1664, 10, "G");
     }
     QList<qint64> numbers(const char* table) {
-        data::Recordset rs = state.CompanyDb->OpenRecordset(
+        data::Recordset rs = state.company->db().OpenRecordset(
             QStringLiteral("SELECT apunte FROM %1 ORDER BY apunte").arg(QLatin1String(table)));
         QList<qint64> out;
         for (; !rs.Eof(); rs.MoveNext())
@@ -104,7 +104,7 @@ TEST_F(HistoryYearDeletionTest, NoDeletesNothing) {
 // while the entries go the main window and the buttons are disabled and the bar counts them.
 TEST_F(HistoryYearDeletionTest, ALargeYearIsCountedAndDeletedWithTheWindowDisabled) {
     constexpr int Many = 40000;
-    state.CompanyDb->Execute(
+    state.company->db().Execute(
         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
                        "?) INSERT INTO hisapun SELECT i, date('2004-01-01', '+' || (i % 366) || "
                        "' days'), 'LUZ', 'Muchos', 1664, 10, 'G', '' FROM n"),

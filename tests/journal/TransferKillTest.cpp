@@ -4,7 +4,7 @@
 #include "TempFolder.h"
 
 #include "books/History.h"
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "data/Database.h"
 
 #include <QFile>
@@ -32,7 +32,7 @@ class TransferKillTest : public test::StateFixture, public ::testing::WithParamI
 protected:
     TransferKillTest() {
         const int journal = GetParam().journalEntries;
-        data::Database& db = *state.CompanyDb;
+        data::Database& db = state.company->db();
         // The journal's entries fall in the range; the history's are older and stay put.
         db.Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM "
                                   "n WHERE i < ?) INSERT INTO apuntes SELECT i, date('2000-01-01', "
@@ -47,7 +47,7 @@ protected:
         db.Close();
         m_base = folder.file(QStringLiteral("base_de_prueba.mdb"));
         m_work = folder.file(QStringLiteral("trabajo.mdb"));
-        QFile::copy(state.CompanyDbPath, m_base);
+        QFile::copy(state.company->path(), m_base);
     }
 
     void freshCopy() {

@@ -2,7 +2,7 @@
 #include "WindowFixture.h"
 
 #include "books/Entries.h"
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "data/Database.h"
 #include "journal/TransferWindow.h"
 
@@ -27,13 +27,13 @@ protected:
     void put(const char* table, qint64 number, const QDate& date) {
         addEntry(QString::fromLatin1(table), number, date, "LUZ",
                  QStringLiteral("Apunte %1").arg(number), 1664, 10, "G");
-        state.CompanyDb->Execute(
+        state.company->db().Execute(
             QStringLiteral("UPDATE %1 SET path = ? WHERE apunte = ?").arg(QLatin1String(table)),
             {QStringLiteral("/documentos/%1.png").arg(number), number});
     }
     // `count` journal entries from number `first` on, one a day from `from`.
     void putMany(qint64 first, int count, const QDate& from) {
-        state.CompanyDb->Execute(
+        state.company->db().Execute(
             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
                            "WHERE i + 1 < ?) INSERT INTO apuntes SELECT ? + i, date(?, '+' || "
                            "(i % 3000) || ' days'), 'LUZ', 'Muchos', 1664, 10, 'G', '' FROM n"),
@@ -41,7 +41,7 @@ protected:
     }
     // Every row of a table, field by field, in number order.
     QStringList rows(const char* table) {
-        data::Recordset rs = state.CompanyDb->OpenRecordset(
+        data::Recordset rs = state.company->db().OpenRecordset(
             QStringLiteral("SELECT * FROM %1 ORDER BY apunte").arg(QLatin1String(table)));
         QStringList out;
         for (; !rs.Eof(); rs.MoveNext()) {
@@ -53,7 +53,7 @@ protected:
         return out;
     }
     qint64 count(const char* table) {
-        data::Recordset rs = state.CompanyDb->OpenRecordset(
+        data::Recordset rs = state.company->db().OpenRecordset(
             QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
         return rs.Fields(0).Integer();
     }
@@ -140,12 +140,12 @@ TEST_F(TransferTest, BothLimitsMoveEitherWayAndNumbersAreKept) {
 
     // With the highest number moved to the history too, new entries still follow it.
     run("01/01/2005", "31/12/2005");
-    EXPECT_EQ(books::NextEntryNumber(*state.CompanyDb), 14);
+    EXPECT_EQ(books::NextEntryNumber(state.company->db()), 14);
     books::Entry entry;
     entry.date = QDate(2006, 1, 1);
     entry.conceptCode = QStringLiteral("LUZ");
     entry.description = QStringLiteral("Nuevo");
-    EXPECT_EQ(books::PostEntry(*state.CompanyDb, entry), 14);
+    EXPECT_EQ(books::PostEntry(state.company->db(), entry), 14);
 }
 
 struct DateCase {
@@ -236,7 +236,7 @@ TEST_F(TransferTest, AFailedTransferMovesNothingAndSaysWhy) {
     EXPECT_EQ(progress->value(), 0);
 
     // The window goes on serving once the clash is put right.
-    state.CompanyDb->Execute(QStringLiteral("DELETE FROM hisapun"));
+    state.company->db().Execute(QStringLiteral("DELETE FROM hisapun"));
     run("01/01/2004", "31/12/2004");
     EXPECT_EQ(count("hisapun"), 2);
 }
