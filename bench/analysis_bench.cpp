@@ -13,8 +13,8 @@
 
 #include "analysis/ConceptSummary.h"
 #include "analysis/ConceptSummaryWindow.h"
-#include "books/History.h"
 #include "books/AppState.h"
+#include "books/History.h"
 #include "data/DataFolder.h"
 #include "data/Database.h"
 #include "data/JetSql.h"
@@ -326,9 +326,8 @@ int main(int argc, char** argv) {
                     "bare LIKE", "FTS5+check", "same entries");
         for (const QString& piece : pieces) {
             std::vector<books::Entry> found;
-            const double program = median(5, [&] {
-                found = journal::SearchEntries(db, books::Book::Journal, piece);
-            });
+            const double program =
+                median(5, [&] { found = journal::SearchEntries(db, books::Book::Journal, piece); });
             text1->setText(piece);
             const double window = median(3, [&] { find->click(); });
             long long bareRows = 0;
@@ -370,11 +369,8 @@ int main(int argc, char** argv) {
         transfer->findChild<QLineEdit*>("Fechafin")
             ->setText(regional::Format(lastMoved, u"dd/mm/yyyy"));
         auto* run = transfer->findChild<QPushButton*>("SSCommand2");
-        auto moveBack = [&] {
-            books::MoveEntries(db, books::Book::History, first, lastMoved);
-        };
-        const qint64 moved =
-            books::MoveEntries(db, books::Book::Journal, first, lastMoved);
+        auto moveBack = [&] { books::MoveEntries(db, books::Book::History, first, lastMoved); };
+        const qint64 moved = books::MoveEntries(db, books::Book::Journal, first, lastMoved);
         moveBack();
         const double window = best(
             3, [&] { run->click(); }, moveBack);

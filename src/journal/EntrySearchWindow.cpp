@@ -1,7 +1,7 @@
 #include "journal/EntrySearchWindow.h"
 
-#include "books/Entries.h"
 #include "books/AppState.h"
+#include "books/Entries.h"
 #include "data/Regional.h"
 #include "data/Upgrades.h"
 #include "documents/PictureBox.h"

@@ -1,7 +1,7 @@
 #include "journal/HistoryYearDeletionWindow.h"
 
-#include "books/History.h"
 #include "books/AppState.h"
+#include "books/History.h"
 #include "data/Regional.h"
 #include "journal/BusyWork.h"
 #include "widgets/FieldChecks.h"

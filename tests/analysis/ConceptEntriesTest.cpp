@@ -34,7 +34,8 @@ class ConceptEntriesTest : public test::WindowFixture {
 protected:
     ConceptEntriesTest() {
         state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('LUZ', 'Luz')"));
-        state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('AGUA', 'Agua')"));
+        state.company->db().Execute(
+            QStringLiteral("INSERT INTO Conceptos VALUES ('AGUA', 'Agua')"));
     }
     // An entry numbered `number`, in euros.
     void add(const char* table, qint64 number, const QDate& date, const char* code, double euros,
@@ -45,7 +46,8 @@ protected:
     }
     ConceptEntries list(EntrySource source, const QString& code = QStringLiteral("LUZ"),
                         const QDate& first = Jan1, const QDate& last = Dec31) {
-        return ListConceptEntries(state.company->db(), source, code, first, last, state.company->currency());
+        return ListConceptEntries(state.company->db(), source, code, first, last,
+                                  state.company->currency());
     }
     static QList<qint64> numbers(const ConceptEntries& l) {
         QList<qint64> out;

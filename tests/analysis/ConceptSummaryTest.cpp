@@ -33,7 +33,7 @@ class ConceptSummaryTest : public test::WindowFixture {
 protected:
     void addConcept(const QString& code, const QString& description) {
         state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES (?, ?)"),
-                                 {code, description});
+                                    {code, description});
     }
     // An entry in euros (its pesetas at 166,386 a euro).
     void add(const char* table, const QDate& date, const QString& code, double euros,

@@ -3,8 +3,8 @@
 #include "PinnedSettings.h"
 #include "TempFolder.h"
 
-#include "books/History.h"
 #include "books/AppState.h"
+#include "books/History.h"
 #include "data/Database.h"
 
 #include <QFile>

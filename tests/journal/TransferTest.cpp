@@ -1,8 +1,8 @@
 #include "PinnedSettings.h"
 #include "WindowFixture.h"
 
-#include "books/Entries.h"
 #include "books/AppState.h"
+#include "books/Entries.h"
 #include "data/Database.h"
 #include "journal/TransferWindow.h"
 
