@@ -3,6 +3,7 @@
 #include "analysis/ConceptSummary.h"
 #include "analysis/RangeFields.h"
 #include "books/AppState.h"
+#include "data/Regional.h"
 #include "report/ReportContext.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace hacendo::analysis {
 
@@ -53,8 +55,8 @@ ConceptSummaryWindow::ConceptSummaryWindow(widgets::Env& env)
     m_consultar->setObjectName(QStringLiteral("SSCommand1"));
     m_grid1->setObjectName(QStringLiteral("Grid1"));
     int width = 0;
-    for (const Column& c : Columns)
-        width += widgets::TwipsToPixels(c.twips);
+    for (int c = 0; c < ColumnCount; ++c)
+        width += columnPixels(c);
     m_grid1->setMinimumSize(width + m_grid1->verticalScrollBar()->sizeHint().width() + 4,
                             widgets::TwipsToPixels(3600));
     m_listar->setObjectName(QStringLiteral("SSCommand3"));
@@ -115,11 +117,22 @@ void ConceptSummaryWindow::unloading() {
     report::WriterFor(*this).PrvReset();
 }
 
+int ConceptSummaryWindow::columnPixels(int col) const {
+    const int pixels = widgets::TwipsToPixels(Columns[col].twips);
+    if (col != 3 && col != 5)
+        return pixels;
+    // A percent column is narrow, but a concept that takes the whole total shows "100,00"
+    // in full rather than cut short.
+    const int widest =
+        m_grid1->fontMetrics().horizontalAdvance(regional::Format(100.0, u"#0.00")) + 12;
+    return std::max(pixels, widest);
+}
+
 void ConceptSummaryWindow::clearGrid() {
     m_grid1->setRows(2);
     m_grid1->setCols(ColumnCount);
     for (int c = 0; c < ColumnCount; ++c) {
-        m_grid1->setColWidth(c, Columns[c].twips);
+        m_grid1->setColumnWidth(c, columnPixels(c));
         m_grid1->setTextAt(0, c, QString::fromUtf8(Columns[c].heading));
         m_grid1->setTextAt(1, c, QString());
         if (c >= 2)

@@ -33,6 +33,8 @@ protected:
 private:
     data::Database& companyDb() const;
     const money::Currency& currency() const;
+    // A column's width on screen.
+    int columnPixels(int col) const;
     void clearGrid();
     // Sums the typed range; `tell` shows the message when no concept exists.
     void calculate(bool tell = true);

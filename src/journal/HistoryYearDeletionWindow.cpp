@@ -64,6 +64,9 @@ HistoryYearDeletionWindow::HistoryYearDeletionWindow(widgets::Env& env)
     buttons->addWidget(m_descargar);
     buttons->addStretch();
     buttons->addWidget(m_salir);
+    // The window is small: wide enough that its caption, which says what it deletes, is
+    // read whole in the title bar (the icon and the close button take the rest).
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 120);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(year);
     layout->addWidget(m_indica);

@@ -170,6 +170,9 @@ TEST_F(ConceptSummaryTest, TheWindowShowsTheSummaryAndItsTotals) {
     calculate("01/01/2004", "31/12/2004");
     ASSERT_EQ(grid->Rows(), 4);
     EXPECT_EQ(gridLine(1), QStringList({"A", "Alquiler", "200,00", "80,00", "75,00", "100,00"}));
+    // A whole share is read in full, not cut short by its narrow column.
+    for (int col : {3, 5})
+        EXPECT_GT(grid->columnWidth(col), grid->fontMetrics().horizontalAdvance("100,00")) << col;
     EXPECT_EQ(gridLine(2), QStringList({"B", "Banco", "50,00", "20,00", "0,00", "0,00"}));
     EXPECT_EQ(gridLine(3), QStringList({"C", "Comida", "0,00", "0,00", "0,00", "0,00"}));
     EXPECT_EQ(totals(), QStringList({"250,00", "75,00", "175,00"}));
