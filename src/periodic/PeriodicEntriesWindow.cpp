@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace hacendo::periodic {
 
@@ -213,6 +214,11 @@ PeriodicEntriesWindow::PeriodicEntriesWindow(widgets::Env& env)
     auto* frame = new QGridLayout(m_bt1);
     frame->addWidget(m_definitionFields, 0, 0);
     frame->addWidget(m_bt2, 0, 0);
+    // The lists keep their size whichever of the two is shown.
+    const int fieldsHeight =
+        std::max(m_definitionFields->sizeHint().height(), m_bt2->sizeHint().height());
+    m_definitionFields->setMinimumHeight(fieldsHeight);
+    m_bt2->setMinimumHeight(fieldsHeight);
 
     m_anadir = new QPushButton(QStringLiteral("&Añadir"), this);
     m_anadir->setObjectName(QStringLiteral("Añadir"));
