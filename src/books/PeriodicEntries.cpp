@@ -22,8 +22,8 @@ constexpr int Code = 0, Start = 1, Payments = 2, Concept = 3, Description = 4, P
               Pesetas = 6, Kind = 7, Euros = 8, Count = 9;
 }
 namespace ScheduleField {
-constexpr int Code = 0, Number = 1, Date = 2, Concept = 3, Description = 4, Pesetas = 5,
-              Kind = 6, Euros = 7, Count = 8;
+constexpr int Code = 0, Number = 1, Date = 2, Concept = 3, Description = 4, Pesetas = 5, Kind = 6,
+              Euros = 7, Count = 8;
 }
 
 // One of the two tables as the file has it, its fields addressed by position.
@@ -39,7 +39,9 @@ struct Table {
             names.append(field(i));
         return names.join(u", ");
     }
-    QString marks() const { return QStringList(int(columns.size()), QStringLiteral("?")).join(u", "); }
+    QString marks() const {
+        return QStringList(int(columns.size()), QStringLiteral("?")).join(u", ");
+    }
     // A value checked and converted for the field, as a record set does it.
     QVariant value(int position, const QVariant& v) const {
         return data::convertForField(columns[size_t(position)], v, place);
@@ -61,8 +63,8 @@ Table describe(data::Connection& c, const QString& name, int fieldCount) {
     }
     Table t;
     t.quotedName = data::QuoteName(info->name);
-    t.place = QStringLiteral("de la tabla «%1» del archivo «%2»")
-                  .arg(info->name, data::FileOf(c.db()));
+    t.place =
+        QStringLiteral("de la tabla «%1» del archivo «%2»").arg(info->name, data::FileOf(c.db()));
     t.columns.assign(info->columns.begin(), info->columns.begin() + fieldCount);
     return t;
 }
@@ -234,9 +236,9 @@ QList<PeriodicDefinition> ReadDefinitions(data::Database& companyDb) {
     const auto connection = sql::ConnectionOf(companyDb);
     data::Connection& c = *connection;
     const Table t = definitions(c);
-    data::Statement st = c.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                                       .arg(t.allFields(), t.quotedName,
-                                            t.field(DefinitionField::Code)));
+    data::Statement st =
+        c.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                      .arg(t.allFields(), t.quotedName, t.field(DefinitionField::Code)));
     QList<PeriodicDefinition> rows;
     while (st.step()) {
         PeriodicDefinition d;
@@ -290,9 +292,8 @@ bool AnyDue(data::Database& companyDb, const QDate& today) {
     const auto connection = sql::ConnectionOf(companyDb);
     data::Connection& c = *connection;
     const Table t = schedules(c);
-    data::Statement st =
-        c.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 <= ? LIMIT 1")
-                      .arg(t.quotedName, t.field(ScheduleField::Date)));
+    data::Statement st = c.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 <= ? LIMIT 1")
+                                       .arg(t.quotedName, t.field(ScheduleField::Date)));
     st.bind({today});
     return st.step();
 }
@@ -345,8 +346,9 @@ void SaveDefinition(data::Database& companyDb, const PeriodicDefinition& definit
     c.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                .arg(defs.quotedName, defs.allFields(), defs.marks()),
            definitionValues);
-    data::Statement insert = c.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                           .arg(sched.quotedName, sched.allFields(), sched.marks()));
+    data::Statement insert =
+        c.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(sched.quotedName, sched.allFields(), sched.marks()));
     for (const ScheduledEntry& e : schedule) {
         insert.reset();
         insert.bind(ScheduleField::Code + 1, qlonglong(e.code));
@@ -413,8 +415,7 @@ std::optional<qint64> PostScheduledEntry(data::Database& companyDb, qint64 code,
     entry.description = due->description;
     entry.kind = due->kind;
     // The amount as the pending list shows it, converted at today's rate.
-    const double shown =
-        regional::Round(due->amount(currency), money::IsPesetas(currency) ? 0 : 2);
+    const double shown = regional::Round(due->amount(currency), money::IsPesetas(currency) ? 0 : 2);
     entry.setAmounts(RoundedAmounts(shown, currency));
     const qint64 posted = PostEntry(companyDb, entry);
     if (!DeleteScheduledEntry(companyDb, code, number))

@@ -28,7 +28,7 @@ struct PeriodicDefinition {
     qint64 payments = 1;
     QString conceptCode;
     QString description;
-    QString period; // as stored: "Semanal", "Mensual", ... (see PeriodText)
+    QString period;     // as stored: "Semanal", "Mensual", ... (see PeriodText)
     double pesetas = 0; // whole pesetas
     double euros = 0;   // euros with cents
     EntryKind kind = EntryKind::Expense;

@@ -35,7 +35,7 @@ struct Column {
 };
 constexpr int DefinitionColumns = 8;
 constexpr Column Definition[DefinitionColumns] = {
-    {"Codigo", 520},      {"Fecha Inicial", 1000}, {"Pagos", 550}, {"Conc.", 550},
+    {"Codigo", 520},       {"Fecha Inicial", 1000}, {"Pagos", 550}, {"Conc.", 550},
     {"Descripción", 2500}, {"Tipo", 1400},          {nullptr, 920}, {"I", 200}};
 constexpr int DefinitionAmount = 6;
 
@@ -315,7 +315,8 @@ void PeriodicEntriesWindow::say(const QString& text) {
 bool PeriodicEntriesWindow::conceptsExist() {
     bool exist = false;
     widgets::Guarded(m_env.messages, this, [&] {
-        data::Recordset count = db().OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Conceptos"));
+        data::Recordset count =
+            db().OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Conceptos"));
         exist = count.Fields(0).Integer() > 0;
     });
     return exist;
@@ -379,8 +380,7 @@ void PeriodicEntriesWindow::loadPeriodicGrids() {
     m_grid1->setColAlignment(DefinitionAmount, 1);
 
     QList<books::PeriodicDefinition> definitions;
-    widgets::Guarded(m_env.messages, this,
-                     [&] { definitions = books::ReadDefinitions(db()); });
+    widgets::Guarded(m_env.messages, this, [&] { definitions = books::ReadDefinitions(db()); });
     if (definitions.isEmpty()) {
         loadSchedule(0);
         return;
@@ -405,8 +405,7 @@ void PeriodicEntriesWindow::loadPeriodicGrids() {
 void PeriodicEntriesWindow::loadSchedule(qint64 code) {
     QList<books::ScheduledEntry> payments;
     if (code > 0)
-        widgets::Guarded(m_env.messages, this,
-                         [&] { payments = books::ReadSchedule(db(), code); });
+        widgets::Guarded(m_env.messages, this, [&] { payments = books::ReadSchedule(db(), code); });
     FillScheduleGrid(*m_grid2, payments, currency());
 }
 
@@ -436,8 +435,7 @@ void PeriodicEntriesWindow::definitionClicked() {
 
 void PeriodicEntriesWindow::addDefinition() {
     qint64 code = 0;
-    if (!widgets::Guarded(m_env.messages, this,
-                          [&] { code = books::NextDefinitionCode(db()); }))
+    if (!widgets::Guarded(m_env.messages, this, [&] { code = books::NextDefinitionCode(db()); }))
         return;
     m_grid1->setEnabled(false);
     m_grid2->setEnabled(false);
@@ -479,8 +477,7 @@ void PeriodicEntriesWindow::openDefinition() {
     m_pagos->setText(m_grid1->textAt(row, 2));
     // Choosing the code shows the concept's description, not the definition's own.
     m_dbcombo1->setCode(m_grid1->textAt(row, 3));
-    if (const int period = m_tipo->findText(m_grid1->textAt(row, 5), Qt::MatchExactly);
-        period >= 0)
+    if (const int period = m_tipo->findText(m_grid1->textAt(row, 5), Qt::MatchExactly); period >= 0)
         m_tipo->setCurrentIndex(period);
     m_cantidad->setText(m_grid1->textAt(row, DefinitionAmount));
     (m_grid1->textAt(row, 7) == QLatin1String("I") ? m_option1 : m_option2)->setChecked(true);

@@ -3,6 +3,7 @@
 #include "data/Regional.h"
 #include "widgets/Grid.h"
 
+#include <QHash>
 #include <QScrollBar>
 
 namespace hacendo::periodic {
@@ -14,10 +15,9 @@ struct Column {
     int twips;
 };
 // The date heading ends with a blank, as it always has.
-constexpr Column Columns[ScheduleColumn::Count] = {{"Codigo", 520},      {"Número", 620},
-                                                   {"Fecha ", 1200},     {"Concep", 620},
-                                                   {"Descripción", 3000}, {nullptr, 1500},
-                                                   {"I", 200}};
+constexpr Column Columns[ScheduleColumn::Count] = {
+    {"Codigo", 520},       {"Número", 620}, {"Fecha ", 1200}, {"Concep", 620},
+    {"Descripción", 3000}, {nullptr, 1500}, {"I", 200}};
 
 } // namespace
 
@@ -37,15 +37,21 @@ void FillScheduleGrid(widgets::Grid& grid, const QList<books::ScheduledEntry>& p
         return;
 
     const QString format = money::AmountFormat(currency);
+    // The payments of one definition share their amount: each amount is written out once.
+    QHash<double, QString> amounts;
     grid.setRows(int(payments.size()) + 1);
     int row = 1;
     for (const books::ScheduledEntry& p : payments) {
+        const double amount = p.amount(currency);
+        auto text = amounts.constFind(amount);
+        if (text == amounts.constEnd())
+            text = amounts.insert(amount, regional::Format(amount, format));
         grid.setTextAt(row, ScheduleColumn::Code, QString::number(p.code));
         grid.setTextAt(row, ScheduleColumn::Number, QString::number(p.number));
         grid.setTextAt(row, ScheduleColumn::Date, regional::Format(p.date, u"dd/mm/yyyy"));
         grid.setTextAt(row, ScheduleColumn::Concept, p.conceptCode);
         grid.setTextAt(row, ScheduleColumn::Description, p.description);
-        grid.setTextAt(row, ScheduleColumn::Amount, regional::Format(p.amount(currency), format));
+        grid.setTextAt(row, ScheduleColumn::Amount, *text);
         grid.setTextAt(row, ScheduleColumn::Kind, books::KindCode(p.kind));
         ++row;
     }

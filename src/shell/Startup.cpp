@@ -114,9 +114,8 @@ void WarnCannotSave(widgets::MessageService& messages, QWidget* parent,
 
 bool ShowDuePeriodicEntries(widgets::Env& env) {
     bool due = false;
-    widgets::Guarded(env.messages, env.workspace.mainWindow(), [&] {
-        due = books::AnyDue(*env.state.CompanyDb, QDate::currentDate());
-    });
+    widgets::Guarded(env.messages, env.workspace.mainWindow(),
+                     [&] { due = books::AnyDue(*env.state.CompanyDb, QDate::currentDate()); });
     if (!due)
         return false;
     // The window opens once the login or the company switch that asked is over, and only if

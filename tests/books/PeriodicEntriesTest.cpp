@@ -1,7 +1,7 @@
+#include "books/PeriodicEntries.h"
 #include "BooksFixture.h"
 #include "PinnedSettings.h"
 #include "books/Entries.h"
-#include "books/PeriodicEntries.h"
 #include "data/Database.h"
 
 #include <gtest/gtest.h>
@@ -131,11 +131,23 @@ INSTANTIATE_TEST_SUITE_P(
                      d(31, 5, 2003),
                      3,
                      {d(31, 5, 2003), d(31, 5, 2004), d(31, 5, 2005)}},
-        ScheduleCase{"YearlyFrom29FebruaryIsRefused", Period::Yearly, d(29, 2, 2004), 3, {},
+        ScheduleCase{"YearlyFrom29FebruaryIsRefused",
+                     Period::Yearly,
+                     d(29, 2, 2004),
+                     3,
+                     {},
                      "No puede calcular anualidades sobre esta fecha"},
-        ScheduleCase{"MonthlyFromThe31stIsRefused", Period::Monthly, d(31, 1, 2004), 3, {},
+        ScheduleCase{"MonthlyFromThe31stIsRefused",
+                     Period::Monthly,
+                     d(31, 1, 2004),
+                     3,
+                     {},
                      "No puede calcular mensualidades sobre esta fecha"},
-        ScheduleCase{"QuarterlyFromThe31stIsRefused", Period::Quarterly, d(31, 3, 2004), 2, {},
+        ScheduleCase{"QuarterlyFromThe31stIsRefused",
+                     Period::Quarterly,
+                     d(31, 3, 2004),
+                     2,
+                     {},
                      "No puede calcular mensualidades sobre esta fecha"},
         ScheduleCase{"WeeklyFromThe31stIsAccepted",
                      Period::Weekly,
@@ -172,12 +184,20 @@ INSTANTIATE_TEST_SUITE_P(
                      d(30, 11, 2003),
                      3,
                      {d(30, 11, 2003), d(28, 2, 2004), d(30, 5, 2004)}},
-        ScheduleCase{"OnePaymentFallsOnTheStart", Period::Monthly, d(5, 3, 2004), 1,
-                     {d(5, 3, 2004)}},
-        ScheduleCase{"NoPaymentsIsRefused", Period::Monthly, d(5, 3, 2004), 0, {},
+        ScheduleCase{
+            "OnePaymentFallsOnTheStart", Period::Monthly, d(5, 3, 2004), 1, {d(5, 3, 2004)}},
+        ScheduleCase{"NoPaymentsIsRefused",
+                     Period::Monthly,
+                     d(5, 3, 2004),
+                     0,
+                     {},
                      "Introduzca numero de Gas/ing"},
-        ScheduleCase{"MoreThanTheLimitIsRefused", Period::Weekly, d(5, 3, 2004), MaxPayments + 1,
-                     {}, "Introduzca numero de Gas/ing"}),
+        ScheduleCase{"MoreThanTheLimitIsRefused",
+                     Period::Weekly,
+                     d(5, 3, 2004),
+                     MaxPayments + 1,
+                     {},
+                     "Introduzca numero de Gas/ing"}),
     NameOfCase());
 
 TEST_F(PeriodicEntries, AThousandTwoHundredPaymentsAreTheMost) {
@@ -228,11 +248,9 @@ TEST_F(PeriodicEntries, TheTypedAmountIsRoundedAsItsCurrencyShowsIt) {
         money::Currency currency;
         double pesetas, euros;
     } cases[] = {
-        {10, Euros, 1664, 10},
-        {10.005, Euros, 1665, 10.01}, // pesetas from the amount typed, not from 10,01
-        {1000, Pesetas, 1000, 6.01},
-        {1000.4, Pesetas, 1000, 6.01},
-        {0, Euros, 0, 0},
+        {10, Euros, 1664, 10},       {10.005, Euros, 1665, 10.01}, // pesetas from the amount typed,
+                                                                   // not from 10,01
+        {1000, Pesetas, 1000, 6.01}, {1000.4, Pesetas, 1000, 6.01}, {0, Euros, 0, 0},
     };
     for (const auto& c : cases) {
         const money::Amounts a = RoundedAmounts(c.typed, c.currency);
@@ -418,8 +436,7 @@ INSTANTIATE_TEST_SUITE_P(PeriodicEntries, PostedNumbers,
                          NameOfCase());
 
 TEST_F(PeriodicEntries, PostingMovesThePaymentIntoTheJournal) {
-    schedule(1, 1, d(5, 3, 2004), QStringLiteral("Recibo de marzo"), 1664, 10,
-             QStringLiteral("I"));
+    schedule(1, 1, d(5, 3, 2004), QStringLiteral("Recibo de marzo"), 1664, 10, QStringLiteral("I"));
     schedule(1, 2, d(5, 4, 2004), QStringLiteral("Recibo de abril"));
     const auto number = PostScheduledEntry(db(), 1, 1, Euros);
     ASSERT_EQ(number, 1);

@@ -53,9 +53,7 @@ protected:
         ASSERT_TRUE(QFile::copy(m_base, m_work));
     }
 
-    std::unique_ptr<data::Database> openWork() {
-        return data::Database::OpenDatabase(m_work);
-    }
+    std::unique_ptr<data::Database> openWork() { return data::Database::OpenDatabase(m_work); }
 
     static qint64 scalar(data::Database& db, const char* sql) {
         return db.OpenRecordset(QString::fromLatin1(sql)).Fields(0).Integer();

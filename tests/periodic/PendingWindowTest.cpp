@@ -35,8 +35,9 @@ protected:
                   const QString& description = QStringLiteral("Pago"), double pesetas = 1664,
                   double euros = 10, const QString& kind = QStringLiteral("G"),
                   const QString& conceptCode = QStringLiteral("LUZ")) {
-        state.CompanyDb->Execute(QStringLiteral("INSERT INTO perapun VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                                 {code, number, date, conceptCode, description, pesetas, kind, euros});
+        state.CompanyDb->Execute(
+            QStringLiteral("INSERT INTO perapun VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {code, number, date, conceptCode, description, pesetas, kind, euros});
     }
     QStringList column(int c) const {
         QStringList cells;
@@ -65,8 +66,8 @@ TEST_F(PendingWindow, ListsWhatIsDueOldestFirstAndNotTomorrow) {
     QStringList headings;
     for (int c = 0; c < grid->Cols(); ++c)
         headings.append(grid->textAt(0, c));
-    EXPECT_EQ(headings, (QStringList{"Codigo", "Número", "Fecha ", "Concep", "Descripción",
-                                     "Importe", "I"}));
+    EXPECT_EQ(headings,
+              (QStringList{"Codigo", "Número", "Fecha ", "Concep", "Descripción", "Importe", "I"}));
     EXPECT_EQ(column(4), (QStringList{"Ayer", "Hoy"}));
     const QString yesterday = Today.addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
     QStringList first;
@@ -130,8 +131,7 @@ TEST_F(PendingWindow, PostsTheRowClickedAndListsTheRest) {
     test::pressKey(grid, Qt::Key_Up);
     test::click(button("SSCommand2"));
     EXPECT_EQ(column(4), QStringList{"Pago 3"});
-    EXPECT_EQ(books::FindEntry(*state.CompanyDb, books::Book::Journal, 2)->description,
-              u"Pago 2");
+    EXPECT_EQ(books::FindEntry(*state.CompanyDb, books::Book::Journal, 2)->description, u"Pago 2");
 }
 
 TEST_F(PendingWindow, TheShownAmountIsPostedAtTodaysRate) {

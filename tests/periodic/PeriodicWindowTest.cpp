@@ -40,9 +40,9 @@ void PrintTo(const Controls& c, std::ostream* out) {
 class PeriodicWindow : public test::WindowFixture {
 protected:
     PeriodicWindow() {
-        for (const auto& [code, description] :
-             {std::pair{"ALQ", "Alquiler del piso  "}, {"LUZ", "Recibo de la luz"},
-              {"NOM", "Nómina"}})
+        for (const auto& [code, description] : {std::pair{"ALQ", "Alquiler del piso  "},
+                                                {"LUZ", "Recibo de la luz"},
+                                                {"NOM", "Nómina"}})
             state.CompanyDb->Execute(QStringLiteral("INSERT INTO Conceptos VALUES (?, ?)"),
                                      {QString::fromUtf8(code), QString::fromUtf8(description)});
     }
@@ -162,18 +162,18 @@ TEST_F(PeriodicWindow, ListsTheDefinitionsAndTheFirstOnesSchedule) {
     const int widths1[] = {520, 1000, 550, 550, 2500, 1400, 920, 200};
     for (int c = 0; c < 8; ++c)
         EXPECT_NEAR(grid1->ColWidth(c), widths1[c], 20) << c;
-    EXPECT_EQ(row(grid1, 1), (QStringList{"1", "30/01/2004", "4", "ALQ", "Definición 1",
-                                          "Mensual", "10,00", "G"}));
+    EXPECT_EQ(row(grid1, 1), (QStringList{"1", "30/01/2004", "4", "ALQ", "Definición 1", "Mensual",
+                                          "10,00", "G"}));
     EXPECT_EQ(row(grid1, 2), (QStringList{"2", "31/05/2003", "3", "NOM", "Definición 2", "Anual",
                                           "1.234,50", "I"}));
 
-    EXPECT_EQ(row(grid2, 0), (QStringList{"Codigo", "Número", "Fecha ", "Concep", "Descripción",
-                                          "Importe", "I"}));
+    EXPECT_EQ(row(grid2, 0),
+              (QStringList{"Codigo", "Número", "Fecha ", "Concep", "Descripción", "Importe", "I"}));
     const int widths2[] = {520, 620, 1200, 620, 3000, 1500, 200};
     for (int c = 0; c < 7; ++c)
         EXPECT_NEAR(grid2->ColWidth(c), widths2[c], 20) << c;
-    EXPECT_EQ(column(grid2, 2), (QStringList{"30/01/2004", "28/02/2004", "30/03/2004",
-                                             "30/04/2004"}));
+    EXPECT_EQ(column(grid2, 2),
+              (QStringList{"30/01/2004", "28/02/2004", "30/03/2004", "30/04/2004"}));
     EXPECT_EQ(row(grid2, 1),
               (QStringList{"1", "1", "30/01/2004", "ALQ", "Definición 1", "10,00", "G"}));
 
@@ -237,8 +237,8 @@ TEST_F(PeriodicWindow, ANewDefinitionWritesItsWholeSchedule) {
     EXPECT_EQ(row(grid1, 1), (QStringList{"1", "30/01/2004", "4", "ALQ", "Piso de la playa",
                                           "Mensual", "10,00", "I"}));
     EXPECT_EQ(column(grid2, 1), (QStringList{"1", "2", "3", "4"}));
-    EXPECT_EQ(column(grid2, 2), (QStringList{"30/01/2004", "28/02/2004", "30/03/2004",
-                                             "30/04/2004"}));
+    EXPECT_EQ(column(grid2, 2),
+              (QStringList{"30/01/2004", "28/02/2004", "30/03/2004", "30/04/2004"}));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM perapun WHERE cantidad = 1664 AND "
                                     "euro = 10 AND ingas = 'I' AND Descri = 'Piso de la playa'")),
               4);
@@ -261,8 +261,8 @@ class Refusals : public PeriodicWindow, public ::testing::WithParamInterface<Ref
 TEST_P(Refusals, WriteNothingAndGoBackToTheLists) {
     const Refusal& c = GetParam();
     ASSERT_NE(open(), nullptr);
-    typeDefinition(QString::fromUtf8(c.start), QString::fromUtf8(c.payments),
-                   QStringLiteral("ALQ"), QString::fromUtf8(c.period), QStringLiteral("10"));
+    typeDefinition(QString::fromUtf8(c.start), QString::fromUtf8(c.payments), QStringLiteral("ALQ"),
+                   QString::fromUtf8(c.period), QStringLiteral("10"));
     messages.clear(); // leaving the period list may have spoken already
     test::click(button("SSCommand2"));
     EXPECT_EQ(messages.texts(), c.said);
@@ -449,7 +449,8 @@ TEST_F(PeriodicWindow, ADoubleClickOnAnEmptyRowOpensNothing) {
     for (widgets::Grid* grid : {grid1, grid2}) {
         messages.clear();
         test::doubleClickRow(*grid, 1);
-        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("NO ha seleccionado ningun registro")});
+        EXPECT_EQ(messages.texts(),
+                  QStringList{QStringLiteral("NO ha seleccionado ningun registro")});
         EXPECT_EQ(window->state(), State::Browsing);
         EXPECT_EQ(controls(), Browsing);
     }
