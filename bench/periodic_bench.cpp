@@ -5,8 +5,8 @@
 // with the same journal mode and syncing. Every commit waits for the disk, so each save is
 // taken three times and the best is shown; the window is opened three times too.
 
+#include "books/AppState.h"
 #include "books/PeriodicEntries.h"
-#include "data/AppState.h"
 #include "data/Database.h"
 #include "data/Money.h"
 #include "data/Regional.h"
@@ -227,16 +227,15 @@ int main(int argc, char** argv) {
 
         AppState state;
         state.ProgramDir = dir.path();
-        state.CompanyDbPath = ours;
-        state.CompanyDb = data::Database::OpenDatabase(ours);
-        state.currency = data::LoadCurrency(*state.CompanyDb);
+        state.company = books::Company::Open(ours, 1, QStringLiteral("Casa"));
         widgets::Env env{state, messages, workspace};
 
-        const double save = best(
-            [&](int run) { books::SaveDefinition(*state.CompanyDb, definition(firstFree + run)); });
+        const double save = best([&](int run) {
+            books::SaveDefinition(state.company->db(), definition(firstFree + run));
+        });
         qint64 listed = 0;
         const double list = best([&](int) {
-            listed = books::DueEntries(*state.CompanyDb, QDate::currentDate()).size();
+            listed = books::DueEntries(state.company->db(), QDate::currentDate()).size();
         });
         int rows = 0;
         const double window = best([&](int) {
@@ -248,7 +247,7 @@ int main(int argc, char** argv) {
             pending->unload();
             QApplication::processEvents();
         });
-        state.CompanyDb->Close();
+        state.company.reset();
 
         double bareSaveMs = 0, bareListMs = 0;
         qint64 bareListed = 0;

@@ -1,7 +1,7 @@
 #include "periodic/PendingEntriesWindow.h"
 
+#include "books/AppState.h"
 #include "books/PeriodicEntries.h"
-#include "data/AppState.h"
 #include "periodic/ScheduleGrid.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
@@ -46,11 +46,11 @@ PendingEntriesWindow::PendingEntriesWindow(widgets::Env& env)
 }
 
 data::Database& PendingEntriesWindow::db() const {
-    return *m_env.state.CompanyDb;
+    return m_env.state.company->db();
 }
 
 const money::Currency& PendingEntriesWindow::currency() const {
-    return m_env.state.currency;
+    return m_env.state.company->currency();
 }
 
 bool PendingEntriesWindow::load() {
@@ -68,6 +68,10 @@ void PendingEntriesWindow::activated() {
         return;
     }
     // Payments may have been changed or deleted in the periodic entries window meanwhile.
+    refresh();
+}
+
+void PendingEntriesWindow::refresh() {
     const int row = m_grid2->Row();
     const qint64 code = m_grid2->textAt(row, ScheduleColumn::Code).toLongLong();
     const qint64 number = m_grid2->textAt(row, ScheduleColumn::Number).toLongLong();

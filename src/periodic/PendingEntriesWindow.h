@@ -30,7 +30,14 @@ public:
     // Posts the payment on the grid's current row into the journal.
     void post();
 
+protected:
+    // Another file, or amounts in another currency: the payments due are listed again.
+    void companyReopened() override { refresh(); }
+    void currencyChanged() override { refresh(); }
+
 private:
+    // Lists the payments due again, keeping the one chosen; closes when none is left.
+    void refresh();
     data::Database& db() const;
     const money::Currency& currency() const;
     // Lists the payments due, the current row on the payment with that definition code and

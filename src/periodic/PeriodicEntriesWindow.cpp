@@ -1,7 +1,7 @@
 #include "periodic/PeriodicEntriesWindow.h"
 
+#include "books/AppState.h"
 #include "books/PeriodicEntries.h"
-#include "data/AppState.h"
 #include "data/Money.h"
 #include "data/Regional.h"
 #include "periodic/ScheduleGrid.h"
@@ -299,11 +299,11 @@ PeriodicEntriesWindow::PeriodicEntriesWindow(widgets::Env& env)
 }
 
 data::Database& PeriodicEntriesWindow::db() const {
-    return *m_env.state.CompanyDb;
+    return m_env.state.company->db();
 }
 
 const money::Currency& PeriodicEntriesWindow::currency() const {
-    return m_env.state.currency;
+    return m_env.state.company->currency();
 }
 
 void PeriodicEntriesWindow::say(const QString& text) {
@@ -341,7 +341,11 @@ void PeriodicEntriesWindow::activated() {
         m_freshlyLoaded = false;
         return;
     }
-    // Coming back to the window drops an edit in progress and reads both lists afresh.
+    comeBack();
+}
+
+void PeriodicEntriesWindow::comeBack() {
+    // An edit in progress is dropped and both lists are read afresh.
     if (!conceptsExist()) {
         QTimer::singleShot(0, this, &ChildWindow::unload);
         say(QStringLiteral("Debe dar de alta Conceptos"));

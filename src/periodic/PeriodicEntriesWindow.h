@@ -37,13 +37,21 @@ public:
     enum class State { Browsing, NewDefinition, DefinitionOpened, EntryOpened };
     State state() const { return m_state; }
 
+protected:
+    // Another file, or amounts in another currency: the lists are read again, as when the
+    // user comes back to the window.
+    void companyReopened() override { comeBack(); }
+    void currencyChanged() override { comeBack(); }
+
 private:
     data::Database& db() const;
     const money::Currency& currency() const;
     void say(const QString& text);
     bool conceptsExist();
 
-    // Back to browsing with both lists read afresh, as whenever the window becomes active.
+    // What coming back to the window does: with no concept left the window closes, otherwise
+    // it goes back to browsing with both lists read afresh.
+    void comeBack();
     void restart();
     // Both lists, the schedule shown being the first definition's.
     void loadPeriodicGrids();

@@ -248,9 +248,12 @@ TEST_F(PeriodicEntries, TheTypedAmountIsRoundedAsItsCurrencyShowsIt) {
         money::Currency currency;
         double pesetas, euros;
     } cases[] = {
-        {10, Euros, 1664, 10},       {10.005, Euros, 1665, 10.01}, // pesetas from the amount typed,
-                                                                   // not from 10,01
-        {1000, Pesetas, 1000, 6.01}, {1000.4, Pesetas, 1000, 6.01}, {0, Euros, 0, 0},
+        {10, Euros, 1664, 10},
+        {10.005, Euros, 1665, 10.01}, // pesetas from the amount typed,
+                                      // not from 10,01
+        {1000, Pesetas, 1000, 6.01},
+        {1000.4, Pesetas, 1000, 6.01},
+        {0, Euros, 0, 0},
     };
     for (const auto& c : cases) {
         const money::Amounts a = RoundedAmounts(c.typed, c.currency);

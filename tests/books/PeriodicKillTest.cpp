@@ -29,10 +29,10 @@ protected:
             put(n <= JournalHighest ? Book::Journal : Book::History, n, QDate(2004, 1, 1));
         // Definition 1 stands before every trial, with payments due since long ago.
         SaveDefinition(db(), definition(1, QDate(2003, 1, 10), 12));
-        state.CompanyDb->Close();
+        state.company->db().Close();
         m_base = folder.file(QStringLiteral("base_de_prueba.mdb"));
         m_work = folder.file(QStringLiteral("trabajo.mdb"));
-        QFile::copy(state.CompanyDbPath, m_base);
+        QFile::copy(state.company->path(), m_base);
     }
 
     static PeriodicDefinition definition(qint64 code, const QDate& start, int payments) {

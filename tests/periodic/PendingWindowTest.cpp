@@ -2,11 +2,14 @@
 
 #include "books/Entries.h"
 #include "books/PeriodicEntries.h"
+#include "data/DataFolder.h"
 #include "data/Database.h"
+#include "data/Schema.h"
 #include "periodic/PendingEntriesWindow.h"
 #include "shell/PendingEntries.h"
 #include "widgets/Grid.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -35,7 +38,7 @@ protected:
                   const QString& description = QStringLiteral("Pago"), double pesetas = 1664,
                   double euros = 10, const QString& kind = QStringLiteral("G"),
                   const QString& conceptCode = QStringLiteral("LUZ")) {
-        state.CompanyDb->Execute(
+        state.company->db().Execute(
             QStringLiteral("INSERT INTO perapun VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
             {code, number, date, conceptCode, description, pesetas, kind, euros});
     }
@@ -46,7 +49,7 @@ protected:
         return cells;
     }
     qint64 scalar(const QString& sql) {
-        return state.CompanyDb->OpenRecordset(sql).Fields(0).Integer();
+        return state.company->db().OpenRecordset(sql).Fields(0).Integer();
     }
     bool isOpen() const { return workspace->find<PendingEntriesWindow>() != nullptr; }
 
@@ -99,7 +102,7 @@ TEST_F(PendingWindow, PostingTheOnlyDuePaymentClosesTheWindow) {
 
     EXPECT_FALSE(isOpen());
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.last().toStdString();
-    const auto posted = books::FindEntry(*state.CompanyDb, books::Book::Journal, 121);
+    const auto posted = books::FindEntry(state.company->db(), books::Book::Journal, 121);
     ASSERT_TRUE(posted.has_value());
     EXPECT_EQ(posted->date, Today.addDays(-3));
     EXPECT_EQ(posted->conceptCode, u"SEG");
@@ -121,7 +124,7 @@ TEST_F(PendingWindow, PostsTheRowClickedAndListsTheRest) {
     EXPECT_TRUE(isOpen());
     EXPECT_EQ(column(4), (QStringList{"Pago 2", "Pago 3"}));
     EXPECT_EQ(grid->Row(), 2);
-    const auto posted = books::FindEntry(*state.CompanyDb, books::Book::Journal, 1);
+    const auto posted = books::FindEntry(state.company->db(), books::Book::Journal, 1);
     ASSERT_TRUE(posted.has_value());
     EXPECT_EQ(posted->description, u"Pago 1");
     EXPECT_EQ(posted->kind, books::EntryKind::Income);
@@ -131,29 +134,30 @@ TEST_F(PendingWindow, PostsTheRowClickedAndListsTheRest) {
     test::pressKey(grid, Qt::Key_Up);
     test::click(button("SSCommand2"));
     EXPECT_EQ(column(4), QStringList{"Pago 3"});
-    EXPECT_EQ(books::FindEntry(*state.CompanyDb, books::Book::Journal, 2)->description, u"Pago 2");
+    EXPECT_EQ(books::FindEntry(state.company->db(), books::Book::Journal, 2)->description,
+              u"Pago 2");
 }
 
 TEST_F(PendingWindow, TheShownAmountIsPostedAtTodaysRate) {
-    state.currency = {QStringLiteral("E"), 200};
+    state.company->setCurrency({QStringLiteral("E"), 200});
     schedule(1, 1, Today, QStringLiteral("Recibo"), 1664, 10);
     ASSERT_NE(open(), nullptr);
     EXPECT_EQ(grid->textAt(1, 5), u"10,00");
     test::click(button("SSCommand2"));
-    const auto posted = books::FindEntry(*state.CompanyDb, books::Book::Journal, 1);
+    const auto posted = books::FindEntry(state.company->db(), books::Book::Journal, 1);
     ASSERT_TRUE(posted.has_value());
     EXPECT_EQ(posted->euros, 10);
     EXPECT_EQ(posted->pesetas, 2000);
 }
 
 TEST_F(PendingWindow, InPesetasThePesetasAreShownAndPosted) {
-    state.currency = {QStringLiteral("P"), 166.386};
+    setWorkingCurrency(QStringLiteral("P"));
     schedule(1, 1, Today, QStringLiteral("Recibo"), 1000, 6.01);
     ASSERT_NE(open(), nullptr);
     EXPECT_EQ(grid->textAt(0, 5), u"Pesetas");
     EXPECT_EQ(grid->textAt(1, 5), u"1.000");
     test::click(button("SSCommand2"));
-    const auto posted = books::FindEntry(*state.CompanyDb, books::Book::Journal, 1);
+    const auto posted = books::FindEntry(state.company->db(), books::Book::Journal, 1);
     ASSERT_TRUE(posted.has_value());
     EXPECT_EQ(posted->pesetas, 1000);
     EXPECT_EQ(posted->euros, 6.01);
@@ -163,13 +167,32 @@ TEST_F(PendingWindow, APaymentGoneMeanwhileIsNotPosted) {
     schedule(1, 1, Today.addDays(-2));
     schedule(1, 2, Today.addDays(-1));
     ASSERT_NE(open(), nullptr);
-    state.CompanyDb->Execute(QStringLiteral("DELETE FROM perapun WHERE numero = 2"));
+    state.company->db().Execute(QStringLiteral("DELETE FROM perapun WHERE numero = 2"));
     test::click(button("SSCommand2"));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_TRUE(messages.last().contains(u"ya no está pendiente")) << messages.last().toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM apuntes")), 0);
     EXPECT_TRUE(isOpen());
     EXPECT_EQ(column(1), QStringList{"1"});
+}
+
+TEST_F(PendingWindow, FollowsTheCurrencyAndTheCompanysFile) {
+    schedule(1, 1, Today.addDays(-1), QStringLiteral("Uno"));
+    schedule(1, 2, Today, QStringLiteral("Dos"));
+    ASSERT_NE(open(), nullptr);
+    test::clickRow(*grid, 1);
+    setWorkingCurrency(QStringLiteral("P"));
+    EXPECT_EQ(grid->textAt(0, 5), u"Pesetas");
+    EXPECT_EQ(column(5), (QStringList{"1.664", "1.664"}));
+    EXPECT_EQ(grid->Row(), 1); // the payment chosen stays chosen
+
+    // Another file with nothing due: the window has nothing left to offer.
+    const QString other = folder.file(data::CompanyFileName(2));
+    ASSERT_TRUE(QFile::copy(folder.file(data::TemplateFile), other));
+    state.company->reopen(other, 2, QStringLiteral("Otra"));
+    test::settle();
+    EXPECT_FALSE(isOpen());
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.last().toStdString();
 }
 
 TEST_F(PendingWindow, ClosingLeavesThePaymentsForNextTime) {

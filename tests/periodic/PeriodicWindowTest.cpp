@@ -43,8 +43,8 @@ protected:
         for (const auto& [code, description] : {std::pair{"ALQ", "Alquiler del piso  "},
                                                 {"LUZ", "Recibo de la luz"},
                                                 {"NOM", "Nómina"}})
-            state.CompanyDb->Execute(QStringLiteral("INSERT INTO Conceptos VALUES (?, ?)"),
-                                     {QString::fromUtf8(code), QString::fromUtf8(description)});
+            state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES (?, ?)"),
+                                        {QString::fromUtf8(code), QString::fromUtf8(description)});
     }
 
     PeriodicEntriesWindow* open() {
@@ -87,9 +87,9 @@ protected:
         def.conceptCode = conceptCode;
         def.description = QStringLiteral("Definición %1").arg(code);
         def.period = books::PeriodText(period);
-        def.setAmounts(books::RoundedAmounts(euros, state.currency));
+        def.setAmounts(books::RoundedAmounts(euros, state.company->currency()));
         def.kind = kind;
-        books::SaveDefinition(*state.CompanyDb, def);
+        books::SaveDefinition(state.company->db(), def);
     }
 
     void choose(QComboBox* box, const QString& text) {
@@ -122,7 +122,7 @@ protected:
         return cells;
     }
     qint64 scalar(const QString& sql) {
-        return state.CompanyDb->OpenRecordset(sql).Fields(0).Integer();
+        return state.company->db().OpenRecordset(sql).Fields(0).Integer();
     }
 
     Controls controls() const {
@@ -141,7 +141,7 @@ protected:
 constexpr Controls Browsing{true, false, false, false, true};
 
 TEST_F(PeriodicWindow, WithoutConceptsItDoesNotOpenAndSendsTheUserToThem) {
-    state.CompanyDb->Execute(QStringLiteral("DELETE FROM Conceptos"));
+    state.company->db().Execute(QStringLiteral("DELETE FROM Conceptos"));
     EXPECT_EQ(open(), nullptr);
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Debe dar de alta Conceptos")});
     EXPECT_EQ(workspace->openCount(), 0);
@@ -185,7 +185,7 @@ TEST_F(PeriodicWindow, ListsTheDefinitionsAndTheFirstOnesSchedule) {
 }
 
 TEST_F(PeriodicWindow, InPesetasAmountsAndHeadingsArePesetas) {
-    state.currency = {QStringLiteral("P"), 166.386};
+    setWorkingCurrency(QStringLiteral("P"));
     define(1, QDate(2004, 3, 5), 2, books::Period::Weekly, 1000);
     ASSERT_NE(open(), nullptr);
     EXPECT_EQ(grid1->textAt(0, 6), u"Pesetas");
@@ -197,9 +197,19 @@ TEST_F(PeriodicWindow, InPesetasAmountsAndHeadingsArePesetas) {
                    QStringLiteral("Semanal"), QStringLiteral("1000,4"));
     EXPECT_EQ(labelOf(edit("cantidad"))->text(), u"Pesetas");
     test::click(button("SSCommand2"));
-    const books::PeriodicDefinition saved = books::ReadDefinitions(*state.CompanyDb).back();
+    const books::PeriodicDefinition saved = books::ReadDefinitions(state.company->db()).back();
     EXPECT_EQ(saved.pesetas, 1000);
     EXPECT_EQ(saved.euros, 6.01);
+}
+
+TEST_F(PeriodicWindow, FollowsACurrencyChange) {
+    define(1, QDate(2004, 3, 5), 2, books::Period::Weekly, 10);
+    ASSERT_NE(open(), nullptr);
+    setWorkingCurrency(QStringLiteral("P"));
+    EXPECT_EQ(grid1->textAt(0, 6), u"Pesetas");
+    EXPECT_EQ(grid1->textAt(1, 6), u"1.664");
+    EXPECT_EQ(grid2->textAt(1, 5), u"1.664");
+    EXPECT_EQ(labelOf(edit("impor2"))->text(), u"Pesetas");
 }
 
 TEST_F(PeriodicWindow, ANewDefinitionWritesItsWholeSchedule) {

@@ -91,7 +91,7 @@ TEST_F(DuePeriodicEntries, AreOfferedForTheCompanyOpenedBySwitching) {
     ASSERT_NE(companies, nullptr);
     test::click(companies->findChild<QPushButton*>(QStringLiteral("salir")));
     test::settle();
-    EXPECT_EQ(state.CurrentCompanyCode, 3);
+    EXPECT_EQ(state.company->code(), 3);
     EXPECT_EQ(offered(), QStringList{QStringLiteral("De la tienda")});
 }
 
@@ -105,7 +105,7 @@ TEST_F(DuePeriodicEntries, AreNotOfferedWhileTheProgramCloses) {
     test::settle();
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(mainWindow(), nullptr);
-    EXPECT_EQ(state.CurrentCompanyCode, 3);
+    EXPECT_EQ(state.company->code(), 3);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.last().toStdString();
 }
 
