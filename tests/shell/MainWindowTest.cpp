@@ -148,6 +148,11 @@ const std::pair<const char*, const char*> Registered[] = {
     {"Form_perio", "Apuntes Periódicos"},
     {"prestam", "Calculo Prestamos"},
     {"Calc", "Calculadora"},
+    {"Form_consu", "Consulta Apuntes Contables"},
+    {"form_descar", "Descarga Apuntes a Historico"},
+    {"fbor_his", "Eliminación Apuntes de Histórico"},
+    {"estaconcep", "Resumen por Conceptos"},
+    {"apunconcep", "Apuntes por Conceptos"},
 };
 
 bool isRegistered(const char* window) {
@@ -180,7 +185,7 @@ TEST_F(MainWindow, TheRegistryHoldsEveryWindowOnce) {
         ASSERT_NE(window, nullptr) << name;
         EXPECT_EQ(window->name, QString::fromLatin1(name));
     }
-    EXPECT_EQ(shell::FindWindow(u"Form_consu"), nullptr);
+    EXPECT_EQ(shell::FindWindow(u"grapconcep"), nullptr);
 }
 
 TEST_F(MainWindow, AnEntryIsEnabledExactlyWhenItsWindowExists) {
