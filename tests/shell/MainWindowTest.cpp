@@ -145,6 +145,11 @@ const std::pair<const char*, const char*> Registered[] = {
     {"Ingashis", "Ingresos y Gastos Historico"},
     {"Ingastot", "Ingresos y Gastos Consolidado"},
     {"ingasconcep", "Ingresos y Gastos por Conceptos"},
+    {"Form_prev", "Previsiones"},
+    {"form_graf", "Grafico Ingresos y Gastos"},
+    {"formgraf2", "Evolución de Beneficios"},
+    {"fgraf_prev", "Grafico Ingresos y Gastos"},
+    {"grapconcep", "Gráfico de Conceptos"},
     {"prestam", "Calculo Prestamos"},
     {"Calc", "Calculadora"},
 };

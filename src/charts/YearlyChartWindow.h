@@ -1,0 +1,36 @@
+#pragma once
+
+#include "charts/YearlyChart.h"
+#include "widgets/ChildWindow.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace hacendo::widgets {
+class FieldChecks;
+}
+
+namespace hacendo::charts {
+
+// A chart of the twelve months of the year typed in Text1, journal and history together,
+// drawn on "Dibujar" and printed on "Imprimir"; its kind says which sums each set shows.
+class YearlyChartWindow final : public widgets::ChildWindow {
+    Q_OBJECT
+public:
+    YearlyChartWindow(widgets::Env& env, const YearlyChartKind& kind);
+
+private:
+    data::Database& db() const;
+    const money::Currency& currency() const;
+    void draw();
+
+    const YearlyChartKind& m_kind;
+    QLineEdit* m_year;
+    Graph* m_graph;
+    QPushButton* m_draw;
+    QPushButton* m_print;
+    QPushButton* m_exit;
+    widgets::FieldChecks* m_checks;
+};
+
+} // namespace hacendo::charts
