@@ -49,10 +49,8 @@ Scale scaleFor(double low, double high) {
     }
     Scale s;
     s.step = step;
-    s.low = std::floor(low / step - 1e-9) * step;
-    s.high = std::ceil(high / step + 1e-9) * step;
-    if (s.low > low - step * 0.05 && low < 0)
-        s.low -= step;
+    s.low = std::floor(low / step + 1e-9) * step;
+    s.high = std::ceil(high / step - 1e-9) * step;
     return s;
 }
 
@@ -66,13 +64,17 @@ QString markText(double value, double step) {
 
 const QColor TextColour(0x20, 0x20, 0x20);
 
+QChart* newChart() {
+    auto* chart = new QChart;
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setBackgroundRoundness(0);
+    chart->setMargins(QMargins(6, 6, 6, 6));
+    return chart;
+}
+
 } // namespace
 
-Graph::Graph(QWidget* parent) : QWidget(parent), m_view(new QChartView(this)), m_chart(new QChart) {
-    m_chart->setAnimationOptions(QChart::NoAnimation);
-    m_chart->legend()->setAlignment(Qt::AlignBottom);
-    m_chart->setBackgroundRoundness(0);
-    m_chart->setMargins(QMargins(6, 6, 6, 6));
+Graph::Graph(QWidget* parent) : QWidget(parent), m_view(new QChartView(this)), m_chart(newChart()) {
     m_view->setChart(m_chart);
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setFrameShape(QFrame::StyledPanel);
@@ -216,17 +218,18 @@ SetLook Graph::lookOf(int set) const {
 }
 
 void Graph::render() {
-    m_chart->removeAllSeries();
-    for (QAbstractAxis* axis : m_chart->axes()) {
-        m_chart->removeAxis(axis);
-        delete axis;
-    }
+    // A chart of its own for every draw: nothing of the chart before can linger on the
+    // screen or the paper, not even until the event loop next runs.
+    QChart* before = m_chart;
+    m_chart = newChart();
     m_chart->setTitle(m_drawn.title);
     if (m_kind == Kind::Pie)
         renderPie();
     else
         renderBars();
     applyFonts();
+    m_view->setChart(m_chart);
+    delete before;
 }
 
 void Graph::applyFonts() {
@@ -341,7 +344,7 @@ void Graph::renderBars() {
             pen.setWidthF(2.5);
             line->setPen(pen);
             line->setPointsVisible(true);
-            line->setMarkerSize(9);
+            line->setMarkerSize(7);
             for (size_t p = 0; p < values.size(); ++p)
                 line->append(double(p), double(values[p]));
             connect(line, &QLineSeries::hovered, this,
@@ -361,10 +364,14 @@ void Graph::renderBars() {
     const Scale scale = scaleFor(low, high);
     auto* valueAxis = new QCategoryAxis;
     valueAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    valueAxis->setStartValue(scale.low);
-    for (double mark = scale.low + scale.step; mark <= scale.high + scale.step * 1e-6;
-         mark += scale.step)
+    // Each mark ends a band one step wide; the first band lies below the axis, so that the
+    // lowest mark is labelled too.
+    valueAxis->setStartValue(scale.low - scale.step);
+    const int marks = int(std::lround((scale.high - scale.low) / scale.step));
+    for (int i = 0; i <= marks; ++i) {
+        const double mark = scale.low + i * scale.step;
         valueAxis->append(markText(mark, scale.step), mark);
+    }
     valueAxis->setRange(scale.low, scale.high);
     valueAxis->setGridLinePen(QPen(QColor(0xd0, 0xd0, 0xd0)));
     m_chart->addAxis(valueAxis, Qt::AlignLeft);
@@ -395,20 +402,20 @@ void Graph::renderPie() {
     for (size_t p = 0; p < values.size(); ++p) {
         const double value = std::max(double(values[p]), 0.0);
         const QString label = m_drawn.labels.value(int(p));
-        auto* slice = pie->append(label + m_labelSuffix, value);
+        const QString shown = label.isEmpty() ? QString() : label + m_labelSuffix;
+        auto* slice = pie->append(shown, value);
         if (!m_sliceColours.isEmpty())
             slice->setColor(m_sliceColours.at(int(p) % m_sliceColours.size()));
-        slice->setBorderColor(Qt::white);
+        slice->setBorderColor(value > 0 ? QColor(Qt::white) : QColor(Qt::transparent));
         // Slivers would only pile their labels on each other; hovering names them.
-        slice->setLabelVisible(total > 0 && value / total >= 0.015);
+        slice->setLabelVisible(!shown.isEmpty() && total > 0 && value / total >= 0.015);
         slice->setLabelPosition(QPieSlice::LabelOutside);
         slice->setLabelColor(TextColour);
         const QString legend = m_drawn.legends.value(int(p));
-        connect(slice, &QPieSlice::hovered, this, [this, slice, legend, label](bool on) {
+        connect(slice, &QPieSlice::hovered, this, [this, slice, legend, shown](bool on) {
             slice->setExploded(on);
-            if (on)
-                QToolTip::showText(QCursor::pos(),
-                                   QStringLiteral("%1: %2%3").arg(legend, label, m_labelSuffix),
+            if (on && !(legend + shown).isEmpty())
+                QToolTip::showText(QCursor::pos(), QStringLiteral("%1: %2").arg(legend, shown),
                                    m_view);
             else
                 QToolTip::hideText();
@@ -417,9 +424,17 @@ void Graph::renderPie() {
     m_chart->addSeries(pie);
     // The legend names each slice by its legend text; the slice itself shows its label.
     const QList<QLegendMarker*> markers = m_chart->legend()->markers(pie);
-    for (int p = 0; p < markers.size(); ++p)
-        markers[p]->setLabel(m_drawn.legends.value(p));
-    m_chart->legend()->setVisible(true);
+    bool named = false;
+    for (int p = 0; p < markers.size(); ++p) {
+        // The share beside the name, so that slices too thin for a label are read too.
+        const QString legend = m_drawn.legends.value(p);
+        const QString label = m_drawn.labels.value(p);
+        markers[p]->setLabel(label.isEmpty() || legend.isEmpty()
+                                 ? legend
+                                 : QStringLiteral("%1  %2%3").arg(legend, label, m_labelSuffix));
+        named = named || !legend.isEmpty();
+    }
+    m_chart->legend()->setVisible(named);
     m_chart->legend()->setAlignment(Qt::AlignRight);
 }
 

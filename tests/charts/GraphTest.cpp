@@ -2,12 +2,17 @@
 
 #include "charts/Graph.h"
 
+#include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QChartView>
+#include <QGraphicsScene>
 #include <QPieSeries>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace hacendo::charts;
@@ -112,6 +117,11 @@ TEST_F(GraphTest, ADrawShowsTheValuesOfThatMomentUntilTheNextDraw) {
     EXPECT_EQ(graph.drawCount(), 1);
     graph.setDrawMode(Graph::DrawShares);
     EXPECT_EQ(graph.drawn().values[0][2], 999.0f);
+
+    // Nothing of an earlier draw is left in the picture, also before the event loop runs.
+    const qsizetype items = graph.chart()->scene()->items().size();
+    graph.setDrawMode(Graph::Draw);
+    EXPECT_EQ(graph.chart()->scene()->items().size(), items);
 }
 
 TEST_F(GraphTest, APieShowsEachPointsLabelAndNamesItByItsLegend) {
@@ -158,6 +168,31 @@ TEST_F(GraphTest, PrintsTheDrawnChartOnOnePageTurnedToItsShape) {
         EXPECT_EQ(pdf.pages, 1);
         EXPECT_EQ(pdf.landscape, c.landscape);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GraphTest, HoveringABarTellsItsMonthSetAndValue) {
+    graph.setSetLook(1, {"Ingresos", SetStyle::Bars, Qt::darkGreen, {}, {}});
+    graph.setSetLook(2, {"Gastos", SetStyle::Bars, Qt::darkRed, {}, {}});
+    graph.setPointNames({"Ene", "Feb", "Mar"}, {"Enero", "Febrero", "Marzo"});
+    graph.setValueText([](double v) { return QStringLiteral("<%1>").arg(v); });
+    write(1, 3, 150);
+    write(2, 3, 30);
+    graph.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&graph));
+    graph.setDrawMode(Graph::Draw);
+    QApplication::processEvents();
+    auto* view = graph.findChild<QChartView*>();
+    ASSERT_NE(view, nullptr);
+    auto* bars = qobject_cast<QBarSeries*>(graph.chart()->series().front());
+    const QPointF inChart = graph.chart()->mapToPosition(QPointF(2 - 0.2, 75), bars);
+    const QPoint at = view->mapFromScene(graph.chart()->mapToScene(inChart));
+    QTest::mouseMove(view->viewport(), at);
+    QApplication::processEvents();
+    EXPECT_EQ(QToolTip::text(), "Marzo\nIngresos: <150>");
 }
 
 } // namespace
