@@ -1,6 +1,6 @@
 // Opens the entry window on a journal of 100,000 entries and reports how long the window
 // takes to open with its grid filled and drawn, how long a refill takes, and the memory.
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "data/DataFolder.h"
 #include "data/Database.h"
 #include "data/Regional.h"
@@ -96,11 +96,9 @@ int main(int argc, char** argv) {
     }
     AppState state;
     state.ProgramDir = dir.path();
-    state.CompanyDbPath = dir.filePath(data::CompanyOneFile);
-    state.CompanyDb = data::Database::OpenDatabase(state.CompanyDbPath);
-    state.currency = data::LoadCurrency(*state.CompanyDb);
-    state.CurrentCompanyName = QStringLiteral("Casa");
-    fillJournal(*state.CompanyDb);
+    state.company =
+        books::Company::Open(dir.filePath(data::CompanyOneFile), 1, QStringLiteral("Casa"));
+    fillJournal(state.company->db());
 
     QMainWindow main;
     auto* area = new QMdiArea;

@@ -1,6 +1,6 @@
 // Writes a 2,500-page report through the report writer into a preview window offscreen, builds
 // its page list, and draws its first and last pages; prints the time of each step.
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "report/PreviewWindow.h"
 #include "report/ReportContext.h"
 #include "report/Spool.h"
@@ -46,7 +46,6 @@ int main(int argc, char** argv) {
     QDir::setCurrent(folder.path());
 
     AppState state;
-    state.CurrentCompanyName = QStringLiteral("Casa");
     widgets::DialogMessageService messages;
     QMainWindow window;
     auto* area = new QMdiArea;
@@ -64,7 +63,7 @@ int main(int argc, char** argv) {
     report::ReportWriter& writer = report::ReportContext::of(env).writer();
     writer.PrvReset();
     for (int p = 1; p <= Pages; ++p) {
-        writer.PrvStartPage(title, report::PageHeader(state, p));
+        writer.PrvStartPage(title, report::PageHeader(QStringLiteral("Casa"), p));
         for (int r = 0; r < Rows; ++r) {
             const float y = 2.3f + 0.47f * float(r);
             writer.PrvTextRight(3.4f, y, QString::number(p * Rows + r), arial, 8, 0);

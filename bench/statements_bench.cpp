@@ -1,6 +1,6 @@
 // Fills the yearly statements on a company of 1,000,000 entries, journal and history, spread
 // over thirty years, and prints how long each fill takes in its real window.
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "data/DataFolder.h"
 #include "data/Database.h"
 #include "data/Regional.h"
@@ -97,13 +97,12 @@ int main(int argc, char** argv) {
         return 1;
     AppState state;
     state.ProgramDir = dir.path();
-    state.CompanyDbPath = state.FilePath(data::CompanyOneFile);
-    state.CompanyDb = data::Database::OpenDatabase(state.CompanyDbPath);
-    state.CurrentCompanyName = QStringLiteral("Banco");
+    state.company =
+        books::Company::Open(state.FilePath(data::CompanyOneFile), 1, QStringLiteral("Banco"));
 
     QElapsedTimer timer;
     timer.start();
-    fill(*state.CompanyDb);
+    fill(state.company->db());
     std::printf("company of %d entries over %d years written in %.1f s\n", Entries, Years,
                 double(timer.elapsed()) / 1000.0);
 
@@ -118,7 +117,7 @@ int main(int argc, char** argv) {
 
     const int yearsToTry[] = {1994, 2001, 2008, 2015, 2023};
     auto timeFill = [&](auto* window, const char* name, const char* currency, auto&& run) {
-        state.currency.WorkingCurrency = QString::fromLatin1(currency);
+        state.company->setCurrency({QString::fromLatin1(currency), 166.386});
         auto* year = window->template findChild<QLineEdit*>("Text1");
         std::vector<double> ms;
         for (int y : yearsToTry) {
@@ -154,7 +153,7 @@ int main(int argc, char** argv) {
 
     // For comparison: the same figures taken with one statement per month and kind.
     {
-        state.currency.WorkingCurrency = QStringLiteral("E");
+        state.company->setCurrency({QStringLiteral("E"), 166.386});
         std::vector<double> ms;
         for (int y : yearsToTry) {
             QElapsedTimer t;
@@ -162,7 +161,7 @@ int main(int argc, char** argv) {
             for (const char* table : {"apuntes", "hisapun"}) {
                 for (int m = 1; m <= 12; ++m) {
                     for (const char* kind : {"I", "G"}) {
-                        data::Recordset rs = state.CompanyDb->OpenRecordset(
+                        data::Recordset rs = state.company->db().OpenRecordset(
                             QStringLiteral("SELECT SUM([euro]) FROM %1 WHERE YEAR([fecha])=%2 AND "
                                            "MONTH([fecha]) = %3  AND [deb_hab] = '%4' ")
                                 .arg(QLatin1String(table))

@@ -1,7 +1,7 @@
 #include "accessories/LoanCalculatorWindow.h"
 
 #include "accessories/Loan.h"
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "data/Regional.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
@@ -61,7 +61,7 @@ LoanCalculatorWindow::LoanCalculatorWindow(widgets::Env& env)
       m_calculate(new QPushButton(QStringLiteral("&Calcular"), this)),
       m_exit(new QPushButton(QStringLiteral("&Salir"), this)),
       m_checks(new widgets::FieldChecks(this)),
-      m_amountFormat(money::AmountFormat(env.state.currency)) {
+      m_amountFormat(money::AmountFormat(env.state.company->currency())) {
     m_start->setMaxLength(10);
     m_years->setValidator(new TypedLength(2, m_years));
     m_instalment->setReadOnly(true);
@@ -155,7 +155,7 @@ bool LoanCalculatorWindow::checkStartDate() {
 void LoanCalculatorWindow::calculate() {
     const std::optional<AmortisationTable> table = CalculateLoan(
         {m_amount->text(), m_rate->text(), m_years->text(), m_months->text(), m_start->text()},
-        money::IsPesetas(m_env.state.currency));
+        money::IsPesetas(m_env.state.company->currency()));
     if (!table) {
         m_env.messages.message(this, QStringLiteral("Revise los parametros"));
         unload();

@@ -1,5 +1,5 @@
 #include "app/CommandLine.h"
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "shell/Icons.h"
 #include "shell/Startup.h"
 #include "widgets/MessageService.h"

@@ -1,6 +1,6 @@
 #include "documents/DocumentsWindow.h"
 
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "documents/PictureBox.h"
 #include "documents/PicturePrinting.h"
 #include "documents/ScannerWindow.h"

@@ -1,6 +1,6 @@
 #include "documents/ScannerWindow.h"
 
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "documents/DocumentsWindow.h"
 #include "documents/ScannerSession.h"
 #include "widgets/Guard.h"
@@ -165,8 +165,8 @@ void ScannerWindow::acquire() {
         return;
     }
     QString target = m_fileName->text();
-    if (m_env.state.CompanyDb && !widgets::Guarded(m_env.messages, this, [&] {
-            target = UnlinkedScanPath(*m_env.state.CompanyDb, target);
+    if (m_env.state.company && !widgets::Guarded(m_env.messages, this, [&] {
+            target = UnlinkedScanPath(m_env.state.company->db(), target);
         }))
         return;
     m_fileName->setText(target);

@@ -1,6 +1,5 @@
 #include "journal/ConceptList.h"
 
-#include "data/AppState.h"
 #include "data/Recordset.h"
 #include "report/ReportWriter.h"
 
@@ -10,21 +9,22 @@ namespace {
 
 constexpr int RowsPerPage = 43;
 
-void StartPage(report::ReportWriter& writer, const AppState& state, int page) {
+void StartPage(report::ReportWriter& writer, const QString& companyName, int page) {
     const QString arial = QStringLiteral("Arial");
-    writer.PrvStartPage(QStringLiteral("Listado de Conceptos"), report::PageHeader(state, page));
+    writer.PrvStartPage(QStringLiteral("Listado de Conceptos"),
+                        report::PageHeader(companyName, page));
     writer.PrvTextLeft(2, 1.5f, QStringLiteral("Código   "), arial, 16, -1);
     writer.PrvTextLeft(7, 1.5f, QStringLiteral("Descripción   "), arial, 16, -1);
 }
 
 } // namespace
 
-void WriteConceptList(report::ReportWriter& writer, const AppState& state,
+void WriteConceptList(report::ReportWriter& writer, const QString& companyName,
                       data::Recordset& concepts) {
     const QString arial = QStringLiteral("Arial");
     int page = 1;
     int n = 0;
-    StartPage(writer, state, page);
+    StartPage(writer, companyName, page);
     while (!concepts.Eof()) {
         ++n;
         const float y = float(n) * 0.5f + 2;
@@ -35,7 +35,7 @@ void WriteConceptList(report::ReportWriter& writer, const AppState& state,
         if (n >= RowsPerPage && !concepts.Eof()) {
             ++page;
             writer.PrvEndPage(report::WebAddress, report::ContactEmail);
-            StartPage(writer, state, page);
+            StartPage(writer, companyName, page);
             n = 0;
         }
     }

@@ -1,8 +1,7 @@
 #pragma once
 
-namespace hacendo {
-struct AppState;
-}
+#include <QString>
+
 namespace hacendo::data {
 class Recordset;
 }
@@ -15,7 +14,7 @@ namespace hacendo::journal {
 // The printed concept list: code and description of each concept, 43 to a page under the
 // headings "Código" and "Descripción", in the shared page frame. Writes the concepts from the
 // record set's current row to its end, at least one; the spool was emptied before.
-void WriteConceptList(report::ReportWriter& writer, const AppState& state,
+void WriteConceptList(report::ReportWriter& writer, const QString& companyName,
                       data::Recordset& concepts);
 
 } // namespace hacendo::journal

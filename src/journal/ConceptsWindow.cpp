@@ -1,6 +1,6 @@
 #include "journal/ConceptsWindow.h"
 
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "journal/ConceptList.h"
 #include "report/ReportContext.h"
 #include "widgets/BoundTable.h"
@@ -25,7 +25,7 @@ constexpr int CodeLimit = 5, DescriptionLimit = 30;
 ConceptsWindow::ConceptsWindow(widgets::Env& env)
     : ChildWindow(env, QStringLiteral("concep"), QStringLiteral("Conceptos Contables")) {
     m_model = new widgets::BoundTableModel(
-        *env.state.CompanyDb, QStringLiteral("Conceptos"),
+        env.state.company->db(), QStringLiteral("Conceptos"),
         {QStringLiteral("Codigo"), QStringLiteral("Descripcion")}, env.messages, this);
     m_model->setParent(this);
     m_model->store = [this](int column, const QString& typed,
@@ -67,7 +67,7 @@ bool ConceptsWindow::codeIsFree(const QString& code, bool newRow) {
     // The engine compares codes as the table's key does, letter case aside.
     QString existing;
     if (!widgets::Guarded(m_env.messages, this, [&] {
-            data::Recordset same = m_env.state.CompanyDb->OpenRecordset(
+            data::Recordset same = m_env.state.company->db().OpenRecordset(
                 QStringLiteral("SELECT Codigo FROM Conceptos WHERE Codigo = ?"),
                 data::RecordsetType::Dynaset, {code});
             if (!same.Eof())
@@ -94,13 +94,13 @@ void ConceptsWindow::printList() {
     report::ReportWriter& writer = report::WriterFor(*this);
     writer.PrvReset();
     widgets::Guarded(m_env.messages, this, [&] {
-        data::Recordset concepts = m_env.state.CompanyDb->OpenRecordset(
+        data::Recordset concepts = m_env.state.company->db().OpenRecordset(
             QStringLiteral("Conceptos"), data::RecordsetType::Dynaset);
         if (concepts.Eof() || concepts.Bof()) {
             m_env.messages.message(this, QStringLiteral("No hay conceptos definidos"));
             return;
         }
-        WriteConceptList(writer, m_env.state, concepts);
+        WriteConceptList(writer, m_env.state.company->name(), concepts);
     });
 }
 

@@ -1,6 +1,6 @@
 #include "journal/EntryWindow.h"
 
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "data/Money.h"
 #include "data/Regional.h"
 #include "data/Schema.h"
@@ -201,8 +201,8 @@ EntryWindow::EntryWindow(widgets::Env& env)
 bool EntryWindow::conceptsExist() {
     bool exist = false;
     widgets::Guarded(m_env.messages, this, [&] {
-        data::Recordset count =
-            m_env.state.CompanyDb->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Conceptos"));
+        data::Recordset count = m_env.state.company->db().OpenRecordset(
+            QStringLiteral("SELECT COUNT(*) FROM Conceptos"));
         exist = count.Fields(0).Integer() > 0;
     });
     return exist;
@@ -234,12 +234,12 @@ void EntryWindow::activated() {
 }
 
 void EntryWindow::refreshCurrency() {
-    m_label3->setText(money::AmountHeading(m_env.state.currency));
-    widgets::Guarded(m_env.messages, this, [&] { m_dbcombo1->reload(*m_env.state.CompanyDb); });
+    m_label3->setText(money::AmountHeading(m_env.state.company->currency()));
+    widgets::Guarded(m_env.messages, this, [&] { m_dbcombo1->reload(m_env.state.company->db()); });
 }
 
 void EntryWindow::fillGrid() {
-    const money::Currency& currency = m_env.state.currency;
+    const money::Currency& currency = m_env.state.company->currency();
     const QString amountFormat = money::AmountFormat(currency);
     const int amountField = money::AmountColumn(currency, 4, 5);
 
@@ -256,7 +256,7 @@ void EntryWindow::fillGrid() {
     // One pass over the journal, newest first; every cell is plain text.
     data::Recordset journal;
     if (!widgets::Guarded(m_env.messages, this, [&] {
-            journal = m_env.state.CompanyDb->OpenRecordset(
+            journal = m_env.state.company->db().OpenRecordset(
                 QStringLiteral("SELECT apunte, fecha, concepto, nomconcep, importe, euro, "
                                "deb_hab FROM apuntes ORDER BY apunte DESC"));
         }))
@@ -302,7 +302,7 @@ void EntryWindow::add() {
     setEditing(true);
     m_borrar->setEnabled(false);
     m_mode = Mode::Adding;
-    m_text4->setText(money::FormatAmount(0, m_env.state.currency));
+    m_text4->setText(money::FormatAmount(0, m_env.state.company->currency()));
     m_option2->setChecked(true);
     m_image1->clear();
     m_env.state.DocumentPath.clear();
@@ -332,7 +332,7 @@ void EntryWindow::modify() {
 
     QString path;
     widgets::Guarded(m_env.messages, this, [&] {
-        data::Recordset entry = entryNumbered(*m_env.state.CompanyDb, m_selected);
+        data::Recordset entry = entryNumbered(m_env.state.company->db(), m_selected);
         if (!entry.Eof())
             path = entry.Fields(QStringLiteral("path")).Text();
     });
@@ -347,7 +347,7 @@ void EntryWindow::modify() {
 
 void EntryWindow::conceptChosen(const QString& code) {
     widgets::Guarded(m_env.messages, this, [&] {
-        data::Recordset found = m_env.state.CompanyDb->OpenRecordset(
+        data::Recordset found = m_env.state.company->db().OpenRecordset(
             QStringLiteral("SELECT Descripcion FROM Conceptos WHERE Codigo = ?"),
             data::RecordsetType::Dynaset, {code});
         // A code that names no concept leaves the description as it is.
@@ -366,14 +366,14 @@ void EntryWindow::entryGone() {
 }
 
 void EntryWindow::save() {
-    const auto amounts = money::FromTyped(m_text4->text(), m_env.state.currency);
+    const auto amounts = money::FromTyped(m_text4->text(), m_env.state.company->currency());
     if (!amounts) {
         m_text4->setText(QStringLiteral("0"));
         m_text4->setFocus(Qt::OtherFocusReason);
         return;
     }
     const bool saved = widgets::Guarded(m_env.messages, this, [&] {
-        data::Database& db = *m_env.state.CompanyDb;
+        data::Database& db = m_env.state.company->db();
         data::Recordset entry;
         if (m_mode == Mode::Modifying) {
             entry = entryNumbered(db, m_selected);
@@ -406,7 +406,7 @@ void EntryWindow::save() {
 
 void EntryWindow::remove() {
     const bool done = widgets::Guarded(m_env.messages, this, [&] {
-        data::Recordset entry = entryNumbered(*m_env.state.CompanyDb, m_selected);
+        data::Recordset entry = entryNumbered(m_env.state.company->db(), m_selected);
         if (entry.Eof()) {
             entryGone();
             return;

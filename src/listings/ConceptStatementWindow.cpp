@@ -1,6 +1,6 @@
 #include "listings/ConceptStatementWindow.h"
 
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "listings/MonthGrid.h"
 #include "listings/MonthSums.h"
 #include "widgets/ConceptCombo.h"
@@ -62,7 +62,7 @@ ConceptStatementWindow::ConceptStatementWindow(widgets::Env& env)
 
 bool ConceptStatementWindow::load() {
     return widgets::Guarded(m_env.messages, nullptr,
-                            [this] { m_concept->reload(*m_env.state.CompanyDb); });
+                            [this] { m_concept->reload(m_env.state.company->db()); });
 }
 
 void ConceptStatementWindow::fill() {
@@ -74,8 +74,8 @@ void ConceptStatementWindow::fill() {
     // The code as typed or chosen; it reaches the statement as a parameter, whatever it holds.
     const QString code = m_concept->code();
     widgets::Guarded(m_env.messages, this, [&] {
-        data::Database& db = *m_env.state.CompanyDb;
-        const money::Currency& currency = m_env.state.currency;
+        data::Database& db = m_env.state.company->db();
+        const money::Currency& currency = m_env.state.company->currency();
         const MonthFigures figures =
             FiguresOf({SumByMonth(db, QStringLiteral("apuntes"), *year, currency, code),
                        SumByMonth(db, QStringLiteral("hisapun"), *year, currency, code)},

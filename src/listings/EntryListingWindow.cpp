@@ -1,6 +1,6 @@
 #include "listings/EntryListingWindow.h"
 
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "data/Regional.h"
 #include "report/ReportContext.h"
 #include "widgets/FieldChecks.h"
@@ -32,10 +32,10 @@ const QString Arial = QStringLiteral("Arial");
 // follows its last entry, at the foot of the page or at the top of the next.
 class ListingPages final {
 public:
-    ListingPages(report::ReportWriter& writer, const AppState& state, const ListingKind& kind,
+    ListingPages(report::ReportWriter& writer, QString companyName, const ListingKind& kind,
                  QString title, const money::Currency& currency)
-        : m_writer(writer), m_state(state), m_kind(kind), m_title(std::move(title)),
-          m_currency(currency) {}
+        : m_writer(writer), m_companyName(std::move(companyName)), m_kind(kind),
+          m_title(std::move(title)), m_currency(currency) {}
 
     void entry(const QDate& date, const QString& description, double amount, bool income) {
         if (m_page == 0) {
@@ -71,7 +71,7 @@ private:
     float lineY() const { return 2.0f + 0.5f * float(m_n); }
 
     void startPage() {
-        m_writer.PrvStartPage(m_title, report::PageHeader(m_state, m_page));
+        m_writer.PrvStartPage(m_title, report::PageHeader(m_companyName, m_page));
         m_writer.PrvTextLeft(2, 1.5f, QStringLiteral("Fecha"), Arial, 14, -1);
         m_writer.PrvTextLeft(5, 1.5f, QStringLiteral("Concepto"), Arial, 14, -1);
         m_writer.PrvTextLeft(11, 1.5f, QStringLiteral("Ingreso"), Arial, 14, -1);
@@ -96,7 +96,7 @@ private:
     }
 
     report::ReportWriter& m_writer;
-    const AppState& m_state;
+    QString m_companyName;
     const ListingKind& m_kind;
     QString m_title;
     money::Currency m_currency;
@@ -176,9 +176,9 @@ void EntryListingWindow::list() {
     report::ReportWriter& writer = report::WriterFor(*this);
     writer.PrvReset();
     widgets::Guarded(env.messages, this, [&] {
-        const money::Currency currency = env.state.currency;
+        const money::Currency currency = env.state.company->currency();
         const int amountField = money::AmountColumn(currency, 4, 5);
-        data::Recordset rows = env.state.CompanyDb->OpenRecordset(
+        data::Recordset rows = env.state.company->db().OpenRecordset(
             QStringLiteral(
                 "SELECT * FROM %1 WHERE [fecha] >=#%2# AND  [fecha]<=#%3#  ORDER BY fecha ")
                 .arg(m_kind.table, regional::SqlDate(from), regional::SqlDate(to)));
@@ -188,7 +188,7 @@ void EntryListingWindow::list() {
             return;
         }
         ListingPages pages(
-            writer, env.state, m_kind,
+            writer, env.state.company->name(), m_kind,
             m_kind.titlePrefix + m_from->text() + QStringLiteral(" al ") + m_to->text(), currency);
         for (; !rows.Eof(); rows.MoveNext()) {
             pages.entry(rows.Fields(1).Date(), rows.Fields(3).Text(),

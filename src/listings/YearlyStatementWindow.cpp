@@ -1,6 +1,6 @@
 #include "listings/YearlyStatementWindow.h"
 
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "data/Regional.h"
 #include "listings/MonthGrid.h"
 #include "listings/MonthSums.h"
@@ -89,8 +89,8 @@ bool YearlyStatementWindow::fill() {
     if (!year)
         return false;
     try {
-        data::Database& db = *m_env.state.CompanyDb;
-        const money::Currency& currency = m_env.state.currency;
+        data::Database& db = m_env.state.company->db();
+        const money::Currency& currency = m_env.state.company->currency();
         std::vector<MonthSums> sums;
         for (const QString& table : m_kind.tables)
             sums.push_back(SumByMonth(db, table, *year, currency));
@@ -108,7 +108,8 @@ bool YearlyStatementWindow::fill() {
 void YearlyStatementWindow::print() {
     report::ReportWriter& writer = report::WriterFor(*this);
     writer.PrvReset();
-    writer.PrvStartPage(m_kind.titlePrefix + m_year->text(), report::PageHeader(m_env.state, 1));
+    writer.PrvStartPage(m_kind.titlePrefix + m_year->text(),
+                        report::PageHeader(m_env.state.company->name(), 1));
     const QString arial = QStringLiteral("Arial");
     writer.PrvTextLeft(1, 1.5f, QStringLiteral("Mes"), arial, 14, -1);
     writer.PrvTextLeft(6, 1.5f, QStringLiteral("Ingresos"), arial, 14, -1);

@@ -1,6 +1,5 @@
 #include "report/ReportWriter.h"
 
-#include "data/AppState.h"
 #include "data/Regional.h"
 #include "report/Spool.h"
 
@@ -123,9 +122,8 @@ float PrvParseNumber(QStringView line) {
     return float(regional::Val(text));
 }
 
-QString PageHeader(const AppState& state, int page) {
-    return state.CurrentCompanyName + QStringLiteral(" Página - ") +
-           regional::Format(double(page), u"###");
+QString PageHeader(const QString& companyName, int page) {
+    return companyName + QStringLiteral(" Página - ") + regional::Format(double(page), u"###");
 }
 
 } // namespace hacendo::report

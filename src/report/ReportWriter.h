@@ -6,10 +6,6 @@
 #include <QString>
 #include <QStringView>
 
-namespace hacendo {
-struct AppState;
-}
-
 // The report writer: every report describes its pages as lines of a spool file
 // (_$$_TEMP.TMP in the spool folder) that the preview window shows and the print dialog
 // replays. Positions are given in centimetres and written in twips (567 a centimetre).
@@ -84,6 +80,6 @@ private:
 float PrvParseNumber(QStringView line);
 
 // The right header text of report pages: the company name, " Página - " and the page number.
-QString PageHeader(const AppState& state, int page);
+QString PageHeader(const QString& companyName, int page);
 
 } // namespace hacendo::report

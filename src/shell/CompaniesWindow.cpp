@@ -1,6 +1,6 @@
 #include "shell/CompaniesWindow.h"
 
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "data/Companies.h"
 #include "data/CompanyFile.h"
 #include "data/DataFolder.h"
@@ -207,7 +207,7 @@ void CompaniesWindow::remove() {
     if (!widgets::Guarded(m_env.messages, this,
                           [&] { code = int(m_companies.Fields(0).Integer()); }))
         return;
-    if (code == 1 || code == m_env.state.CurrentCompanyCode) {
+    if (code == 1 || code == m_env.state.company->code()) {
         m_env.messages.message(this,
                                QStringLiteral("No se puede borrar la Empresa 1, ni la actual"));
         return;
@@ -229,45 +229,23 @@ void CompaniesWindow::unloading() {
 }
 
 void CompaniesWindow::switchCompany() {
-    AppState& state = m_env.state;
-    int code = 0;
-    QString name;
-    std::unique_ptr<data::Database> db;
-    money::Currency currency;
-    QString path;
-    QString cannotSave;
+    books::Company& company = *m_env.state.company;
     // The chosen company's file is opened before the open one is closed: a company whose file
-    // cannot be opened leaves the open company as it was.
+    // cannot be opened leaves the open company as it was, and the message names the file.
     const bool opened = widgets::Guarded(m_env.messages, this, [&] {
-        code = int(m_companies.Fields(0).Integer());
-        name = m_companies.Fields(1).Text();
-        path = companyFile(code);
-        try {
-            db = data::OpenCompanyFile(path, &cannotSave);
-            currency = data::LoadCurrency(*db);
-        } catch (const data::EngineError& e) {
-            throw data::EngineError(
-                e.number(), QStringLiteral("No se puede abrir la empresa %1 («%2»):\n%3\n\nSigue "
-                                           "abierta la empresa %4.")
-                                .arg(QString::number(code), QDir::toNativeSeparators(path),
-                                     e.text(), QString::number(state.CurrentCompanyCode)));
-        }
+        const int code = int(m_companies.Fields(0).Integer());
+        const QString name = m_companies.Fields(1).Text();
+        company.reopen(companyFile(code), code, name);
     });
     m_companies.Close();
     if (!opened)
         return;
 
-    state.CurrentCompanyCode = code;
-    state.CurrentCompanyName = name;
-    state.CompanyDb->Close();
-    state.CompanyDb = std::move(db);
-    state.CompanyDbPath = path;
-    state.currency = currency;
-    m_env.workspace.mainWindow()->setWindowTitle(QStringLiteral("HACENDO V 4.0 Empresa: ") +
-                                                 regional::Format(code, u"####"));
     // The file was brought up to date (the document field) when it was opened.
-    if (!cannotSave.isEmpty())
-        startup::WarnCannotSave(m_env.messages, m_env.workspace.mainWindow(), {cannotSave});
+    QWidget* main = m_env.workspace.mainWindow();
+    if (!company.cannotSave().isEmpty())
+        startup::WarnCannotSave(m_env.messages, main, {company.cannotSave()});
+    startup::WarnRate(m_env.messages, main, company);
     startup::ShowDuePeriodicEntries(m_env);
 }
 

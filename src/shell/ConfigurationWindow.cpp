@@ -1,7 +1,6 @@
 #include "shell/ConfigurationWindow.h"
 
-#include "data/AppState.h"
-#include "data/Database.h"
+#include "books/AppState.h"
 #include "data/Regional.h"
 #include "widgets/Guard.h"
 
@@ -67,16 +66,13 @@ ConfigurationWindow::ConfigurationWindow(widgets::Env& env)
 }
 
 bool ConfigurationWindow::load() {
-    return widgets::Guarded(m_env.messages, this, [&] {
-        m_config = m_env.state.CompanyDb->OpenRecordset(QStringLiteral("CONFIG"),
-                                                        data::RecordsetType::Dynaset);
-        m_config.MoveFirst();
-        if (m_config.Fields(0).Text() == QLatin1String("E"))
-            m_euros->setChecked(true);
-        else
-            m_pesetas->setChecked(true);
-        m_rate->setText(m_config.Fields(1).Text());
-    });
+    const money::Currency& stored = m_env.state.company->currency();
+    if (stored.WorkingCurrency == QLatin1String("E"))
+        m_euros->setChecked(true);
+    else
+        m_pesetas->setChecked(true);
+    m_rate->setText(regional::Str(stored.EuroRate));
+    return true;
 }
 
 void ConfigurationWindow::save() {
@@ -87,19 +83,13 @@ void ConfigurationWindow::save() {
         return;
     }
     const QString letter = m_pesetas->isChecked() ? QStringLiteral("P") : QStringLiteral("E");
+    // The company stores both in one go and refuses a rate that cannot convert amounts; what
+    // it holds is in force at once.
     const bool saved = widgets::Guarded(m_env.messages, this, [&] {
-        m_config.Edit();
-        m_config.Fields(0).SetValue(letter);
-        m_config.Fields(1).SetValue(m_rate->text());
-        m_config.Update();
+        m_env.state.company->setCurrency({letter, *rate});
     });
-    if (!saved) {
-        m_config.CancelUpdate();
-        return;
-    }
-    // Only what the file holds is in force.
-    m_env.state.currency.WorkingCurrency = letter;
-    m_env.state.currency.EuroRate = *rate;
+    if (!saved)
+        m_rate->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace hacendo::shell

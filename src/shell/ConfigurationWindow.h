@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/Recordset.h"
 #include "widgets/ChildWindow.h"
 
 class QLineEdit;
@@ -20,7 +19,6 @@ public:
 private:
     void save();
 
-    data::Recordset m_config;
     QRadioButton* m_pesetas;
     QRadioButton* m_euros;
     QLineEdit* m_rate;

@@ -1,6 +1,6 @@
 #include "shell/LoginWindow.h"
 
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "shell/Icons.h"
 #include "shell/MainWindow.h"
 #include "shell/Passwords.h"

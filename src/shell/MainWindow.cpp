@@ -1,5 +1,7 @@
 #include "shell/MainWindow.h"
 
+#include "books/AppState.h"
+#include "data/Regional.h"
 #include "shell/HtmlHelp.h"
 #include "shell/Icons.h"
 #include "shell/Startup.h"
@@ -200,6 +202,11 @@ MainWindow::MainWindow(AppState& state, widgets::MessageService& messages)
     createMenus();
     createVerticalMenu();
     resize(1024, 740);
+    // A switch to another company shows its code in the title.
+    connect(state.company.get(), &books::Company::nameChanged, this, [this] {
+        setWindowTitle(QStringLiteral("HACENDO V 4.0 Empresa: ") +
+                       regional::Format(m_env.state.company->code(), u"####"));
+    });
 }
 
 MainWindow::~MainWindow() {

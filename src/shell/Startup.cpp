@@ -1,6 +1,6 @@
 #include "shell/Startup.h"
 
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "data/CompanyFile.h"
 #include "data/DataFolder.h"
 #include "data/Regional.h"
@@ -59,39 +59,36 @@ bool Main(AppState& state, widgets::MessageService& messages) {
                                .arg(QDir::toNativeSeparators(folder)));
 
     state.ProgramDir = folder;
-    state.CompanyDbPath = state.FilePath(data::CompanyOneFile);
     state.SharedDbPath = state.FilePath(data::SharedFile);
-    QStringList cannotSave;
+    const QString companyPath = state.FilePath(data::CompanyOneFile);
     try {
-        // Company 1's file is brought up to date and checked before anything else is read.
-        QString companyCannotSave;
-        auto company = data::OpenCompanyFile(state.CompanyDbPath, &companyCannotSave);
+        // The first company's name comes from the shared file; company 1's file is then
+        // brought up to date and checked before anything of it is read.
         auto shared = openFile(state.SharedDbPath);
-        for (const QString& reason :
-             {companyCannotSave, data::CannotSaveReason(state.SharedDbPath)}) {
-            if (!reason.isEmpty() && !cannotSave.contains(reason))
-                cannotSave.append(reason);
-        }
-        const money::Currency currency = data::LoadCurrency(*company);
         data::Recordset companies =
             shared->OpenRecordset(QStringLiteral("EMPRESAS"), data::RecordsetType::Dynaset);
         if (companies.Eof())
             return cannotStart(messages, QStringLiteral("El archivo «%1» no tiene ninguna empresa.")
                                              .arg(QDir::toNativeSeparators(state.SharedDbPath)));
         companies.MoveFirst();
-        state.CurrentCompanyName = companies.Fields(1).Text();
+        const QString name = companies.Fields(1).Text();
         companies.Close();
-        state.CompanyDb = std::move(company);
+        state.company = books::Company::Open(companyPath, 1, name);
         state.SharedDb = std::move(shared);
-        state.currency = currency;
-        state.CurrentCompanyCode = 1;
     } catch (const data::EngineError& e) {
         return cannotStart(messages, e.text());
     }
 
     CreateUsersTable(*state.SharedDb);
+    QStringList cannotSave;
+    for (const QString& reason :
+         {state.company->cannotSave(), data::CannotSaveReason(state.SharedDbPath)}) {
+        if (!reason.isEmpty() && !cannotSave.contains(reason))
+            cannotSave.append(reason);
+    }
     if (!cannotSave.isEmpty())
         WarnCannotSave(messages, nullptr, cannotSave);
+    WarnRate(messages, nullptr, *state.company);
 
     auto* login = new shell::LoginWindow(state, messages);
     login->show();
@@ -110,11 +107,17 @@ void WarnCannotSave(widgets::MessageService& messages, QWidget* parent,
                      QStringLiteral("Hacendo"), widgets::Icon::Warning);
 }
 
+void WarnRate(widgets::MessageService& messages, QWidget* parent, const books::Company& company) {
+    if (!company.rateWarning().isEmpty())
+        messages.message(parent, company.rateWarning(), QStringLiteral("Hacendo"),
+                         widgets::Icon::Warning);
+}
+
 bool ShowDuePeriodicEntries(widgets::Env& env) {
     bool due = false;
     widgets::Guarded(env.messages, env.workspace.mainWindow(), [&] {
         const QString today = regional::SqlDate(QDate::currentDate());
-        data::Recordset rs = env.state.CompanyDb->OpenRecordset(
+        data::Recordset rs = env.state.company->db().OpenRecordset(
             QStringLiteral("SELECT * FROM perapun WHERE [fecha] <=#") + today +
             QStringLiteral("#"));
         due = !(rs.Eof() && rs.Bof());

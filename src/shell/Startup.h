@@ -12,6 +12,9 @@ class QWidget;
 namespace hacendo {
 struct AppState;
 }
+namespace hacendo::books {
+class Company;
+}
 namespace hacendo::widgets {
 class MessageService;
 struct Env;
@@ -30,6 +33,10 @@ bool Main(AppState& state, widgets::MessageService& messages);
 // Tells the user that the open files can be read but changes to them cannot be saved, and
 // why (a read-only file or folder); the program goes on with them.
 void WarnCannotSave(widgets::MessageService& messages, QWidget* parent, const QStringList& reasons);
+
+// Tells the user that the company's stored exchange rate cannot convert amounts, when it
+// cannot; nothing otherwise.
+void WarnRate(widgets::MessageService& messages, QWidget* parent, const books::Company& company);
 
 // Offers the periodic entries of the open company that are due up to today: when there are
 // any, the pending-entries window opens. True when some are due.

@@ -1,6 +1,6 @@
 #include "shell/UsersWindow.h"
 
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "shell/Passwords.h"
 #include "widgets/BoundTable.h"
 #include "widgets/Grid.h"

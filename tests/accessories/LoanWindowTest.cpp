@@ -153,7 +153,7 @@ TEST_F(LoanWindow, ARateOfZeroRepaysEqualPartsWithoutInterest) {
 }
 
 TEST_F(LoanWindow, InPesetasEveryFigureIsAWholeNumber) {
-    state.currency.WorkingCurrency = QStringLiteral("P");
+    setWorkingCurrency(QStringLiteral("P"));
     ASSERT_NE(open(), nullptr);
     calculate(QStringLiteral("1.000.000"), QStringLiteral("20/09/2001"), QStringLiteral("5,5"),
               QStringLiteral("24"));

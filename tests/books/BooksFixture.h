@@ -17,7 +17,7 @@ namespace hacendo::test {
 // whole.
 class BooksFixture : public StateFixture {
 protected:
-    data::Database& db() { return *state.CompanyDb; }
+    data::Database& db() { return state.company->db(); }
 
     // An entry straight into a book, under its own number.
     void put(books::Book book, qint64 number, const QDate& date,

@@ -63,7 +63,7 @@ TEST_F(EntriesTest, TheHighestNumberFreedIsGivenAgainButNoLowerOne) {
 // turn: neither keeps a number of its own, each takes the next one over both books.
 TEST_F(EntriesTest, PostsFromTwoConnectionsNeverShareANumber) {
     put(Book::History, 9, QDate(2003, 1, 1));
-    auto other = data::Database::OpenDatabase(state.CompanyDbPath);
+    auto other = data::Database::OpenDatabase(state.company->path());
     EXPECT_EQ(PostEntry(db(), sampleEntry()), 10);
     EXPECT_EQ(PostEntry(*other, sampleEntry()), 11);
     EXPECT_EQ(PostEntries(db(), {sampleEntry(), sampleEntry()}), (QList<qint64>{12, 13}));

@@ -119,7 +119,7 @@ TEST_P(FailedMoveTest, LeavesBothBooksAsTheyWere) {
     EXPECT_ANY_THROW(
         MoveEntries(db(), Book::Journal, QDate(2000, 1, 1), QDate(2099, 12, 31), progress));
     if (!db().IsOpen())
-        state.CompanyDb = data::Database::OpenDatabase(state.CompanyDbPath);
+        state.company->reopen(state.company->path(), 1, state.company->name());
     EXPECT_EQ(rows(Book::Journal), journal);
     EXPECT_EQ(rows(Book::History), history);
     EXPECT_FALSE(db().InTransaction());

@@ -24,10 +24,10 @@ protected:
     PostingKillTest() {
         for (int n = 1; n <= HistoryHighest; ++n)
             put(n <= JournalHighest ? Book::Journal : Book::History, n, QDate(2004, 1, 1));
-        state.CompanyDb->Close();
+        state.company->db().Close();
         m_base = folder.file(QStringLiteral("base_de_prueba.mdb"));
         m_work = folder.file(QStringLiteral("trabajo.mdb"));
-        QFile::copy(state.CompanyDbPath, m_base);
+        QFile::copy(state.company->path(), m_base);
         for (int i = 0; i < BatchSize; ++i)
             m_batch.append(sampleEntry(QStringLiteral("Lote %1").arg(i)));
     }

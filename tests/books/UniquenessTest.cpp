@@ -20,8 +20,8 @@ class UniquenessTest : public test::StateFixture {
 protected:
     UniquenessTest() {
         for (const char16_t* code : {u"LUZ", u"AGUA", u"a'b", u"x_y", u"50%"}) {
-            state.CompanyDb->Execute(QStringLiteral("INSERT INTO Conceptos VALUES (?, 'x')"),
-                                     {QString::fromUtf16(code)});
+            state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES (?, 'x')"),
+                                        {QString::fromUtf16(code)});
         }
         for (const char16_t* name : {u"Ana", u"o'neil", u"a*"}) {
             state.SharedDb->Execute(QStringLiteral("INSERT INTO usuarios VALUES (?, 'x')"),
@@ -34,7 +34,7 @@ class ConceptCodeTest : public UniquenessTest, public ::testing::WithParamInterf
 
 TEST_P(ConceptCodeTest, IsTakenOnlyByAnotherConcept) {
     const CodeCase& c = GetParam();
-    EXPECT_EQ(books::ConceptCodeTaken(*state.CompanyDb, QString::fromUtf16(c.code),
+    EXPECT_EQ(books::ConceptCodeTaken(state.company->db(), QString::fromUtf16(c.code),
                                       QString::fromUtf16(c.own)),
               c.taken);
 }

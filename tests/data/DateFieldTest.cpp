@@ -23,12 +23,13 @@ struct DateFieldCase {
 class DateField : public test::StateFixture, public ::testing::WithParamInterface<DateFieldCase> {
 protected:
     Recordset entry(qint64 number) {
-        return state.CompanyDb->OpenRecordset(
+        return state.company->db().OpenRecordset(
             QStringLiteral("SELECT * FROM apuntes WHERE apunte = ?"), RecordsetType::Dynaset,
             {number});
     }
     qint64 count() {
-        return state.CompanyDb->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM apuntes"))
+        return state.company->db()
+            .OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM apuntes"))
             .Fields(0)
             .Integer();
     }
@@ -45,7 +46,7 @@ TEST_P(DateField, TypedTextIsStoredAsTheSameDayOnEverySystem) {
         PinnedSettings pinned(system.settings);
         ++number;
         Recordset rs =
-            state.CompanyDb->OpenRecordset(QStringLiteral("apuntes"), RecordsetType::Table);
+            state.company->db().OpenRecordset(QStringLiteral("apuntes"), RecordsetType::Table);
         rs.AddNew();
         rs.Fields(0).SetValue(number);
         if (!c.year) {

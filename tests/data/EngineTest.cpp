@@ -16,7 +16,7 @@ namespace {
 
 class Engine : public test::StateFixture {
 protected:
-    Database& db() { return *state.CompanyDb; }
+    Database& db() { return state.company->db(); }
 
     void addConcept(const QString& code, const QString& description) {
         Recordset rs = db().OpenRecordset(QStringLiteral("Conceptos"), RecordsetType::Dynaset);
@@ -329,8 +329,7 @@ TEST_F(Engine, ARecordSetOfAClosedDatabaseFailsAndNeverReachesTheReopenedFile) {
     addEntry(QStringLiteral("apuntes"), 1, QDate(2003, 1, 1), QStringLiteral("X"),
              QStringLiteral("x"), 1, 1, QStringLiteral("I"));
     Recordset rs = db().OpenRecordset(QStringLiteral("apuntes"), RecordsetType::Dynaset);
-    state.CompanyDb->Close();
-    state.CompanyDb = Database::OpenDatabase(state.CompanyDbPath);
+    state.company->reopen(state.company->path(), 1, state.company->name());
     EXPECT_THROW(rs.Fields(0).Value(), EngineError);
     EXPECT_THROW(rs.MoveNext(), EngineError);
     EXPECT_THROW(rs.Delete(), EngineError);
@@ -384,25 +383,25 @@ TEST_F(Engine, CompactWritesASmallerCopyAndRepairLeavesAHealthyFileAlone) {
                  QStringLiteral("relleno %1").arg(n), 1, 1, QStringLiteral("I"));
     db().CommitTrans();
     db().Execute(QStringLiteral("DELETE FROM apuntes WHERE apunte > 10"));
-    state.CompanyDb->Close();
+    state.company->db().Close();
     const QString compacted = folder.file(QStringLiteral("hacmp2.mdb"));
-    Database::CompactDatabase(state.CompanyDbPath, compacted);
-    EXPECT_LT(QFileInfo(compacted).size(), QFileInfo(state.CompanyDbPath).size());
+    Database::CompactDatabase(state.company->path(), compacted);
+    EXPECT_LT(QFileInfo(compacted).size(), QFileInfo(state.company->path()).size());
     EXPECT_EQ(
         Database::OpenDatabase(compacted)->OpenRecordset(QStringLiteral("apuntes")).RecordCount(),
         10);
-    EXPECT_THROW(Database::CompactDatabase(state.CompanyDbPath, compacted), EngineError);
+    EXPECT_THROW(Database::CompactDatabase(state.company->path(), compacted), EngineError);
 
     const QByteArray before = [&] {
-        QFile f(state.CompanyDbPath);
+        QFile f(state.company->path());
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
-    Database::RepairDatabase(state.CompanyDbPath);
-    QFile after(state.CompanyDbPath);
+    Database::RepairDatabase(state.company->path());
+    QFile after(state.company->path());
     after.open(QIODevice::ReadOnly);
     EXPECT_EQ(after.readAll(), before);
-    EXPECT_FALSE(QFileInfo::exists(state.CompanyDbPath + QStringLiteral(".dañado")));
+    EXPECT_FALSE(QFileInfo::exists(state.company->path() + QStringLiteral(".dañado")));
 }
 
 TEST_F(Engine, RepairCopiesTheReadableRowsOfADamagedFileAndKeepsTheDamagedOne) {
@@ -411,17 +410,17 @@ TEST_F(Engine, RepairCopiesTheReadableRowsOfADamagedFileAndKeepsTheDamagedOne) {
         addEntry(QStringLiteral("apuntes"), n, QDate(2003, 1, 1), QStringLiteral("X"),
                  QStringLiteral("apunte número %1 con texto").arg(n), 1, 1, QStringLiteral("I"));
     db().CommitTrans();
-    state.CompanyDb->Close();
+    state.company->db().Close();
     {
-        QFile f(state.CompanyDbPath);
+        QFile f(state.company->path());
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         const qint64 pages = f.size() / 4096;
         f.seek((pages / 2) * 4096);
         f.write(QByteArray(4096, '\xA5')); // one page in the middle of the journal
     }
-    Database::RepairDatabase(state.CompanyDbPath);
-    EXPECT_TRUE(QFileInfo::exists(state.CompanyDbPath + QStringLiteral(".dañado")));
-    auto repaired = Database::OpenDatabase(state.CompanyDbPath);
+    Database::RepairDatabase(state.company->path());
+    EXPECT_TRUE(QFileInfo::exists(state.company->path() + QStringLiteral(".dañado")));
+    auto repaired = Database::OpenDatabase(state.company->path());
     Recordset check = repaired->OpenRecordset(QStringLiteral("PRAGMA integrity_check"));
     EXPECT_EQ(check.Fields(0).Text(), u"ok");
     const int rows = repaired->OpenRecordset(QStringLiteral("apuntes")).RecordCount();
@@ -534,8 +533,8 @@ TEST_P(EngineMessage, NamesTheTableAndTheFileAtFault) {
         FAIL() << "no error";
     } catch (const EngineError& e) {
         EXPECT_EQ(e.number(), failure.number) << e.text().toStdString();
-        const QString file = QFileInfo(state.CompanyDbPath).canonicalFilePath();
-        EXPECT_TRUE(e.text().contains(QStringLiteral("«%1»").arg(state.CompanyDbPath)) ||
+        const QString file = QFileInfo(state.company->path()).canonicalFilePath();
+        EXPECT_TRUE(e.text().contains(QStringLiteral("«%1»").arg(state.company->path())) ||
                     e.text().contains(QStringLiteral("«%1»").arg(file)))
             << e.text().toStdString();
         if (*failure.table) {

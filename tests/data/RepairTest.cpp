@@ -125,7 +125,7 @@ const Damage Damages[] = {
 class RepairFixture : public test::StateFixture {
 protected:
     explicit RepairFixture(qint64 journal = 3000, qint64 history = 1000) {
-        Database& db = *state.CompanyDb;
+        Database& db = state.company->db();
         db.BeginTrans();
         for (qint64 n = 1; n <= journal; ++n)
             addEntry(QStringLiteral("apuntes"), n, QDate(2003, 1, 1).addDays(n % 365),
@@ -152,8 +152,8 @@ protected:
                                                   int(pages.Fields(4).Integer())});
             pages.MoveNext();
         }
-        state.CompanyDb->Close();
-        path = state.CompanyDbPath;
+        state.company->db().Close();
+        path = state.company->path();
         soundBytes = readAll(path);
     }
 

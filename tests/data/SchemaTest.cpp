@@ -187,18 +187,18 @@ TEST(FileExistsTest, OnlyExistingPlainFiles) {
 class Numbering : public test::StateFixture {};
 
 TEST_F(Numbering, FollowsTheHighestNumberOfJournalAndHistory) {
-    EXPECT_EQ(NextEntryNumber(*state.CompanyDb), 1);
+    EXPECT_EQ(NextEntryNumber(state.company->db()), 1);
     for (qint64 n = 1; n <= 57; ++n)
         addEntry(QStringLiteral("hisapun"), n, QDate(2003, 1, 1), QStringLiteral("X"),
                  QStringLiteral("x"), 1, 1, QStringLiteral("I"));
-    EXPECT_EQ(NextEntryNumber(*state.CompanyDb), 58);
+    EXPECT_EQ(NextEntryNumber(state.company->db()), 58);
     addEntry(QStringLiteral("apuntes"), 58, QDate(2003, 1, 1), QStringLiteral("X"),
              QStringLiteral("x"), 1, 1, QStringLiteral("I"));
     addEntry(QStringLiteral("apuntes"), 40000, QDate(2003, 1, 1), QStringLiteral("X"),
              QStringLiteral("x"), 1, 1, QStringLiteral("I"));
-    EXPECT_EQ(NextEntryNumber(*state.CompanyDb), 40001);
-    state.CompanyDb->Execute(QStringLiteral("DELETE FROM apuntes WHERE apunte = 40000"));
-    EXPECT_EQ(NextEntryNumber(*state.CompanyDb), 59);
+    EXPECT_EQ(NextEntryNumber(state.company->db()), 40001);
+    state.company->db().Execute(QStringLiteral("DELETE FROM apuntes WHERE apunte = 40000"));
+    EXPECT_EQ(NextEntryNumber(state.company->db()), 59);
 }
 
 TEST(CompanyFiles, AreNamedByCode) {

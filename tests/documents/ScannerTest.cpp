@@ -108,7 +108,7 @@ protected:
     void linkToAnEntry(const QString& table, qint64 number, const QString& path) {
         addEntry(table, number, QDate(2004, 3, 5), QStringLiteral("1"), QStringLiteral("Factura"),
                  1664, 10, QStringLiteral("G"));
-        state.CompanyDb->Execute(
+        state.company->db().Execute(
             QStringLiteral("UPDATE %1 SET path = ? WHERE apunte = ?").arg(table), {path, number});
     }
 

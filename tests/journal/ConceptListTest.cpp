@@ -29,12 +29,12 @@ void PrintTo(const Case& c, std::ostream* out) {
 class ConceptListPages : public test::StateFixture, public ::testing::WithParamInterface<Case> {
 protected:
     void addConcepts(int count) {
-        state.CompanyDb->BeginTrans();
+        state.company->db().BeginTrans();
         for (int i = 1; i <= count; ++i)
-            state.CompanyDb->Execute(QStringLiteral("INSERT INTO Conceptos VALUES (?, ?)"),
-                                     {QStringLiteral("C%1").arg(i, 3, 10, QChar(u'0')),
-                                      QStringLiteral("Concepto número %1").arg(i)});
-        state.CompanyDb->CommitTrans();
+            state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES (?, ?)"),
+                                        {QStringLiteral("C%1").arg(i, 3, 10, QChar(u'0')),
+                                         QStringLiteral("Concepto número %1").arg(i)});
+        state.company->db().CommitTrans();
     }
 
     // Row n of a page (1 first) sits half a centimetre under the one before, from 2.5 cm.
@@ -56,9 +56,9 @@ const Case Cases[] = {
 TEST_P(ConceptListPages, HoldFortyThreeConceptsUnderTheirHeadings) {
     addConcepts(GetParam().concepts);
     writer.PrvReset();
-    data::Recordset concepts =
-        state.CompanyDb->OpenRecordset(QStringLiteral("Conceptos"), data::RecordsetType::Dynaset);
-    journal::WriteConceptList(writer, state, concepts);
+    data::Recordset concepts = state.company->db().OpenRecordset(QStringLiteral("Conceptos"),
+                                                                 data::RecordsetType::Dynaset);
+    journal::WriteConceptList(writer, state.company->name(), concepts);
 
     QStringList expected;
     int listed = 0;

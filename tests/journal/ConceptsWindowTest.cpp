@@ -35,7 +35,7 @@ protected:
 
     QStringList codes() {
         QStringList out;
-        auto rs = state.CompanyDb->OpenRecordset(QStringLiteral("Conceptos"));
+        auto rs = state.company->db().OpenRecordset(QStringLiteral("Conceptos"));
         for (; !rs.Eof(); rs.MoveNext())
             out.append(rs.Fields(0).Text());
         return out;
@@ -73,9 +73,9 @@ protected:
 
     void addConcepts(int count) {
         for (int i = 1; i <= count; ++i)
-            state.CompanyDb->Execute(QStringLiteral("INSERT INTO Conceptos VALUES (?, ?)"),
-                                     {QStringLiteral("C%1").arg(i, 3, 10, QChar(u'0')),
-                                      QStringLiteral("Concepto número %1").arg(i)});
+            state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES (?, ?)"),
+                                        {QStringLiteral("C%1").arg(i, 3, 10, QChar(u'0')),
+                                         QStringLiteral("Concepto número %1").arg(i)});
     }
 
     ConceptsWindow* window;
@@ -99,7 +99,7 @@ TEST_F(Concepts, TypingStopsAtFiveAndThirtyCharactersButBackspaceWorks) {
     const QString longText = QStringLiteral("Una descripcion que pasa de treinta");
     EXPECT_EQ(typeCell(0, 1, longText), longText.left(30));
     EXPECT_EQ(codes(), QStringList{QStringLiteral("ABCDZ")});
-    auto rs = state.CompanyDb->OpenRecordset(QStringLiteral("Conceptos"));
+    auto rs = state.company->db().OpenRecordset(QStringLiteral("Conceptos"));
     EXPECT_EQ(rs.Fields(1).Text(), longText.left(30));
     EXPECT_TRUE(messages.shown.isEmpty());
 }
@@ -137,7 +137,7 @@ TEST_F(Concepts, TheListPrintsFortyThreeConceptsAPage) {
         QList<int> rowsPerPage;
     };
     for (const Case& c : {Case{44, {43, 1}}, Case{43, {43}}, Case{1, {1}}}) {
-        state.CompanyDb->Execute(QStringLiteral("DELETE FROM Conceptos"));
+        state.company->db().Execute(QStringLiteral("DELETE FROM Conceptos"));
         addConcepts(c.concepts);
         test::click(child<QPushButton>(QStringLiteral("SSCommand2")));
         const QList<QStringList> pages = spoolPages();

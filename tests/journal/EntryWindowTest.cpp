@@ -33,8 +33,8 @@ protected:
     }
 
     void addConcept(const QString& code, const QString& description) {
-        state.CompanyDb->Execute(QStringLiteral("INSERT INTO Conceptos VALUES (?, ?)"),
-                                 {code, description});
+        state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES (?, ?)"),
+                                    {code, description});
     }
     void addJournal(qint64 number, const QString& description = QStringLiteral("Apunte"),
                     const QString& kind = QStringLiteral("G")) {
@@ -79,9 +79,9 @@ protected:
         QString kind, path;
     };
     Stored stored(qint64 number) {
-        auto rs =
-            state.CompanyDb->OpenRecordset(QStringLiteral("SELECT * FROM apuntes WHERE apunte = ?"),
-                                           data::RecordsetType::Dynaset, {number});
+        auto rs = state.company->db().OpenRecordset(
+            QStringLiteral("SELECT * FROM apuntes WHERE apunte = ?"), data::RecordsetType::Dynaset,
+            {number});
         EXPECT_FALSE(rs.Eof()) << "entry " << number;
         if (rs.Eof())
             return {};
@@ -90,7 +90,8 @@ protected:
                 rs.Fields(6).Text(),    rs.Fields(7).Text()};
     }
     qint64 highestNumber() {
-        return state.CompanyDb->OpenRecordset(QStringLiteral("SELECT MAX(apunte) FROM apuntes"))
+        return state.company->db()
+            .OpenRecordset(QStringLiteral("SELECT MAX(apunte) FROM apuntes"))
             .Fields(0)
             .Integer();
     }
@@ -112,7 +113,7 @@ protected:
 };
 
 TEST_F(EntryWindowTest, WithoutConceptsItDoesNotOpenAndSendsTheUserToThem) {
-    state.CompanyDb->Execute(QStringLiteral("DELETE FROM Conceptos"));
+    state.company->db().Execute(QStringLiteral("DELETE FROM Conceptos"));
     EXPECT_EQ(open(), nullptr);
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Debe dar de alta Conceptos")});
     EXPECT_EQ(workspace->openCount(), 0);
@@ -144,8 +145,8 @@ TEST_F(EntryWindowTest, TheGridListsTheJournalNewestFirstInTheWorkingCurrency) {
         const char* amount;
     };
     for (const Case& c : {Case{"E", "Importe", "10,00"}, Case{"P", "Pesetas", "1.664"}}) {
-        state.currency.WorkingCurrency = QString::fromLatin1(c.currency);
-        state.CompanyDb->Execute(QStringLiteral("DELETE FROM apuntes"));
+        setWorkingCurrency(QString::fromLatin1(c.currency));
+        state.company->db().Execute(QStringLiteral("DELETE FROM apuntes"));
         addJournal(1);
         addJournal(2, QStringLiteral("Segundo"), QStringLiteral("I"));
         addJournal(40000, QStringLiteral("Tercero"));
@@ -180,7 +181,7 @@ TEST_F(EntryWindowTest, TheFirstEntryGetsOneAndKeepsTheTypedAmountAndItsConversi
 }
 
 TEST_F(EntryWindowTest, PesetasAreKeptAsTypedAndEurosRoundedToCents) {
-    state.currency.WorkingCurrency = QStringLiteral("P");
+    setWorkingCurrency(QStringLiteral("P"));
     ASSERT_NE(open(), nullptr);
     test::click(button("Añadir"));
     EXPECT_EQ(text4->text(), u"0");
@@ -396,17 +397,17 @@ TEST_F(EntryWindowTest, EachStateEnablesItsOwnControls) {
 
 TEST_F(EntryWindowTest, AnEntryMovedAwayMeanwhileIsNeitherSavedNorDeleted) {
     for (const char* action : {"Acept", "Borrar"}) {
-        state.CompanyDb->Execute(QStringLiteral("DELETE FROM apuntes"));
-        state.CompanyDb->Execute(QStringLiteral("DELETE FROM hisapun"));
+        state.company->db().Execute(QStringLiteral("DELETE FROM apuntes"));
+        state.company->db().Execute(QStringLiteral("DELETE FROM hisapun"));
         addJournal(1, QStringLiteral("Uno"));
         addJournal(2, QStringLiteral("Dos"));
         addJournal(3, QStringLiteral("Tres"));
         ASSERT_NE(open(), nullptr);
         test::doubleClickRow(*grid, 2); // entry 2
         // Another window moves entry 2 to the history.
-        state.CompanyDb->Execute(
+        state.company->db().Execute(
             QStringLiteral("INSERT INTO hisapun SELECT * FROM apuntes WHERE apunte = 2"));
-        state.CompanyDb->Execute(QStringLiteral("DELETE FROM apuntes WHERE apunte = 2"));
+        state.company->db().Execute(QStringLiteral("DELETE FROM apuntes WHERE apunte = 2"));
         messages.clear();
         test::typeInto(text4, QStringLiteral("99"));
         test::click(button(action));
@@ -418,7 +419,7 @@ TEST_F(EntryWindowTest, AnEntryMovedAwayMeanwhileIsNeitherSavedNorDeleted) {
         EXPECT_DOUBLE_EQ(stored(1).euros, 10);
         EXPECT_EQ(stored(3).description, u"Tres");
         EXPECT_DOUBLE_EQ(stored(3).euros, 10);
-        EXPECT_EQ(state.CompanyDb->OpenRecordset(QStringLiteral("apuntes")).RecordCount(), 2);
+        EXPECT_EQ(state.company->db().OpenRecordset(QStringLiteral("apuntes")).RecordCount(), 2);
         EXPECT_EQ(grid->Rows(), 3);
         window->unload();
         test::settle();
@@ -430,7 +431,7 @@ TEST_F(EntryWindowTest, ComingBackToTheWindowShowsEntriesPostedElsewhere) {
     ASSERT_NE(open(), nullptr);
     ASSERT_NE(workspace->open<ConceptsWindow>(env), nullptr);
     addJournal(2);
-    state.currency.WorkingCurrency = QStringLiteral("P");
+    setWorkingCurrency(QStringLiteral("P"));
     workspace->activate(window);
     test::settle();
     EXPECT_EQ(grid->Rows(), 3);

@@ -47,11 +47,11 @@ protected:
 
     // Adds `count` entries of one date to the journal, numbered from `first`.
     void addSameDay(int first, int count, const QDate& date) {
-        state.CompanyDb->BeginTrans();
+        state.company->db().BeginTrans();
         for (int i = 0; i < count; ++i)
             addEntry("apuntes", first + i, date, "VAR", QStringLiteral("apunte %1").arg(first + i),
                      10, 0.06, "I");
-        state.CompanyDb->CommitTrans();
+        state.company->db().CommitTrans();
     }
 
     // The lines of page `page` (1 first), from its "#startpage" to its "#endpage".
@@ -88,7 +88,7 @@ protected:
 };
 
 TEST_F(ListingTest, OneDayWithItsTotal) {
-    state.currency.WorkingCurrency = QStringLiteral("P");
+    setWorkingCurrency(QStringLiteral("P"));
     addEntry("apuntes", 1, QDate(2003, 5, 1), "NOM", "Nomina", 10, 0.06, "I");
     addEntry("apuntes", 2, QDate(2003, 5, 1), "INT", "Intereses", 5, 0.03, "I");
     addEntry("apuntes", 3, QDate(2003, 5, 1), "PAN", "Pan", 7, 0.04, "G");
@@ -151,7 +151,7 @@ TEST_F(ListingTest, AmountsInTheWorkingCurrency) {
     openListing(JournalListing);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.currency);
-        state.currency.WorkingCurrency = QString::fromLatin1(c.currency);
+        setWorkingCurrency(QString::fromLatin1(c.currency));
         listRange("01/05/2003", "01/05/2003");
         const QStringList lines = test::SpoolLines();
         EXPECT_TRUE(holds(lines, Right("7371", "1134", c.income, 8, false)));

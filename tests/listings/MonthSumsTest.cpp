@@ -45,7 +45,7 @@ TEST_F(MonthSumsTest, OneGroupedQueryGivesTheFiguresOfTheMonthByMonthStatements)
     QRandomGenerator random(7);
     const QStringList kinds{"I", "G", "I", "G", "X"};
     const QStringList codes{"LUZ", "AGUA", "O'K"};
-    state.CompanyDb->BeginTrans();
+    state.company->db().BeginTrans();
     for (int i = 1; i <= 1500; ++i) {
         const QDate date = QDate(2003, 12, 25).addDays(random.bounded(380));
         const double euros = random.bounded(100000) / 100.0;
@@ -53,23 +53,23 @@ TEST_F(MonthSumsTest, OneGroupedQueryGivesTheFiguresOfTheMonthByMonthStatements)
                  QStringLiteral("apunte"), regional::Round(euros * 166.386, 0), euros,
                  kinds[random.bounded(5)]);
     }
-    state.CompanyDb->CommitTrans();
+    state.company->db().CommitTrans();
 
     const QString luz = QStringLiteral("LUZ"), quote = QStringLiteral("O'K");
     for (const money::Currency& c : {Euros(), Pesetas()}) {
         for (const QString table : {"apuntes", "hisapun"}) {
             for (const QString* code : {static_cast<const QString*>(nullptr), &luz, &quote}) {
-                const MonthSums sums = code ? SumByMonth(*state.CompanyDb, table, 2004, c, *code)
-                                            : SumByMonth(*state.CompanyDb, table, 2004, c);
+                const MonthSums sums = code ? SumByMonth(state.company->db(), table, 2004, c, *code)
+                                            : SumByMonth(state.company->db(), table, 2004, c);
                 for (int m = 1; m <= 12; ++m) {
                     SCOPED_TRACE(QStringLiteral("%1 %2 %3 month %4")
                                      .arg(c.WorkingCurrency, table, code ? *code : "-")
                                      .arg(m)
                                      .toStdString());
                     EXPECT_DOUBLE_EQ(sums.income[m - 1],
-                                     classicSum(*state.CompanyDb, table, 2004, m, "I", c, code));
+                                     classicSum(state.company->db(), table, 2004, m, "I", c, code));
                     EXPECT_DOUBLE_EQ(sums.expense[m - 1],
-                                     classicSum(*state.CompanyDb, table, 2004, m, "G", c, code));
+                                     classicSum(state.company->db(), table, 2004, m, "G", c, code));
                 }
             }
         }
@@ -79,7 +79,7 @@ TEST_F(MonthSumsTest, OneGroupedQueryGivesTheFiguresOfTheMonthByMonthStatements)
 TEST_F(MonthSumsTest, AYearWithoutEntriesSumsToZero) {
     addEntry("apuntes", 1, QDate(2003, 12, 31), "LUZ", "luz", 100, 0.6, "I");
     addEntry("apuntes", 2, QDate(2005, 1, 1), "LUZ", "luz", 100, 0.6, "G");
-    const MonthSums sums = SumByMonth(*state.CompanyDb, "apuntes", 2004, Euros());
+    const MonthSums sums = SumByMonth(state.company->db(), "apuntes", 2004, Euros());
     for (int m = 0; m < 12; ++m) {
         EXPECT_EQ(sums.income[m], 0);
         EXPECT_EQ(sums.expense[m], 0);

@@ -58,7 +58,7 @@ protected:
                 grid->textAt(row, 3)};
     }
 
-    void setPesetas() { state.currency.WorkingCurrency = QStringLiteral("P"); }
+    void setPesetas() { setWorkingCurrency(QStringLiteral("P")); }
 
     QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(name); }
 
@@ -91,7 +91,7 @@ TEST_F(StatementTest, AYearWithoutEntriesShowsZeroEverywhere) {
     } cases[] = {{"E", "0,00"}, {"P", "0"}};
     openStatement(JournalStatement);
     for (const Case& c : cases) {
-        state.currency.WorkingCurrency = QString::fromLatin1(c.currency);
+        setWorkingCurrency(QString::fromLatin1(c.currency));
         fillYear("2004");
         EXPECT_EQ(amounts(), QStringList(39, c.zero)) << c.currency;
     }
@@ -152,8 +152,8 @@ TEST_P(StatementOn, EntriesCountInTheMonthTheirDateNames) {
     for (const Typed& t : {Typed{"05/03/2004", 100, "I"}, Typed{"25/03/2004", 250, "I"},
                            Typed{"12-01-2004", 30, "G"}}) {
         SCOPED_TRACE(t.date);
-        data::Recordset rs =
-            state.CompanyDb->OpenRecordset(QStringLiteral("apuntes"), data::RecordsetType::Table);
+        data::Recordset rs = state.company->db().OpenRecordset(QStringLiteral("apuntes"),
+                                                               data::RecordsetType::Table);
         rs.AddNew();
         rs.Fields(0).SetValue(++number);
         EXPECT_NO_THROW(rs.Fields(1).SetValue(QString::fromLatin1(t.date)));
@@ -269,7 +269,7 @@ protected:
 
 TEST_F(ConceptStatementTest, JournalAndHistoryOfOneConcept) {
     setPesetas();
-    state.CompanyDb->Execute("INSERT INTO Conceptos VALUES ('LUZ', 'Luz'), ('AGUA', 'Agua')");
+    state.company->db().Execute("INSERT INTO Conceptos VALUES ('LUZ', 'Luz'), ('AGUA', 'Agua')");
     addEntry("apuntes", 1, QDate(2004, 3, 3), "LUZ", "Luz", 100, 0.6, "I");
     addEntry("hisapun", 2, QDate(2004, 3, 4), "LUZ", "Luz", 50, 0.3, "I");
     addEntry("apuntes", 3, QDate(2004, 3, 5), "AGUA", "Agua", 70, 0.42, "I");

@@ -49,7 +49,7 @@ protected:
 
 TEST_F(Preview, OpensAtTheFirstPageEndAndShowsPageOneOnceTheReportIsWritten) {
     writer().PrvReset();
-    writer().PrvStartPage(QStringLiteral("Listado"), PageHeader(state, 1));
+    writer().PrvStartPage(QStringLiteral("Listado"), PageHeader(state.company->name(), 1));
     EXPECT_EQ(preview(), nullptr);
     writer().PrvEndPage(WebAddress, ContactEmail);
     ASSERT_NE(preview(), nullptr);
@@ -122,7 +122,7 @@ TEST_F(Preview, ZoomStopsAtItsEnds) {
 TEST_F(Preview, FontsFollowTheZoomWhilePositionsStayInPageTwips) {
     writeReport(1);
     settle();
-    const QString header = PageHeader(state, 1);
+    const QString header = PageHeader(state.company->name(), 1);
     const DrawnText* fecha = drawn(QStringLiteral("Fecha"));
     ASSERT_NE(fecha, nullptr);
     EXPECT_DOUBLE_EQ(fecha->pointSize, 14);

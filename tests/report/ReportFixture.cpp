@@ -36,7 +36,7 @@ void ReportFixture::writeReport(int pages, int rows) {
     writer().PrvReset();
     for (int p = 1; p <= pages; ++p) {
         writer().PrvStartPage(QStringLiteral("Listado de Apuntes del 01/01/2004 al 31/12/2004"),
-                              PageHeader(state, p));
+                              PageHeader(state.company->name(), p));
         writer().PrvTextLeft(2, 1.5f, QStringLiteral("Fecha"), arial, 14, -1);
         writer().PrvTextRight(18, 1.5f, QStringLiteral("Importe"), arial, 14, -1);
         writer().PrvLine(2, 2.2f, 18, 2.21f);

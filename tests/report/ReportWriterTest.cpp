@@ -1,5 +1,4 @@
 #include "report/ReportWriter.h"
-#include "data/AppState.h"
 #include "data/Regional.h"
 #include "report/Spool.h"
 
@@ -65,11 +64,9 @@ const System Systems[] = {{"DecimalComma", regional::Settings::Spanish()},
 TEST_P(PageFrame, IsWrittenLineByLine) {
     const System& system = GetParam();
     regional::SetCurrent(system.settings);
-    AppState state;
-    state.CurrentCompanyName = QStringLiteral("Casa Pérez");
     writer.PrvReset();
     writer.PrvStartPage(QStringLiteral("Listado de Apuntes del 01/05/2003 al 31/05/2003"),
-                        PageHeader(state, 12));
+                        PageHeader(QStringLiteral("Casa Pérez"), 12));
     writer.PrvTextLeft(2, 1.5f, QStringLiteral("Fecha"), QStringLiteral("Arial"), 14, -1);
     writer.PrvEndPage(WebAddress, ContactEmail);
     // clang-format off

@@ -63,9 +63,8 @@ TEST_F(Writer, LinesAreTransparentRectanglesInTwips) {
 }
 
 TEST_F(Writer, APageIsFramedAndListedInThePreview) {
-    state.CurrentCompanyName = QStringLiteral("Casa Pérez");
     writer().PrvReset();
-    writer().PrvStartPage(QStringLiteral("Listado"), PageHeader(state, 1));
+    writer().PrvStartPage(QStringLiteral("Listado"), PageHeader(QStringLiteral("Casa Pérez"), 1));
     EXPECT_EQ(preview(), nullptr);
     writer().PrvEndPage(WebAddress, ContactEmail);
     // clang-format off
@@ -91,8 +90,8 @@ TEST_F(Writer, APageIsFramedAndListedInThePreview) {
 }
 
 TEST_F(Writer, PageHeaderNamesTheCompanyAndThePage) {
-    EXPECT_EQ(PageHeader(state, 3), QStringLiteral("Casa Página - 3"));
-    EXPECT_EQ(PageHeader(state, 125), QStringLiteral("Casa Página - 125"));
+    EXPECT_EQ(PageHeader(state.company->name(), 3), QStringLiteral("Casa Página - 3"));
+    EXPECT_EQ(PageHeader(state.company->name(), 125), QStringLiteral("Casa Página - 125"));
 }
 
 TEST_F(Writer, ParseNumberReadsBothSeparatorsLikeVal) {
@@ -145,7 +144,7 @@ TEST_F(Writer, ASpoolWithoutAPageEndSaysSoAndClosesThePreview) {
     ASSERT_NE(preview(), nullptr);
     messages.clear();
     writer().PrvReset();
-    writer().PrvStartPage(QStringLiteral("Listado"), PageHeader(state, 1));
+    writer().PrvStartPage(QStringLiteral("Listado"), PageHeader(state.company->name(), 1));
     writer().PrvLoadPages();
     settle();
     ASSERT_EQ(messages.shown.size(), 1);

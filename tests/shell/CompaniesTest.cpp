@@ -171,7 +171,7 @@ TEST_F(Companies, NeitherCompanyOneNorTheOpenOneIsDeleted) {
     EXPECT_EQ(messages.texts(), QStringList{"No se puede borrar la Empresa 1, ni la actual"});
     browseTo(3);
     test::click(button("salir")); // company 3 is now the open one
-    ASSERT_EQ(state.CurrentCompanyCode, 3);
+    ASSERT_EQ(state.company->code(), 3);
     messages.clear();
     open();
     browseTo(3);
@@ -186,7 +186,7 @@ TEST_F(Companies, DeletingACompanyRemovesItsRowAndItsFile) {
     open();
     browseTo(4);
     test::click(button("salir"));
-    ASSERT_EQ(state.CurrentCompanyCode, 4);
+    ASSERT_EQ(state.company->code(), 4);
     open();
     browseTo(3);
     test::click(button("borrar"));
@@ -197,7 +197,8 @@ TEST_F(Companies, DeletingACompanyRemovesItsRowAndItsFile) {
 
     // A company whose file is already gone loses its row all the same, without a word.
     ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("emp4.mdb"))));
-    state.CurrentCompanyCode = 1; // as if company 1 were open
+    // Company 1 is open again.
+    state.company->reopen(folder.file(data::CompanyOneFile), 1, QStringLiteral("Mi Casa"));
     browseTo(4);
     test::click(button("borrar"));
     EXPECT_TRUE(messages.shown.isEmpty());
@@ -214,25 +215,26 @@ TEST_F(Companies, ClosingTheWindowOpensTheCompanyItShows) {
     browseTo(3);
     test::click(button("salir"));
     EXPECT_TRUE(main->workspace().area()->subWindowList().isEmpty());
-    EXPECT_EQ(state.CurrentCompanyCode, 3);
-    EXPECT_EQ(state.CurrentCompanyName, u"Tienda");
-    EXPECT_EQ(state.CompanyDbPath, folder.file(QStringLiteral("emp3.mdb")));
-    EXPECT_EQ(state.CompanyDb->Name(), state.CompanyDbPath);
-    EXPECT_EQ(state.currency.WorkingCurrency, u"P");
-    EXPECT_EQ(state.currency.EuroRate, 200);
+    EXPECT_EQ(state.company->code(), 3);
+    EXPECT_EQ(state.company->name(), u"Tienda");
+    EXPECT_EQ(state.company->path(), folder.file(QStringLiteral("emp3.mdb")));
+    EXPECT_EQ(state.company->db().Name(), state.company->path());
+    EXPECT_EQ(state.company->currency().WorkingCurrency, u"P");
+    EXPECT_EQ(state.company->currency().EuroRate, 200);
     EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0 Empresa: 3");
     for (const char* table : {"apuntes", "hisapun"})
-        EXPECT_NO_THROW(
-            state.CompanyDb->TableDefs(QString::fromLatin1(table)).Fields(QStringLiteral("path")))
+        EXPECT_NO_THROW(state.company->db()
+                            .TableDefs(QString::fromLatin1(table))
+                            .Fields(QStringLiteral("path")))
             << table;
 
     // Back to company 1, even when the window is closed by its close box.
     open();
     window->parentWidget()->close();
     test::settle();
-    EXPECT_EQ(state.CurrentCompanyCode, 1);
-    EXPECT_EQ(state.CompanyDbPath, folder.file(data::CompanyOneFile));
-    EXPECT_EQ(state.currency.WorkingCurrency, u"E");
+    EXPECT_EQ(state.company->code(), 1);
+    EXPECT_EQ(state.company->path(), folder.file(data::CompanyOneFile));
+    EXPECT_EQ(state.company->currency().WorkingCurrency, u"E");
     EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0 Empresa: 1");
     EXPECT_TRUE(messages.shown.isEmpty());
 }
@@ -244,9 +246,9 @@ TEST_F(Companies, ACompanyWhoseFileCannotBeOpenedLeavesTheOpenOne) {
     test::click(button("salir"));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_TRUE(messages.last().contains(u"emp3.mdb"));
-    EXPECT_EQ(state.CurrentCompanyCode, 1);
-    EXPECT_TRUE(state.CompanyDb->IsOpen());
-    EXPECT_EQ(state.CompanyDbPath, folder.file(data::CompanyOneFile));
+    EXPECT_EQ(state.company->code(), 1);
+    EXPECT_TRUE(state.company->db().IsOpen());
+    EXPECT_EQ(state.company->path(), folder.file(data::CompanyOneFile));
     EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0  Empresa: 1");
 }
 
@@ -301,8 +303,8 @@ TEST_F(Companies, CodesPastNineHundredAndNinetyNineLeaveTheOthersAlone) {
     // Company 1000 opens as any other.
     browseTo(1000);
     test::click(button("salir"));
-    EXPECT_EQ(state.CurrentCompanyCode, 1000);
-    EXPECT_EQ(state.CompanyDbPath, folder.file(QStringLiteral("emp1000.mdb")));
+    EXPECT_EQ(state.company->code(), 1000);
+    EXPECT_EQ(state.company->path(), folder.file(QStringLiteral("emp1000.mdb")));
     EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0 Empresa: 1000");
     open();
     EXPECT_EQ(addThroughWindow(), 1001);
@@ -401,9 +403,9 @@ TEST_F(Companies, ATemplateOfTheOlderLayoutStillServes) {
     browseTo(4);
     test::click(button("salir"));
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.last().toStdString();
-    EXPECT_EQ(state.CurrentCompanyCode, 4);
+    EXPECT_EQ(state.company->code(), 4);
     EXPECT_NO_THROW(
-        state.CompanyDb->TableDefs(QStringLiteral("apuntes")).Fields(QStringLiteral("path")));
+        state.company->db().TableDefs(QStringLiteral("apuntes")).Fields(QStringLiteral("path")));
 }
 
 // A company file that cannot be worked on, and what the message names.
@@ -437,10 +439,10 @@ TEST_P(UnusableCompanies, AreNotOpenedAndTheOpenOneStays) {
     EXPECT_TRUE(said.contains(u"emp3.mdb")) << said.toStdString();
     EXPECT_TRUE(said.contains(QString::fromUtf8(GetParam().says))) << said.toStdString();
     EXPECT_TRUE(said.contains(u"Sigue abierta la empresa 1")) << said.toStdString();
-    EXPECT_EQ(state.CurrentCompanyCode, 1);
-    EXPECT_EQ(state.CompanyDbPath, folder.file(data::CompanyOneFile));
-    EXPECT_TRUE(state.CompanyDb->IsOpen());
-    EXPECT_EQ(state.currency.WorkingCurrency, u"E");
+    EXPECT_EQ(state.company->code(), 1);
+    EXPECT_EQ(state.company->path(), folder.file(data::CompanyOneFile));
+    EXPECT_TRUE(state.company->db().IsOpen());
+    EXPECT_EQ(state.company->currency().WorkingCurrency, u"E");
     EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0  Empresa: 1");
 }
 
@@ -455,8 +457,8 @@ TEST_F(Companies, AReadOnlyCompanyOpensWithAWarning) {
     open();
     browseTo(3);
     test::click(button("salir"));
-    EXPECT_EQ(state.CurrentCompanyCode, 3);
-    EXPECT_EQ(state.CompanyDbPath, file);
+    EXPECT_EQ(state.company->code(), 3);
+    EXPECT_EQ(state.company->path(), file);
     ASSERT_EQ(messages.shown.size(), 1);
     const QString said = messages.last();
     EXPECT_TRUE(said.contains(u"emp3.mdb")) << said.toStdString();

@@ -32,7 +32,7 @@ protected:
         exit = window->findChild<QPushButton*>(QStringLiteral("SSCommand2"));
     }
     std::pair<QString, double> storedConfig() const {
-        data::Recordset rs = state.CompanyDb->OpenRecordset(QStringLiteral("CONFIG"));
+        data::Recordset rs = state.company->db().OpenRecordset(QStringLiteral("CONFIG"));
         return {rs.Fields(0).Text(), rs.Fields(1).Number()};
     }
 
@@ -65,21 +65,21 @@ TEST_F(Config, OpensOnTheStoredCurrencyAndRate) {
 TEST_F(Config, SavingAppliesTheCurrencyAtOnce) {
     ASSERT_TRUE(start());
     open();
-    EXPECT_EQ(money::FormatAmount(1500, state.currency), u"1.500,00");
+    EXPECT_EQ(money::FormatAmount(1500, state.company->currency()), u"1.500,00");
     test::click(pesetas);
     test::typeInto(rate, QStringLiteral("170,5"));
     test::click(save);
     EXPECT_EQ(storedConfig(), (std::pair<QString, double>{QStringLiteral("P"), 170.5}));
-    EXPECT_EQ(state.currency.WorkingCurrency, u"P");
-    EXPECT_EQ(state.currency.EuroRate, 170.5);
-    EXPECT_EQ(money::FormatAmount(1500, state.currency), u"1.500");
-    EXPECT_EQ(money::AmountHeading(state.currency), u"Pesetas");
+    EXPECT_EQ(state.company->currency().WorkingCurrency, u"P");
+    EXPECT_EQ(state.company->currency().EuroRate, 170.5);
+    EXPECT_EQ(money::FormatAmount(1500, state.company->currency()), u"1.500");
+    EXPECT_EQ(money::AmountHeading(state.company->currency()), u"Pesetas");
     EXPECT_NE(childWindow(QStringLiteral("config")), nullptr); // stays open
 
     test::click(euros);
     test::click(save);
     EXPECT_EQ(storedConfig().first, u"E");
-    EXPECT_EQ(state.currency.WorkingCurrency, u"E");
+    EXPECT_EQ(state.company->currency().WorkingCurrency, u"E");
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
@@ -93,14 +93,43 @@ TEST_F(Config, AnInvalidRateBecomesZeroAndNothingIsSaved) {
     EXPECT_EQ(QApplication::focusWidget(), rate);
     EXPECT_TRUE(pesetas->isChecked());
     EXPECT_EQ(storedConfig(), (std::pair<QString, double>{QStringLiteral("E"), 166.386}));
-    EXPECT_EQ(state.currency.WorkingCurrency, u"E");
-    EXPECT_EQ(state.currency.EuroRate, 166.386);
+    EXPECT_EQ(state.company->currency().WorkingCurrency, u"E");
+    EXPECT_EQ(state.company->currency().EuroRate, 166.386);
     EXPECT_TRUE(messages.shown.isEmpty());
 
     // Exit leaves without saving.
     test::click(exit);
     EXPECT_TRUE(main->area()->subWindowList().isEmpty());
     EXPECT_EQ(storedConfig().first, u"E");
+}
+
+// A rate that cannot convert amounts is refused with a message, and nothing is stored.
+TEST_F(Config, ARateOfZeroOrBelowIsRefusedAndNothingIsStored) {
+    ASSERT_TRUE(start());
+    open();
+    for (const char* typed : {"0", "0,000", "-166,386"}) {
+        SCOPED_TRACE(typed);
+        messages.clear();
+        test::click(pesetas);
+        test::typeInto(rate, QString::fromUtf8(typed));
+        test::click(save);
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_TRUE(messages.last().contains(u"mayor que 0")) << messages.last().toStdString();
+        EXPECT_EQ(storedConfig(), (std::pair<QString, double>{QStringLiteral("E"), 166.386}));
+        EXPECT_EQ(state.company->currency().WorkingCurrency, u"E");
+        EXPECT_EQ(state.company->currency().EuroRate, 166.386);
+        EXPECT_NE(childWindow(QStringLiteral("config")), nullptr);
+    }
+}
+
+// A stored rate that cannot convert amounts is reported at the start, naming the file.
+TEST_F(Config, AStoredRateOfZeroIsReportedAtTheStart) {
+    setConfig(QStringLiteral("E"), 0, folder.file(data::CompanyOneFile));
+    ASSERT_TRUE(start());
+    EXPECT_NE(mainWindow(), nullptr);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.last().contains(data::CompanyOneFile)) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(u"Configuración")) << messages.last().toStdString();
 }
 
 } // namespace

@@ -226,8 +226,8 @@ TEST_F(MainWindow, EveryEnabledEntryOpensItsWindowByName) {
     ASSERT_NE(main, nullptr);
     // The entry window opens only on a company with concepts; one entry spares its notice of
     // an empty journal.
-    state.CompanyDb->Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('VAR', 'Varios')"));
-    state.CompanyDb->Execute(
+    state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('VAR', 'Varios')"));
+    state.company->db().Execute(
         QStringLiteral("INSERT INTO apuntes VALUES (1, ?, 'VAR', 'Varios', 100, 0.6, 'G', '')"),
         {QDate(2004, 3, 1)});
     const auto captionOf = [](const char* window) {

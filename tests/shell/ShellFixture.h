@@ -3,7 +3,7 @@
 #include "ScriptedMessages.h"
 #include "TempFolder.h"
 
-#include "data/AppState.h"
+#include "books/AppState.h"
 
 #include <QApplication>
 #include <QString>

@@ -39,11 +39,11 @@ TEST_F(Startup, AFirstStartWritesTheFilesAndReachesTheMainWindow) {
 
     EXPECT_EQ(QDir::current(), QDir(home));
     EXPECT_EQ(state.ProgramDir, QDir(home).absolutePath());
-    EXPECT_EQ(state.CompanyDbPath, QDir(home).filePath(data::CompanyOneFile));
-    EXPECT_EQ(state.CurrentCompanyCode, 1);
-    EXPECT_EQ(state.CurrentCompanyName, u"Mi Casa");
-    EXPECT_EQ(state.currency.WorkingCurrency, u"E");
-    EXPECT_EQ(state.currency.EuroRate, 166.386);
+    EXPECT_EQ(state.company->path(), QDir(home).filePath(data::CompanyOneFile));
+    EXPECT_EQ(state.company->code(), 1);
+    EXPECT_EQ(state.company->name(), u"Mi Casa");
+    EXPECT_EQ(state.company->currency().WorkingCurrency, u"E");
+    EXPECT_EQ(state.company->currency().EuroRate, 166.386);
     EXPECT_TRUE(hasTable(*state.SharedDb, QStringLiteral("usuarios")));
 }
 
@@ -55,9 +55,9 @@ TEST_F(Startup, ReadsTheCompanysConfigurationAndTheFirstCompanysName) {
         EXPECT_FALSE(hasTable(*shared, QStringLiteral("usuarios")));
     }
     ASSERT_NE(startToMainWindow(), nullptr);
-    EXPECT_EQ(state.currency.WorkingCurrency, u"P");
-    EXPECT_EQ(state.currency.EuroRate, 170.5);
-    EXPECT_EQ(state.CurrentCompanyName, u"Familia");
+    EXPECT_EQ(state.company->currency().WorkingCurrency, u"P");
+    EXPECT_EQ(state.company->currency().EuroRate, 170.5);
+    EXPECT_EQ(state.company->name(), u"Familia");
     EXPECT_TRUE(hasTable(*state.SharedDb, QStringLiteral("usuarios")));
 }
 
@@ -70,7 +70,7 @@ TEST_F(Startup, AFolderWithAMissingFileSaysWhichAndStartsNothing) {
     EXPECT_EQ(mainWindow(), nullptr);
     EXPECT_EQ(loginWindow(), nullptr);
     EXPECT_FALSE(QFile::exists(folder.file(data::SharedFile)));
-    EXPECT_EQ(state.CompanyDb, nullptr);
+    EXPECT_EQ(state.company, nullptr);
 }
 
 TEST_F(Startup, AFileThatIsNotADatabaseIsNamedInAClearMessage) {
@@ -97,8 +97,8 @@ TEST_F(Startup, PeriodicEntriesAreDueUpToToday) {
         bool due;
     } cases[] = {{-30, true}, {0, true}, {1, false}};
     for (const auto& c : cases) {
-        state.CompanyDb->Execute(QStringLiteral("DELETE FROM perapun"));
-        state.CompanyDb->Execute(
+        state.company->db().Execute(QStringLiteral("DELETE FROM perapun"));
+        state.company->db().Execute(
             QStringLiteral("INSERT INTO perapun VALUES (1, 1, ?, 'LUZ', 'Recibo', 30, 'G', 30)"),
             {QDate::currentDate().addDays(c.daysFromToday)});
         EXPECT_EQ(startup::ShowDuePeriodicEntries(main->env()), c.due) << c.daysFromToday;
@@ -139,7 +139,7 @@ TEST_P(DamagedCompanyOnes, StopTheStartAndSayWhatIsMissing) {
     EXPECT_TRUE(said.contains(u"Hacendo no puede empezar")) << said.toStdString();
     EXPECT_EQ(mainWindow(), nullptr);
     EXPECT_EQ(loginWindow(), nullptr);
-    EXPECT_EQ(state.CompanyDb, nullptr);
+    EXPECT_EQ(state.company, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Startup, DamagedCompanyOnes, ::testing::ValuesIn(damagedCompanyOnes),
@@ -153,7 +153,7 @@ TEST_F(Startup, AnOlderLayoutIsBroughtUpToDateNotRefused) {
     ASSERT_NE(startToMainWindow(), nullptr);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.last().toStdString();
     EXPECT_NO_THROW(
-        state.CompanyDb->TableDefs(QStringLiteral("apuntes")).Fields(QStringLiteral("path")));
+        state.company->db().TableDefs(QStringLiteral("apuntes")).Fields(QStringLiteral("path")));
 }
 
 // What is made read-only, and the file or folder the warning must name.

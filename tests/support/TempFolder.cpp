@@ -14,20 +14,21 @@ TempFolder::TempFolder() {
 
 StateFixture::StateFixture() {
     state.ProgramDir = folder.path();
-    state.CompanyDbPath = folder.file(data::CompanyOneFile);
     state.SharedDbPath = folder.file(data::SharedFile);
-    state.CompanyDb = data::Database::OpenDatabase(state.CompanyDbPath);
+    state.company =
+        books::Company::Open(folder.file(data::CompanyOneFile), 1, QStringLiteral("Casa"));
     state.SharedDb = data::Database::OpenDatabase(state.SharedDbPath);
-    state.currency = data::LoadCurrency(*state.CompanyDb);
-    state.CurrentCompanyCode = 1;
-    state.CurrentCompanyName = QStringLiteral("Casa");
     data::CreateUsersTable(*state.SharedDb);
+}
+
+void StateFixture::setWorkingCurrency(const QString& letter) {
+    state.company->setCurrency({letter, state.company->currency().EuroRate});
 }
 
 void StateFixture::addEntry(const QString& table, qint64 number, const QDate& date,
                             const QString& conceptCode, const QString& description, double pesetas,
                             double euros, const QString& kind) {
-    state.CompanyDb->Execute(
+    state.company->db().Execute(
         QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?, ?, ?, '')").arg(table),
         {number, date, conceptCode, description, pesetas, euros, kind});
 }

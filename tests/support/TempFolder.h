@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/AppState.h"
+#include "books/AppState.h"
+#include "data/Database.h"
 
 #include <QDir>
 #include <QString>
@@ -26,6 +27,9 @@ protected:
     StateFixture();
     // Adds entries straight into a table: number, date, concept, description, pesetas,
     // euros, "I" or "G".
+    // Stores the company's working currency ("P" or "E") at the rate it has, as the
+    // configuration window does.
+    void setWorkingCurrency(const QString& letter);
     void addEntry(const QString& table, qint64 number, const QDate& date,
                   const QString& conceptCode, const QString& description, double pesetas,
                   double euros, const QString& kind);

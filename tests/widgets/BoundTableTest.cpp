@@ -14,7 +14,7 @@ namespace {
 class Bound : public test::WindowFixture {
 protected:
     Bound() {
-        model = new BoundTableModel(*state.CompanyDb, QStringLiteral("Conceptos"),
+        model = new BoundTableModel(state.company->db(), QStringLiteral("Conceptos"),
                                     {QStringLiteral("Codigo"), QStringLiteral("Descripcion")},
                                     messages, main);
         model->setParent(main); // freed with the window, as the windows that use it do
@@ -39,7 +39,7 @@ TEST_F(Bound, ANewRowIsTypedIntoTheEmptyRowAndWrittenAtOnce) {
     typeCell(0, 0, QStringLiteral("LUZ"));
     typeCell(0, 1, QStringLiteral("Recibo de la luz"));
     EXPECT_EQ(model->rowCount(), 2);
-    auto rs = state.CompanyDb->OpenRecordset(QStringLiteral("Conceptos"));
+    auto rs = state.company->db().OpenRecordset(QStringLiteral("Conceptos"));
     EXPECT_EQ(rs.Fields(0).Text(), u"LUZ");
     EXPECT_EQ(rs.Fields(1).Text(), u"Recibo de la luz");
 }
@@ -57,7 +57,7 @@ TEST_F(Bound, ARefusedRowIsExplainedAndNothingChanges) {
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_TRUE(messages.last().contains(u"Codigo"));
     EXPECT_EQ(model->storedRows(), 1);
-    EXPECT_EQ(state.CompanyDb->OpenRecordset(QStringLiteral("Conceptos")).RecordCount(), 1);
+    EXPECT_EQ(state.company->db().OpenRecordset(QStringLiteral("Conceptos")).RecordCount(), 1);
 }
 
 TEST_F(Bound, DeleteRemovesTheSelectedRow) {
@@ -66,7 +66,7 @@ TEST_F(Bound, DeleteRemovesTheSelectedRow) {
     grid->setCurrentIndex(model->index(0, 0)); // AGUA comes first: the code is the key
     test::pressKey(grid, Qt::Key_Delete);
     EXPECT_EQ(model->storedRows(), 1);
-    auto rs = state.CompanyDb->OpenRecordset(QStringLiteral("Conceptos"));
+    auto rs = state.company->db().OpenRecordset(QStringLiteral("Conceptos"));
     EXPECT_EQ(rs.RecordCount(), 1);
 }
 

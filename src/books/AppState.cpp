@@ -1,4 +1,4 @@
-#include "data/AppState.h"
+#include "books/AppState.h"
 
 #include <QDir>
 

@@ -1,29 +1,23 @@
 #pragma once
 
+#include "books/Company.h"
 #include "data/Database.h"
-#include "data/Money.h"
 
 #include <QString>
 #include <memory>
 
 namespace hacendo {
 
-// The program's process-wide state: the open files, the open company and its currency, and
+// The program's process-wide state: the open company, the shared file, the data folder and
 // the document of the entry on screen. Start-up fills it and owns it; every window is given
-// it and reads it afresh whenever it acts, so a company switch or a new currency applies at
-// once.
+// it and asks the company for its file, name and currency whenever it acts, so a company
+// switch or a new currency applies at once.
 struct AppState {
     QString ProgramDir; // the data folder: the files, the report spool and the help live here
 
-    std::unique_ptr<data::Database> CompanyDb;
-    QString CompanyDbPath;
+    std::unique_ptr<books::Company> company; // its file, code, name and working currency
     std::unique_ptr<data::Database> SharedDb;
     QString SharedDbPath;
-
-    int CurrentCompanyCode = 1;
-    QString CurrentCompanyName;
-
-    money::Currency currency; // WorkingCurrency and EuroRate
 
     QString DocumentPath; // picture of the entry being edited or viewed; "" when none
 
