@@ -8,10 +8,10 @@
 // relation to their dates, each in the journal or the history at random, where the rows of a
 // year lie scattered over the whole file.
 
+#include "books/AppState.h"
 #include "charts/ConceptChartWindow.h"
 #include "charts/Graph.h"
 #include "charts/YearlyChartWindow.h"
-#include "data/AppState.h"
 #include "data/DataFolder.h"
 #include "data/Database.h"
 #include "data/Regional.h"
@@ -236,7 +236,7 @@ void measure(int entries, widgets::Env& env, AppState& state) {
 
     // The same sums on a bare connection: by month for both tables and the budget; by concept
     // for both tables and the concept list.
-    Bare bare(state.CompanyDbPath);
+    Bare bare(state.company->path());
     std::vector<sqlite3_stmt*> byMonth, byConcept;
     for (const char* table : {"apuntes", "hisapun"}) {
         byMonth.push_back(bare.prepare(
@@ -296,14 +296,13 @@ int main(int argc, char** argv) {
                 return 1;
             AppState state;
             state.ProgramDir = dir.path();
-            state.CompanyDbPath = state.FilePath(data::CompanyOneFile);
+            const QString companyFile = state.FilePath(data::CompanyOneFile);
             QElapsedTimer timer;
             timer.start();
-            fill(state.CompanyDbPath, entries, inDateOrder);
+            fill(companyFile, entries, inDateOrder);
             std::printf("company of %d entries over %d years, %s, written in %.1f s\n", entries,
                         Years, g_layout, double(timer.elapsed()) / 1000.0);
-            state.CompanyDb = data::Database::OpenDatabase(state.CompanyDbPath);
-            state.CurrentCompanyName = QStringLiteral("Banco");
+            state.company = books::Company::Open(companyFile, 1, QStringLiteral("Banco"));
 
             QMainWindow main;
             auto* area = new QMdiArea;

@@ -1,9 +1,9 @@
 #include "charts/ConceptChartWindow.h"
 
+#include "books/AppState.h"
 #include "charts/ChartLook.h"
 #include "charts/ConceptSums.h"
 #include "charts/Graph.h"
-#include "data/AppState.h"
 #include "data/Regional.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Guard.h"
@@ -118,11 +118,11 @@ ConceptChartWindow::ConceptChartWindow(widgets::Env& env)
 }
 
 data::Database& ConceptChartWindow::db() const {
-    return *m_env.state.CompanyDb;
+    return m_env.state.company->db();
 }
 
 const money::Currency& ConceptChartWindow::currency() const {
-    return m_env.state.currency;
+    return m_env.state.company->currency();
 }
 
 void ConceptChartWindow::tell(const QString& text) {

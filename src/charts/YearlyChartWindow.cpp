@@ -1,7 +1,7 @@
 #include "charts/YearlyChartWindow.h"
 
+#include "books/AppState.h"
 #include "charts/ChartLook.h"
-#include "data/AppState.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Guard.h"
 
@@ -90,14 +90,22 @@ YearlyChartWindow::YearlyChartWindow(widgets::Env& env, const YearlyChartKind& k
     connect(m_draw, &QPushButton::clicked, this, [this] { draw(); });
     connect(m_print, &QPushButton::clicked, this, [this] { m_graph->setDrawMode(Graph::Print); });
     connect(m_exit, &QPushButton::clicked, this, [this] { unload(); });
+    // A chart drawn follows the company: drawn again in a new working currency, and from the
+    // file when it has been opened again.
+    const auto drawAgain = [this] {
+        if (m_drawnYear)
+            drawYear(*m_drawnYear);
+    };
+    connect(m_env.state.company.get(), &books::Company::currencyChanged, this, drawAgain);
+    connect(m_env.state.company.get(), &books::Company::reopened, this, drawAgain);
 }
 
 data::Database& YearlyChartWindow::db() const {
-    return *m_env.state.CompanyDb;
+    return m_env.state.company->db();
 }
 
 const money::Currency& YearlyChartWindow::currency() const {
-    return m_env.state.currency;
+    return m_env.state.company->currency();
 }
 
 void YearlyChartWindow::draw() {
@@ -106,14 +114,19 @@ void YearlyChartWindow::draw() {
         m_year->setFocus();
         return;
     }
+    drawYear(*year);
+}
+
+void YearlyChartWindow::drawYear(int year) {
     widgets::Guarded(m_env.messages, this, [&] {
-        const YearSums sums = SumsFor(m_kind, db(), *year, currency());
+        const YearSums sums = SumsFor(m_kind, db(), year, currency());
         FillGraph(*m_graph, m_kind, sums);
         // Hovering tells the values in the currency they were summed in.
         m_graph->setValueText(
             [c = currency()](double value) { return money::FormatAmount(value, c); });
-        m_graph->setAxisTitle(QStringLiteral("Año %1").arg(*year));
+        m_graph->setAxisTitle(QStringLiteral("Año %1").arg(year));
         m_graph->setDrawMode(Graph::Draw);
+        m_drawnYear = year;
     });
 }
 

@@ -3,6 +3,8 @@
 #include "charts/YearlyChart.h"
 #include "widgets/ChildWindow.h"
 
+#include <optional>
+
 class QLineEdit;
 class QPushButton;
 
@@ -23,6 +25,8 @@ private:
     data::Database& db() const;
     const money::Currency& currency() const;
     void draw();
+    // Draws the chart of a year as the file holds it now.
+    void drawYear(int year);
 
     const YearlyChartKind& m_kind;
     QLineEdit* m_year;
@@ -31,6 +35,7 @@ private:
     QPushButton* m_print;
     QPushButton* m_exit;
     widgets::FieldChecks* m_checks;
+    std::optional<int> m_drawnYear;
 };
 
 } // namespace hacendo::charts

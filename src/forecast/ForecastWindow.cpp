@@ -1,6 +1,6 @@
 #include "forecast/ForecastWindow.h"
 
-#include "data/AppState.h"
+#include "books/AppState.h"
 #include "data/Regional.h"
 #include "listings/MonthGrid.h"
 #include "listings/MonthSums.h"
@@ -155,16 +155,24 @@ ForecastWindow::ForecastWindow(widgets::Env& env)
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     connect(m_restore, &QPushButton::clicked, this, [this] { restore(); });
     connect(m_exit, &QPushButton::clicked, this, [this] { unload(); });
+    // The year on screen follows the company: its figures in a new working currency, read
+    // again when its file has been opened again.
+    const auto showAgain = [this] {
+        if (m_loadedYear)
+            showYear(*m_loadedYear);
+    };
+    connect(m_env.state.company.get(), &books::Company::currencyChanged, this, showAgain);
+    connect(m_env.state.company.get(), &books::Company::reopened, this, showAgain);
 
     botonesoff();
 }
 
 data::Database& ForecastWindow::db() const {
-    return *m_env.state.CompanyDb;
+    return m_env.state.company->db();
 }
 
 const money::Currency& ForecastWindow::currency() const {
-    return m_env.state.currency;
+    return m_env.state.company->currency();
 }
 
 void ForecastWindow::botoneson() {
@@ -196,33 +204,37 @@ bool ForecastWindow::LoadForecastYear() {
         // A file that cannot be written still shows what it holds.
         error = e.text();
     }
+    showYear(*year, error);
+    botoneson();
+    return true;
+}
+
+void ForecastWindow::showYear(int year, QString error) {
     try {
         const money::Currency& c = currency();
-        const Months stored = ReadYear(db(), *year, c);
+        const Months stored = ReadYear(db(), year, c);
         for (size_t m = 0; m < 12; ++m) {
             m_months[m]->setText(money::FormatAmount(stored[m], c));
             // The figures as the fields show them.
             m_lastForecastValues[m] = regional::ToNumber(m_months[m]->text()).value_or(0);
         }
         const listings::MonthFigures real =
-            listings::FiguresOf({listings::SumByMonth(db(), QStringLiteral("apuntes"), *year, c),
-                                 listings::SumByMonth(db(), QStringLiteral("hisapun"), *year, c)},
+            listings::FiguresOf({listings::SumByMonth(db(), QStringLiteral("apuntes"), year, c),
+                                 listings::SumByMonth(db(), QStringLiteral("hisapun"), year, c)},
                                 c);
         listings::ShowMonthFigures(*m_actual, real, c);
         m_realResult = real.profit;
         showComparison(m_lastForecastValues);
-        m_loadedYear = *year;
+        m_loadedYear = year;
     } catch (const data::EngineError& e) {
         error = e.text();
     }
-    botoneson();
     if (!error.isEmpty()) {
-        // The focus is on its way to another control: tell the user once it has arrived.
+        // The focus may be on its way to another control: tell the user once it has arrived.
         QTimer::singleShot(0, this, [this, error] {
             m_env.messages.message(this, error, QStringLiteral("Hacendo"), widgets::Icon::Warning);
         });
     }
-    return true;
 }
 
 void ForecastWindow::showComparison(const Months& forecast) {

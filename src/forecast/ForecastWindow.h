@@ -44,6 +44,9 @@ private:
 
     // Loads the typed year; false, with nothing read or written, when it is not a year.
     bool LoadForecastYear();
+    // Shows the budget and the real figures of a year as the file holds them now; an error
+    // (`error`, or one met reading) is told once the focus has settled.
+    void showYear(int year, QString error = QString());
     void save();
     void restore();
     void tabChosen(int tab);

@@ -36,8 +36,8 @@ protected:
     }
 
     void addConcept(const QString& code, const QString& description) {
-        state.CompanyDb->Execute(QStringLiteral("INSERT INTO Conceptos VALUES (?, ?)"),
-                                 {code, description});
+        state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES (?, ?)"),
+                                    {code, description});
     }
 
     // Draws the range with "Ingresos" or "Gastos" chosen.
@@ -153,12 +153,12 @@ TEST_F(ConceptChartTest, TheThreeMessagesAndTheChartDrawnBeforeStays) {
     EXPECT_EQ(messages.texts(), QStringList{NoTotal});
 
     messages.clear();
-    state.CompanyDb->Execute(QStringLiteral("DELETE FROM Conceptos WHERE Codigo = 'EXT'"));
+    state.company->db().Execute(QStringLiteral("DELETE FROM Conceptos WHERE Codigo = 'EXT'"));
     draw("01/01/2004", "31/12/2004");
     EXPECT_EQ(messages.texts(), QStringList{OneConcept});
 
     messages.clear();
-    state.CompanyDb->Execute(QStringLiteral("DELETE FROM Conceptos"));
+    state.company->db().Execute(QStringLiteral("DELETE FROM Conceptos"));
     draw("01/01/2004", "31/12/2004");
     EXPECT_EQ(messages.texts(), QStringList{NoConcepts});
     EXPECT_EQ(messages.shown.last().title, "Hacendo");

@@ -34,31 +34,33 @@ TEST_F(ConceptSumsTest, OneGroupedQueryGivesWhatEachConceptsStatementGives) {
     QRandomGenerator random(11);
     const QStringList kinds{"I", "G", "I", "G", "X"};
     const QStringList codes{"LUZ", "AGUA", "O'K", "luz", "Ñu"};
-    state.CompanyDb->BeginTrans();
+    state.company->db().BeginTrans();
     for (int i = 1; i <= 1200; ++i) {
         const double euros = random.bounded(100000) / 100.0;
         addEntry(i % 3 ? "apuntes" : "hisapun", i, QDate(2004, 1, 1).addDays(random.bounded(400)),
                  codes[random.bounded(codes.size())], QStringLiteral("apunte"),
                  regional::Round(euros * 166.386, 0), euros, kinds[random.bounded(5)]);
     }
-    state.CompanyDb->CommitTrans();
+    state.company->db().CommitTrans();
 
     const QDate from(2004, 2, 29), to(2004, 11, 30);
     for (const money::Currency& c :
          {money::Currency{"E", 166.386}, money::Currency{"P", 166.386}}) {
         for (const QString table : {"apuntes", "hisapun"}) {
             SCOPED_TRACE((c.WorkingCurrency + table).toStdString());
-            const ConceptSums sums = SumByConcept(*state.CompanyDb, table, from, to, c);
+            const ConceptSums sums = SumByConcept(state.company->db(), table, from, to, c);
             EXPECT_NEAR(sums.total().income,
-                        statementSum(*state.CompanyDb, table, from, to, "I", c, nullptr), 1e-6);
+                        statementSum(state.company->db(), table, from, to, "I", c, nullptr), 1e-6);
             EXPECT_NEAR(sums.total().expense,
-                        statementSum(*state.CompanyDb, table, from, to, "G", c, nullptr), 1e-6);
+                        statementSum(state.company->db(), table, from, to, "G", c, nullptr), 1e-6);
             for (const QString code : {"LUZ", "AGUA", "O'K", "Ñu", "NADA"}) {
                 SCOPED_TRACE(code.toStdString());
                 EXPECT_NEAR(sums.of(code).income,
-                            statementSum(*state.CompanyDb, table, from, to, "I", c, &code), 1e-6);
+                            statementSum(state.company->db(), table, from, to, "I", c, &code),
+                            1e-6);
                 EXPECT_NEAR(sums.of(code).expense,
-                            statementSum(*state.CompanyDb, table, from, to, "G", c, &code), 1e-6);
+                            statementSum(state.company->db(), table, from, to, "G", c, &code),
+                            1e-6);
             }
         }
     }
@@ -70,9 +72,9 @@ TEST_F(ConceptSumsTest, TwoTablesAddUp) {
     addEntry("hisapun", 3, QDate(2004, 5, 3), "LUZ", "Luz", 0, 40, "G");
     const money::Currency euros{"E", 166.386};
     ConceptSums sums =
-        SumByConcept(*state.CompanyDb, "apuntes", QDate(2004, 1, 1), QDate(2004, 12, 31), euros);
+        SumByConcept(state.company->db(), "apuntes", QDate(2004, 1, 1), QDate(2004, 12, 31), euros);
     sums +=
-        SumByConcept(*state.CompanyDb, "hisapun", QDate(2004, 1, 1), QDate(2004, 12, 31), euros);
+        SumByConcept(state.company->db(), "hisapun", QDate(2004, 1, 1), QDate(2004, 12, 31), euros);
     EXPECT_DOUBLE_EQ(sums.of("NOM").income, 400);
     EXPECT_DOUBLE_EQ(sums.of("Nom").income, 400);
     EXPECT_DOUBLE_EQ(sums.of("LUZ").expense, 40);

@@ -58,7 +58,8 @@ protected:
         std::array<QString, 12> texts;
         texts.fill(QStringLiteral("0"));
         texts[size_t(month - 1)] = typed;
-        forecast::SaveYear(*state.CompanyDb, forYear, *forecast::AmountsOf(texts, state.currency));
+        forecast::SaveYear(state.company->db(), forYear,
+                           *forecast::AmountsOf(texts, state.company->currency()));
     }
 
     QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(name); }
@@ -156,9 +157,10 @@ TEST_F(YearlyChartTest, IncomeAndExpenseCountTheHistoryWithTheJournal) {
     EXPECT_EQ(points(1), monthly({{6, 140}}));
     EXPECT_EQ(points(2), monthly({{7, 35}}));
 
-    // In pesetas the peseta amounts.
-    state.currency.WorkingCurrency = QStringLiteral("P");
-    test::click(button("SSCommand2"));
+    // In pesetas the peseta amounts: a chart drawn is drawn again when the currency changes.
+    const int draws = graph->drawCount();
+    setWorkingCurrency(QStringLiteral("P"));
+    EXPECT_EQ(graph->drawCount(), draws + 1);
     EXPECT_EQ(points(1), monthly({{6, 23295}}));
     EXPECT_EQ(points(2), monthly({{7, 5824}}));
 }
@@ -185,14 +187,14 @@ TEST_F(YearlyChartTest, TheForecastSetBesideTheRealProfit) {
     EXPECT_EQ(points(2), monthly({{3, 120}}));
 
     // The peseta column of the forecast in pesetas.
-    state.currency.WorkingCurrency = QStringLiteral("P");
+    setWorkingCurrency(QStringLiteral("P"));
     test::click(button("SSCommand2"));
     EXPECT_EQ(points(1), monthly({{3, 16639}}));
     EXPECT_EQ(points(2), monthly({{3, 19966}}));
 
     // A year without a forecast draws the forecast at 0 and the profit from the entries.
     addEntry("apuntes", 4, QDate(2005, 8, 1), "NOM", "Nomina", 1664, 10, "I");
-    state.currency.WorkingCurrency = QStringLiteral("E");
+    setWorkingCurrency(QStringLiteral("E"));
     draw("2005");
     EXPECT_EQ(points(1), Points(12, 0.0f));
     EXPECT_EQ(points(2), monthly({{8, 10}}));

@@ -20,7 +20,7 @@ money::Currency Pesetas() {
 
 class ForecastTest : public test::StateFixture {
 protected:
-    data::Database& db() { return *state.CompanyDb; }
+    data::Database& db() { return state.company->db(); }
 
     // Every row of the year as "month:pesetas/euros", January first.
     QStringList rows(int year) {

@@ -65,7 +65,7 @@ protected:
 
     int forecastRows() {
         data::Recordset rs =
-            state.CompanyDb->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Prevision"));
+            state.company->db().OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Prevision"));
         return int(rs.Fields(0).Integer());
     }
 
@@ -167,6 +167,23 @@ TEST_F(ForecastWindowTest, TheRealFiguresCountJournalAndHistoryAndTheDifferenceT
     EXPECT_EQ(line(differences, 3), QStringList({"MARZO", "100,00", "120,00", "20,00"}));
 }
 
+// A new working currency shows the year on screen in it at once; nothing is stored anew.
+TEST_F(ForecastWindowTest, TheYearOnScreenFollowsTheWorkingCurrency) {
+    addEntry("apuntes", 1, QDate(2004, 3, 5), "NOM", "Nomina", 16639, 100, "I");
+    addEntry("hisapun", 2, QDate(2004, 3, 6), "NOM", "Extra", 8319, 50, "I");
+    addEntry("apuntes", 3, QDate(2004, 3, 7), "LUZ", "Luz", 4992, 30, "G");
+    chooseYear("2004");
+    typeInto(month(3), "100");
+    test::click(save);
+    setWorkingCurrency(QStringLiteral("P"));
+    EXPECT_EQ(month(3)->text(), "16.639");
+    EXPECT_EQ(line(actual, 3), QStringList({"MARZO", "24.958", "4.992", "19.966"}));
+    EXPECT_EQ(line(differences, 3), QStringList({"MARZO", "16.639", "19.966", "3.327"}));
+    test::click(restore);
+    EXPECT_EQ(month(3)->text(), "16.639");
+    EXPECT_EQ(forecastRows(), 12);
+}
+
 TEST_F(ForecastWindowTest, TotalsAddTheMonthsAsShown) {
     chooseYear("2004");
     for (int m = 1; m <= 12; ++m)
@@ -179,12 +196,12 @@ TEST_F(ForecastWindowTest, TotalsAddTheMonthsAsShown) {
 }
 
 TEST_F(ForecastWindowTest, SavingPesetasStoresTheTypedAmountAndItsEuros) {
-    state.currency.WorkingCurrency = QStringLiteral("P");
+    setWorkingCurrency(QStringLiteral("P"));
     chooseYear("2004");
     EXPECT_EQ(monthTexts(), QStringList(12, "0"));
     typeInto(month(6), "16.639");
     test::click(save);
-    data::Recordset rs = state.CompanyDb->OpenRecordset(
+    data::Recordset rs = state.company->db().OpenRecordset(
         QStringLiteral("SELECT * FROM prevision WHERE [ano]=2004 ORDER BY ano,mes"));
     rs.SetAbsolutePosition(5);
     EXPECT_EQ(rs.Fields(1).Integer(), 6);
@@ -208,7 +225,7 @@ TEST_F(ForecastWindowTest, RestorePutsBackTheFiguresLastLoadedOrSaved) {
     expected[0] = "10,00";
     EXPECT_EQ(monthTexts(), expected);
     // Nothing was written by the restore.
-    data::Recordset rs = state.CompanyDb->OpenRecordset(
+    data::Recordset rs = state.company->db().OpenRecordset(
         QStringLiteral("SELECT SUM([previsto_euro]) FROM Prevision WHERE [ano]=2004"));
     EXPECT_DOUBLE_EQ(rs.Fields(0).Number(), 10);
 
@@ -230,7 +247,7 @@ TEST_F(ForecastWindowTest, AMonthThatIsNotANumberKeepsTheFocusAndIsNotSaved) {
     typeInto(month(4), "");
     focusOn(month(5));
     EXPECT_TRUE(month(4)->hasFocus());
-    data::Recordset rs = state.CompanyDb->OpenRecordset(
+    data::Recordset rs = state.company->db().OpenRecordset(
         QStringLiteral("SELECT COUNT(*) FROM Prevision WHERE [previsto] <> 0"));
     EXPECT_EQ(rs.Fields(0).Integer(), 0);
 }
