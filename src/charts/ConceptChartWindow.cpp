@@ -71,15 +71,9 @@ ConceptChartWindow::ConceptChartWindow(widgets::Env& env)
     m_close->setToolTip(QStringLiteral("Salir"));
     m_close->setAccessibleName(QStringLiteral("Salir"));
 
-    // Prepared before any draw: one set of two points, the first whole.
     m_graph->setKind(Graph::Kind::Pie);
     m_graph->setLabelSuffix(QStringLiteral(" %"));
-    m_graph->setSliceColours(IncomeColours());
-    m_graph->setSetCount(1);
-    m_graph->setPointCount(2);
-    m_graph->setCurrentPoint(1);
-    m_graph->setPointValue(100);
-    m_graph->setDrawMode(Graph::DrawShares);
+    prepare();
     SizeForWindow(*m_graph);
     PrintThroughMainWindow(*m_graph, m_env, this);
 
@@ -130,6 +124,22 @@ void ConceptChartWindow::tell(const QString& text) {
                            widgets::Buttons::Ok);
 }
 
+// Before any draw: one set of two points, the first whole.
+void ConceptChartWindow::prepare() {
+    m_graph->setSliceColours(IncomeColours());
+    m_graph->setTitle(QString());
+    m_graph->setSetCount(1);
+    m_graph->setPointCount(2);
+    for (int k = 1; k <= 2; ++k) {
+        m_graph->setCurrentPoint(k);
+        m_graph->setPointValue(k == 1 ? 100 : 0);
+        m_graph->setLabelText(QString());
+        m_graph->setLegendText(QString());
+    }
+    m_graph->setCurrentPoint(1);
+    m_graph->setDrawMode(Graph::DrawShares);
+}
+
 void ConceptChartWindow::draw() {
     // Dates typed in full, the range in order; otherwise the focus goes where to correct it.
     if (!widgets::IsFullDate(m_from->text())) {
@@ -146,52 +156,67 @@ void ConceptChartWindow::draw() {
         m_from->setFocus();
         return;
     }
-
     widgets::Guarded(m_env.messages, this, [&] {
-        const money::Currency& c = currency();
-        ConceptSums sums = SumByConcept(db(), QStringLiteral("apuntes"), from, to, c);
-        sums += SumByConcept(db(), QStringLiteral("hisapun"), from, to, c);
-        const bool income = m_income->isChecked();
-
-        m_graph->setCurrentSet(1);
-        m_graph->setFontSize(100);
-        m_graph->setTitle(income ? QStringLiteral(" % de INGRESOS")
-                                 : QStringLiteral(" % de GASTOS"));
-        const double total = income ? sums.total().income : sums.total().expense;
-        if (total == 0) {
-            tell(QStringLiteral("El total de ingresos o gastos = 0"));
-            return;
-        }
-
-        QStringList codes;
-        data::Recordset concepts =
-            db().OpenRecordset(QStringLiteral("Conceptos"), data::RecordsetType::Dynaset);
-        for (; !concepts.Eof(); concepts.MoveNext())
-            codes.append(concepts.Fields(0).Text());
-        concepts.Close();
-        if (codes.isEmpty()) {
-            tell(QStringLiteral("No hay conceptos definidos"));
-            return;
-        }
-        if (codes.size() < 2) {
-            tell(QStringLiteral("No se puede dibujar, se necesitan dos conceptos, mínimo"));
-            return;
-        }
-
-        // Every concept gets a slice, one without movements in the range too.
-        m_graph->setPointCount(int(codes.size()));
-        for (int k = 1; k <= codes.size(); ++k) {
-            const QString& code = codes.at(k - 1);
-            const Sums of = sums.of(code);
-            const double share = Percent(income ? of.income : of.expense, total);
-            m_graph->setCurrentPoint(k);
-            m_graph->setLegendText(code);
-            m_graph->setPointValue(share);
-            m_graph->setLabelText(ShareLabel(share));
-        }
-        m_graph->setSliceColours(income ? IncomeColours() : ExpenseColours());
-        m_graph->setDrawMode(Graph::DrawShares);
+        const QString refusal = drawShares({from, to, m_income->isChecked()});
+        if (!refusal.isEmpty())
+            tell(refusal);
     });
+}
+
+// The chart on screen follows the company: drawn again from the file opened again or in a new
+// working currency. When the books no longer give a chart for it (no concepts, nothing in the
+// range), the chart goes back to how it stood before any draw rather than show the other
+// books' figures.
+void ConceptChartWindow::drawAgain() {
+    if (!m_drawn)
+        return;
+    widgets::Guarded(m_env.messages, this, [&] {
+        if (!drawShares(*m_drawn).isEmpty()) {
+            m_drawn.reset();
+            prepare();
+        }
+    });
+}
+
+QString ConceptChartWindow::drawShares(const Choice& choice) {
+    const money::Currency& c = currency();
+    ConceptSums sums = SumByConcept(db(), QStringLiteral("apuntes"), choice.from, choice.to, c);
+    sums += SumByConcept(db(), QStringLiteral("hisapun"), choice.from, choice.to, c);
+
+    m_graph->setCurrentSet(1);
+    m_graph->setFontSize(100);
+    m_graph->setTitle(choice.income ? QStringLiteral(" % de INGRESOS")
+                                    : QStringLiteral(" % de GASTOS"));
+    const double total = choice.income ? sums.total().income : sums.total().expense;
+    if (total == 0)
+        return QStringLiteral("El total de ingresos o gastos = 0");
+
+    QStringList codes;
+    data::Recordset concepts =
+        db().OpenRecordset(QStringLiteral("Conceptos"), data::RecordsetType::Dynaset);
+    for (; !concepts.Eof(); concepts.MoveNext())
+        codes.append(concepts.Fields(0).Text());
+    concepts.Close();
+    if (codes.isEmpty())
+        return QStringLiteral("No hay conceptos definidos");
+    if (codes.size() < 2)
+        return QStringLiteral("No se puede dibujar, se necesitan dos conceptos, mínimo");
+
+    // Every concept gets a slice, one without movements in the range too.
+    m_graph->setPointCount(int(codes.size()));
+    for (int k = 1; k <= codes.size(); ++k) {
+        const QString& code = codes.at(k - 1);
+        const Sums of = sums.of(code);
+        const double share = Percent(choice.income ? of.income : of.expense, total);
+        m_graph->setCurrentPoint(k);
+        m_graph->setLegendText(code);
+        m_graph->setPointValue(share);
+        m_graph->setLabelText(ShareLabel(share));
+    }
+    m_graph->setSliceColours(choice.income ? IncomeColours() : ExpenseColours());
+    m_graph->setDrawMode(Graph::DrawShares);
+    m_drawn = choice;
+    return QString();
 }
 
 } // namespace hacendo::charts

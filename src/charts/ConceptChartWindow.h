@@ -2,6 +2,9 @@
 
 #include "widgets/ChildWindow.h"
 
+#include <QDate>
+#include <optional>
+
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -29,10 +32,26 @@ class ConceptChartWindow final : public widgets::ChildWindow {
 public:
     explicit ConceptChartWindow(widgets::Env& env);
 
+protected:
+    void companyReopened() override { drawAgain(); }
+    void currencyChanged() override { drawAgain(); }
+
 private:
+    // What a draw was asked for.
+    struct Choice {
+        QDate from;
+        QDate to;
+        bool income = true;
+    };
+
     data::Database& db() const;
     const money::Currency& currency() const;
+    void prepare();
     void draw();
+    void drawAgain();
+    // Draws the shares of the choice; the text of the refusal when it cannot, with the chart
+    // drawn before left as it was.
+    QString drawShares(const Choice& choice);
     void tell(const QString& text);
 
     QLineEdit* m_from;
@@ -44,6 +63,7 @@ private:
     QPushButton* m_close;
     Graph* m_graph;
     widgets::FieldChecks* m_checks;
+    std::optional<Choice> m_drawn;
 };
 
 } // namespace hacendo::charts

@@ -90,14 +90,6 @@ YearlyChartWindow::YearlyChartWindow(widgets::Env& env, const YearlyChartKind& k
     connect(m_draw, &QPushButton::clicked, this, [this] { draw(); });
     connect(m_print, &QPushButton::clicked, this, [this] { m_graph->setDrawMode(Graph::Print); });
     connect(m_exit, &QPushButton::clicked, this, [this] { unload(); });
-    // A chart drawn follows the company: drawn again in a new working currency, and from the
-    // file when it has been opened again.
-    const auto drawAgain = [this] {
-        if (m_drawnYear)
-            drawYear(*m_drawnYear);
-    };
-    connect(m_env.state.company.get(), &books::Company::currencyChanged, this, drawAgain);
-    connect(m_env.state.company.get(), &books::Company::reopened, this, drawAgain);
 }
 
 data::Database& YearlyChartWindow::db() const {
@@ -106,6 +98,13 @@ data::Database& YearlyChartWindow::db() const {
 
 const money::Currency& YearlyChartWindow::currency() const {
     return m_env.state.company->currency();
+}
+
+// A chart drawn follows the company: drawn again in a new working currency, and from the file
+// when it has been opened again.
+void YearlyChartWindow::drawAgain() {
+    if (m_drawnYear)
+        drawYear(*m_drawnYear);
 }
 
 void YearlyChartWindow::draw() {

@@ -21,12 +21,17 @@ class YearlyChartWindow final : public widgets::ChildWindow {
 public:
     YearlyChartWindow(widgets::Env& env, const YearlyChartKind& kind);
 
+protected:
+    void companyReopened() override { drawAgain(); }
+    void currencyChanged() override { drawAgain(); }
+
 private:
     data::Database& db() const;
     const money::Currency& currency() const;
     void draw();
     // Draws the chart of a year as the file holds it now.
     void drawYear(int year);
+    void drawAgain();
 
     const YearlyChartKind& m_kind;
     QLineEdit* m_year;

@@ -155,15 +155,6 @@ ForecastWindow::ForecastWindow(widgets::Env& env)
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     connect(m_restore, &QPushButton::clicked, this, [this] { restore(); });
     connect(m_exit, &QPushButton::clicked, this, [this] { unload(); });
-    // The year on screen follows the company: its figures in a new working currency, read
-    // again when its file has been opened again.
-    const auto showAgain = [this] {
-        if (m_loadedYear)
-            showYear(*m_loadedYear);
-    };
-    connect(m_env.state.company.get(), &books::Company::currencyChanged, this, showAgain);
-    connect(m_env.state.company.get(), &books::Company::reopened, this, showAgain);
-
     botonesoff();
 }
 
@@ -183,6 +174,13 @@ void ForecastWindow::botoneson() {
 void ForecastWindow::botonesoff() {
     m_save->setEnabled(false);
     m_restore->setEnabled(false);
+}
+
+// The year on screen follows the company: read again from a file opened again, its figures
+// shown in a new working currency. Figures typed and not saved give way to the stored ones.
+void ForecastWindow::showLoadedYearAgain() {
+    if (m_loadedYear)
+        showYear(*m_loadedYear);
 }
 
 void ForecastWindow::tabChosen(int tab) {

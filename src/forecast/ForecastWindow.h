@@ -38,6 +38,10 @@ public:
     void botoneson();
     void botonesoff();
 
+protected:
+    void companyReopened() override { showLoadedYearAgain(); }
+    void currencyChanged() override { showLoadedYearAgain(); }
+
 private:
     data::Database& db() const;
     const money::Currency& currency() const;
@@ -47,6 +51,7 @@ private:
     // Shows the budget and the real figures of a year as the file holds them now; an error
     // (`error`, or one met reading) is told once the focus has settled.
     void showYear(int year, QString error = QString());
+    void showLoadedYearAgain();
     void save();
     void restore();
     void tabChosen(int tab);

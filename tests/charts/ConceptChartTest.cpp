@@ -4,10 +4,13 @@
 
 #include "charts/ConceptChartWindow.h"
 #include "charts/Graph.h"
+#include "data/DataFolder.h"
 #include "data/Database.h"
+#include "data/Schema.h"
 #include "report/Printer.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -167,6 +170,46 @@ TEST_F(ConceptChartTest, TheThreeMessagesAndTheChartDrawnBeforeStays) {
     EXPECT_EQ(graph->drawn().values, before.values);
     EXPECT_EQ(graph->drawn().title, " % de INGRESOS");
     EXPECT_EQ(graph->drawn().labels, before.labels);
+}
+
+// A chart on screen follows the books in the file: drawn again for the same range from another
+// company's, and back to how it stood before any draw, without a word, when those give none.
+TEST_F(ConceptChartTest, ADrawnChartFollowsAnotherCompanysBooks) {
+    addConcept("NOM", "Nomina");
+    addConcept("EXT", "Extras");
+    addEntry("apuntes", 1, QDate(2004, 3, 1), "NOM", "Nomina", 0, 300, "I");
+    addEntry("apuntes", 2, QDate(2004, 3, 1), "EXT", "Extra", 0, 100, "I");
+    draw("01/01/2004", "31/12/2004");
+    const QString first = state.company->path();
+    const QString other = folder.file(data::CompanyFileName(3));
+    const QString empty = folder.file(data::CompanyFileName(4));
+    ASSERT_TRUE(QFile::copy(folder.file(data::TemplateFile), other));
+    ASSERT_TRUE(QFile::copy(folder.file(data::TemplateFile), empty));
+    {
+        const auto db = data::Database::OpenDatabase(other);
+        db->Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('A', 'a'), ('B', 'b')"));
+        db->Execute(QStringLiteral("INSERT INTO apuntes VALUES (1, ?, 'B', 'b', 0, 10, 'I', '')"),
+                    {QDate(2004, 5, 1)});
+    }
+
+    state.company->reopen(other, 3, QStringLiteral("Tienda"));
+    test::settle();
+    EXPECT_EQ(points(), (std::vector<Point>{{0, "0", "A"}, {100, "100", "B"}}));
+    EXPECT_EQ(graph->drawn().values, std::vector<std::vector<float>>({{0.0f, 100.0f}}));
+
+    state.company->reopen(empty, 4, QStringLiteral("Vacia"));
+    test::settle();
+    EXPECT_EQ(graph->drawn().values, std::vector<std::vector<float>>({{100.0f, 0.0f}}));
+    EXPECT_EQ(graph->drawn().title, QString());
+    EXPECT_EQ(graph->drawn().legends, QStringList({QString(), QString()}));
+
+    // Nothing is drawn again once it has gone back; a draw asked for draws the open books.
+    state.company->reopen(first, 1, QStringLiteral("Casa"));
+    test::settle();
+    EXPECT_EQ(graph->drawn().values, std::vector<std::vector<float>>({{100.0f, 0.0f}}));
+    test::click(button("SSCommand1"));
+    EXPECT_EQ(points(), (std::vector<Point>{{25, "25", "EXT"}, {75, "75", "NOM"}}));
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.last().toStdString();
 }
 
 struct DateCase {

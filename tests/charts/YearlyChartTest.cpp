@@ -3,10 +3,13 @@
 
 #include "charts/Graph.h"
 #include "charts/YearlyChartWindow.h"
+#include "data/DataFolder.h"
 #include "data/Database.h"
+#include "data/Schema.h"
 #include "forecast/Forecast.h"
 #include "report/Printer.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -140,6 +143,24 @@ TEST_P(EveryYearlyChart, PrintsTheChartOnOneLandscapePage) {
     const test::PdfPages printed = test::ReadPdf(pdf);
     EXPECT_EQ(printed.pages, 1);
     EXPECT_TRUE(printed.landscape);
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// A chart on screen when another company's books take the file's place shows theirs: here
+// books without entries or forecasts, so every point falls to 0.
+TEST_P(EveryYearlyChart, ADrawnChartFollowsAnotherCompanysBooks) {
+    addEntry("apuntes", 1, QDate(2004, 2, 1), "NOM", "Nomina", 16639, 100, "I");
+    addEntry("hisapun", 2, QDate(2004, 2, 2), "LUZ", "Luz", 4992, 30, "G");
+    budget(2004, 2, "10");
+    open(*GetParam());
+    draw("2004");
+    ASSERT_NE(points(1), Points(12, 0.0f));
+    const QString other = folder.file(data::CompanyFileName(3));
+    ASSERT_TRUE(QFile::copy(folder.file(data::TemplateFile), other));
+    state.company->reopen(other, 3, QStringLiteral("Tienda"));
+    test::settle();
+    for (int set = 1; set <= graph->setCount(); ++set)
+        EXPECT_EQ(graph->drawn().values[size_t(set - 1)], Points(12, 0.0f)) << set;
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 

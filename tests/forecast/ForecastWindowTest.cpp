@@ -1,10 +1,13 @@
 #include "WindowFixture.h"
 
+#include "data/DataFolder.h"
 #include "data/Database.h"
+#include "data/Schema.h"
 #include "forecast/ForecastWindow.h"
 #include "widgets/Grid.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -182,6 +185,42 @@ TEST_F(ForecastWindowTest, TheYearOnScreenFollowsTheWorkingCurrency) {
     test::click(restore);
     EXPECT_EQ(month(3)->text(), "16.639");
     EXPECT_EQ(forecastRows(), 12);
+}
+
+// Another company's books opened in the file's place: the year on screen shows theirs at once,
+// and a save writes into them alone.
+TEST_F(ForecastWindowTest, TheYearOnScreenFollowsAnotherCompanysBooks) {
+    addEntry("apuntes", 1, QDate(2004, 3, 5), "NOM", "Nomina", 16639, 100, "I");
+    chooseYear("2004");
+    typeInto(month(3), "100");
+    test::click(save);
+    const QString first = state.company->path();
+    const QString other = folder.file(data::CompanyFileName(3));
+    ASSERT_TRUE(QFile::copy(folder.file(data::TemplateFile), other));
+    data::Database::OpenDatabase(other)->Execute(
+        QStringLiteral("INSERT INTO apuntes VALUES (1, ?, 'NOM', 'Nomina', 8319, 50, 'I', '')"),
+        {QDate(2004, 3, 1)});
+
+    state.company->reopen(other, 3, QStringLiteral("Tienda"));
+    test::settle();
+    EXPECT_EQ(monthTexts(), QStringList(12, "0,00"));
+    EXPECT_EQ(line(actual, 3), QStringList({"MARZO", "50,00", "0,00", "50,00"}));
+    EXPECT_EQ(line(differences, 3), QStringList({"MARZO", "0,00", "50,00", "50,00"}));
+    test::click(restore);
+    EXPECT_EQ(month(3)->text(), "0,00");
+
+    typeInto(month(4), "7");
+    test::click(save);
+    const auto aprilOf = [](const QString& file) {
+        const auto db = data::Database::OpenDatabase(file);
+        data::Recordset rs =
+            db->OpenRecordset(QStringLiteral("SELECT COUNT(*), SUM([previsto_euro]) FROM Prevision "
+                                             "WHERE [ano]=2004 AND [mes]=4"));
+        return std::pair(rs.Fields(0).Integer(), rs.Fields(1).Number());
+    };
+    EXPECT_EQ(aprilOf(other), std::pair(qint64(1), 7.0));
+    EXPECT_EQ(aprilOf(first), std::pair(qint64(1), 0.0));
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.last().toStdString();
 }
 
 TEST_F(ForecastWindowTest, TotalsAddTheMonthsAsShown) {
