@@ -13,11 +13,12 @@ void SizeForWindow(Graph& graph) {
     graph.setMinimumSize(760, 430);
 }
 
-void PrintThroughMainWindow(Graph& graph, widgets::Env& env, QWidget* window) {
-    QObject::connect(&graph, &Graph::printRequested, window, [&graph, &env, window] {
+void PrintThroughMainWindow(Graph& graph, widgets::Env& env, QWidget* window,
+                            std::function<QString()> heading) {
+    QObject::connect(&graph, &Graph::printRequested, window, [&graph, &env, window, heading] {
         if (!report::EnsurePrinter(env, window))
             return;
-        if (!graph.print(report::PrinterOf(env)))
+        if (!graph.print(report::PrinterOf(env), heading()))
             env.messages.message(window, QStringLiteral("No se ha podido imprimir el gráfico."),
                                  QStringLiteral("Hacendo"), widgets::Icon::Warning);
     });

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <functional>
+
 class QWidget;
 
 namespace hacendo::widgets {
@@ -15,8 +18,9 @@ class Graph;
 void SizeForWindow(Graph& graph);
 
 // Prints the graph's drawn chart whenever it asks to (draw mode 5) on the main window's
-// printer, which is a PDF file where no printer is installed; a print that cannot start is
-// told to the user.
-void PrintThroughMainWindow(Graph& graph, widgets::Env& env, QWidget* window);
+// printer, which is a PDF file where no printer is installed, under the heading given then;
+// a print that cannot start is told to the user.
+void PrintThroughMainWindow(Graph& graph, widgets::Env& env, QWidget* window,
+                            std::function<QString()> heading);
 
 } // namespace hacendo::charts

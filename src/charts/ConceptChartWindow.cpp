@@ -75,7 +75,15 @@ ConceptChartWindow::ConceptChartWindow(widgets::Env& env)
     m_graph->setLabelSuffix(QStringLiteral(" %"));
     prepare();
     SizeForWindow(*m_graph);
-    PrintThroughMainWindow(*m_graph, m_env, this);
+    // On paper the range drawn goes with the company's name: the chart alone does not tell it.
+    PrintThroughMainWindow(*m_graph, m_env, this, [this] {
+        QString heading = m_env.state.company->name();
+        if (m_drawn)
+            heading += QStringLiteral("   Del %1 al %2")
+                           .arg(regional::Format(m_drawn->from, u"dd/mm/yyyy"),
+                                regional::Format(m_drawn->to, u"dd/mm/yyyy"));
+        return heading;
+    });
 
     auto* fromLabel = new QLabel(QStringLiteral("Fecha Inicio"), this);
     fromLabel->setBuddy(m_from);

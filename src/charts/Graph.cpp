@@ -438,7 +438,7 @@ void Graph::renderPie() {
     m_chart->legend()->setAlignment(Qt::AlignRight);
 }
 
-bool Graph::print(QPrinter& printer) {
+bool Graph::print(QPrinter& printer, const QString& heading) {
     // A chart never shown has no size of its own yet: it is laid out at a usual one.
     if (m_chart->size().width() < 100 || m_chart->size().height() < 100)
         m_chart->resize(QSizeF(minimumSize().expandedTo(QSize(720, 420))));
@@ -449,18 +449,31 @@ bool Graph::print(QPrinter& printer) {
     QPainter painter;
     const bool started = painter.begin(&printer);
     if (started) {
-        const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+        QRectF page = printer.pageRect(QPrinter::DevicePixel);
+        page.moveTo(0, 0);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // Whose books and what the chart covers, on a line of its own above the chart.
+        if (!heading.isEmpty()) {
+            QFont font = this->font();
+            font.setPointSizeF(10);
+            painter.setFont(font);
+            const QRectF line(page.topLeft(),
+                              QSizeF(page.width(), QFontMetricsF(font, &printer).height()));
+            painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, heading);
+            page.setTop(line.bottom() + line.height());
+        }
         const double aspect = size.width() / size.height();
         QSizeF fitted;
         if (aspect >= page.width() / page.height())
             fitted = QSizeF(page.width(), page.width() / aspect);
         else
             fitted = QSizeF(page.height() * aspect, page.height());
-        painter.setRenderHint(QPainter::Antialiasing);
+        // Centred on what is left of the page.
+        QRectF target(QPointF(0, 0), fitted);
+        target.moveCenter(page.center());
         // The chart is laid out at its size on screen and scaled onto the page, so that the
         // paper shows what the screen shows.
-        m_chart->scene()->render(&painter, QRectF(QPointF(0, 0), fitted),
-                                 m_chart->sceneBoundingRect());
+        m_chart->scene()->render(&painter, target, m_chart->sceneBoundingRect());
         painter.end();
     }
     printer.setPageOrientation(before);

@@ -94,10 +94,10 @@ public:
     int drawCount() const { return m_drawCount; }
     QChart* chart() const { return m_chart; }
 
-    // Prints the drawn chart alone on one page, as large as the page allows with its
-    // proportions kept: landscape when it is wider than tall. The printer's orientation is put
-    // back afterwards. False when the printer cannot start.
-    bool print(QPrinter& printer);
+    // Prints the drawn chart on one page, under the heading when there is one, as large as the
+    // page allows with its proportions kept and centred: landscape when it is wider than tall.
+    // The printer's orientation is put back afterwards. False when the printer cannot start.
+    bool print(QPrinter& printer, const QString& heading = QString());
 
 Q_SIGNALS:
     void printRequested();

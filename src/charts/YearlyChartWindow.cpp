@@ -62,7 +62,7 @@ YearlyChartWindow::YearlyChartWindow(widgets::Env& env, const YearlyChartKind& k
     m_graph->setPointNames(ShortMonths(), Months());
     m_graph->setTitle(kind.title);
     SizeForWindow(*m_graph);
-    PrintThroughMainWindow(*m_graph, m_env, this);
+    PrintThroughMainWindow(*m_graph, m_env, this, [this] { return m_env.state.company->name(); });
     m_graph->setValueText([c = currency()](double value) { return money::FormatAmount(value, c); });
     m_graph->setDrawMode(Graph::Draw);
 

@@ -129,11 +129,13 @@ ForecastWindow::ForecastWindow(widgets::Env& env)
     layout->addWidget(m_tabs);
     layout->addLayout(buttons);
 
+    // Enter or Tab after the year goes on to January, so that figures typed next land there;
+    // the tab strip comes after the buttons.
     setFocusProxy(m_year);
-    QList<QWidget*> order{m_year, m_tabs->tabBar()};
+    QList<QWidget*> order{m_year};
     for (QLineEdit* field : m_months)
         order.append(field);
-    order << m_save << m_restore << m_exit;
+    order << m_save << m_restore << m_exit << m_tabs->tabBar();
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 

@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace hacendo;
@@ -253,10 +254,16 @@ TEST_F(ConceptChartTest, PrintsTheChartOnOnePage) {
     const QString pdf = folder.file(QStringLiteral("conceptos.pdf"));
     messages.printerFile = pdf;
     report::PrinterOf(env).setOutputFileName(QString());
+    // The dates typed after the draw are not the chart's: the paper tells the range drawn.
+    typeInto(from, "01/02/2004");
     test::click(button("SSCommand3"));
     const test::PdfPages printed = test::ReadPdf(pdf);
     EXPECT_EQ(printed.pages, 1);
     EXPECT_TRUE(printed.landscape);
+    const QString text = test::PdfText(pdf);
+    EXPECT_TRUE(text.contains(
+        QRegularExpression(state.company->name() + R"(\s+Del 01/01/2004 al 31/12/2004)")))
+        << text.toStdString();
 
     // Cancelling print setup prints nothing.
     QFile::remove(pdf);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 
@@ -25,6 +26,15 @@ inline PdfPages ReadPdf(const QString& path) {
     const auto m = box.match(text);
     out.landscape = m.hasMatch() && m.captured(1).toDouble() > m.captured(2).toDouble();
     return out;
+}
+
+// The text of a PDF file as pdftotext reads it, lines as they stand on the pages.
+inline QString PdfText(const QString& path) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    pdftotext.waitForFinished();
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
 } // namespace hacendo::test

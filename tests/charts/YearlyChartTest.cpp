@@ -143,6 +143,8 @@ TEST_P(EveryYearlyChart, PrintsTheChartOnOneLandscapePage) {
     const test::PdfPages printed = test::ReadPdf(pdf);
     EXPECT_EQ(printed.pages, 1);
     EXPECT_TRUE(printed.landscape);
+    const QString text = test::PdfText(pdf);
+    EXPECT_TRUE(text.contains(state.company->name())) << text.toStdString();
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 

@@ -223,6 +223,22 @@ TEST_F(ForecastWindowTest, TheYearOnScreenFollowsAnotherCompanysBooks) {
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.last().toStdString();
 }
 
+// Enter after the year loads it and goes on to January, Enter after each month to the next.
+TEST_F(ForecastWindowTest, EnterAfterTheYearGoesOnToJanuary) {
+    typeInto(year, "2004");
+    test::pressKey(year, Qt::Key_Return);
+    EXPECT_TRUE(month(1)->hasFocus());
+    EXPECT_EQ(forecastRows(), 12);
+    QTest::keyClicks(month(1), "5");
+    test::pressKey(month(1), Qt::Key_Return);
+    EXPECT_TRUE(month(2)->hasFocus());
+    focusOn(month(6));
+    test::pressKey(month(6), Qt::Key_Return);
+    EXPECT_TRUE(month(7)->hasFocus());
+    test::click(save);
+    EXPECT_EQ(window->LastForecastValues()[0], 5);
+}
+
 TEST_F(ForecastWindowTest, TotalsAddTheMonthsAsShown) {
     chooseYear("2004");
     for (int m = 1; m <= 12; ++m)
