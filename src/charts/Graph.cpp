@@ -406,7 +406,9 @@ void Graph::renderPie() {
         auto* slice = pie->append(shown, value);
         if (!m_sliceColours.isEmpty())
             slice->setColor(m_sliceColours.at(int(p) % m_sliceColours.size()));
-        slice->setBorderColor(value > 0 ? QColor(Qt::white) : QColor(Qt::transparent));
+        // White lines part slices; a slice that is the whole pie has nothing to part from.
+        slice->setBorderColor(value > 0 && value < total ? QColor(Qt::white)
+                                                         : QColor(Qt::transparent));
         // Slivers would only pile their labels on each other; hovering names them.
         slice->setLabelVisible(!shown.isEmpty() && total > 0 && value / total >= 0.015);
         slice->setLabelPosition(QPieSlice::LabelOutside);
