@@ -10,6 +10,7 @@
 #include "listings/ConceptStatementWindow.h"
 #include "listings/EntryListingWindow.h"
 #include "listings/YearlyStatementWindow.h"
+#include "periodic/PeriodicEntriesWindow.h"
 #include "shell/AboutWindow.h"
 #include "shell/CompaniesWindow.h"
 #include "shell/ConfigurationWindow.h"
@@ -29,8 +30,8 @@ template <class W, const auto&... description> void open(widgets::Env& env, QStr
 
 // Every window and step that a menu entry, a vertical item or another window starts, by its
 // name. The main window enables exactly the entries whose name is listed here. Other names
-// the menus use: Form_consu, apunconcep, estaconcep, form_descar, fbor_his, Form_perio,
-// Form_inser, form_conver, compactar, reparar, creocop1, rescop1, sincron.
+// the menus use: Form_consu, apunconcep, estaconcep, form_descar, fbor_his, form_conver,
+// compactar, reparar, creocop1, rescop1, sincron.
 const RegisteredWindow Windows[] = {
     {u"frmcarga", u"Mantenimiento Empresas", &open<CompaniesWindow>},
     {u"usu", u"Usuarios Hacendo", &open<UsersWindow>},
@@ -57,6 +58,7 @@ const RegisteredWindow Windows[] = {
     {u"fgraf_prev", u"Grafico Ingresos y Gastos",
      &open<charts::YearlyChartWindow, charts::ForecastChart>},
     {u"grapconcep", u"Gráfico de Conceptos", &open<charts::ConceptChartWindow>},
+    {u"Form_perio", u"Apuntes Periódicos", &open<periodic::PeriodicEntriesWindow>},
     {u"prestam", u"Calculo Prestamos", &open<accessories::LoanCalculatorWindow>},
     {u"Calc", u"Calculadora", &open<accessories::CalculatorWindow>},
 };

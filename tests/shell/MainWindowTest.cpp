@@ -150,6 +150,7 @@ const std::pair<const char*, const char*> Registered[] = {
     {"formgraf2", "Evolución de Beneficios"},
     {"fgraf_prev", "Grafico Ingresos y Gastos"},
     {"grapconcep", "Gráfico de Conceptos"},
+    {"Form_perio", "Apuntes Periódicos"},
     {"prestam", "Calculo Prestamos"},
     {"Calc", "Calculadora"},
 };
