@@ -190,7 +190,7 @@ TEST_F(MainWindow, TheRegistryHoldsEveryWindowOnce) {
         ASSERT_NE(window, nullptr) << name;
         EXPECT_EQ(window->name, QString::fromLatin1(name));
     }
-    EXPECT_EQ(shell::FindWindow(u"grapconcep"), nullptr);
+    EXPECT_EQ(shell::FindWindow(u"ninguna"), nullptr);
 }
 
 TEST_F(MainWindow, AnEntryIsEnabledExactlyWhenItsWindowExists) {
