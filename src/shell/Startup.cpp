@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include "books/AppState.h"
+#include "data/Companies.h"
 #include "data/CompanyFile.h"
 #include "data/DataFolder.h"
 #include "data/Regional.h"
@@ -65,14 +66,11 @@ bool Main(AppState& state, widgets::MessageService& messages) {
         // The first company's name comes from the shared file; company 1's file is then
         // brought up to date and checked before anything of it is read.
         auto shared = openFile(state.SharedDbPath);
-        data::Recordset companies =
-            shared->OpenRecordset(QStringLiteral("EMPRESAS"), data::RecordsetType::Dynaset);
-        if (companies.Eof())
+        const QList<data::ListedCompany> companies = data::ListCompanies(*shared);
+        if (companies.isEmpty())
             return cannotStart(messages, QStringLiteral("El archivo «%1» no tiene ninguna empresa.")
                                              .arg(QDir::toNativeSeparators(state.SharedDbPath)));
-        companies.MoveFirst();
-        const QString name = companies.Fields(1).Text();
-        companies.Close();
+        const QString name = companies.front().name;
         state.company = books::Company::Open(companyPath, 1, name);
         state.SharedDb = std::move(shared);
     } catch (const data::EngineError& e) {
