@@ -179,6 +179,7 @@ EntryWindow::EntryWindow(widgets::Env& env)
         return false;
     });
     m_checks->selectAllOnEntry({m_fecha, m_text3, m_text4});
+    m_checks->exits({m_cancela});
     m_checks->enterMovesOn(
         {m_fecha, m_dbcombo1, m_text3, m_text4, m_option1, m_option2, m_imagena});
 
@@ -332,8 +333,10 @@ void EntryWindow::modify() {
     m_selected = number.toLongLong();
     m_fecha->setText(regional::Format(regional::ToDate(m_grid1->textAt(row, 1)).value_or(QDate()),
                                       u"dd-mm-yyyy"));
-    // Choosing the code proposes the concept's current description.
+    // The entry shows its own description; choosing another concept afterwards proposes that
+    // concept's. The text left from the entry opened before never carries over.
     m_dbcombo1->setCode(m_grid1->textAt(row, 2));
+    m_text3->setText(m_grid1->textAt(row, 3));
     m_text4->setText(m_grid1->textAt(row, AmountCol));
     (m_grid1->textAt(row, 5) == QLatin1String("I") ? m_option1 : m_option2)->setChecked(true);
 
@@ -375,6 +378,11 @@ void EntryWindow::save() {
     if (!amounts) {
         m_text4->setText(QStringLiteral("0"));
         m_text4->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The description's own check may have been passed by on the way to Cancel.
+    if (m_text3->text().isEmpty()) {
+        m_text3->setFocus(Qt::OtherFocusReason);
         return;
     }
     const std::optional<QDate> date = regional::ToDate(m_fecha->text());
@@ -426,6 +434,17 @@ void EntryWindow::remove() {
 void EntryWindow::cancel() {
     browse();
     fillGrid();
+}
+
+bool EntryWindow::mayLeave() {
+    if (m_mode == Mode::Browsing)
+        return true;
+    if (m_env.messages.message(this, QStringLiteral("¿Desea salir sin guardar el apunte?"),
+                               QStringLiteral("Hacendo"), widgets::Icon::Question,
+                               widgets::Buttons::YesNo) != widgets::Answer::Yes)
+        return false;
+    browse();
+    return true;
 }
 
 void EntryWindow::openDocuments() {

@@ -212,6 +212,9 @@ QString CompaniesWindow::companyFile(int code) const {
 }
 
 void CompaniesWindow::unloading() {
+    // At the end of the program there is no company to open and no window to show.
+    if (m_env.workspace.ending())
+        return;
     switchCompany();
 }
 

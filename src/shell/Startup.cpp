@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <sodium.h>
 
 namespace hacendo::startup {
@@ -123,6 +125,15 @@ bool ShowDuePeriodicEntries(widgets::Env& env) {
     if (due)
         shell::OpenPendingEntries(env);
     return due;
+}
+
+std::unique_ptr<QTranslator> InstallQtSpanish() {
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_es"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return nullptr;
+    QCoreApplication::installTranslator(translator.get());
+    return translator;
 }
 
 void EndProgram() {
