@@ -7,6 +7,7 @@
 #include "listings/ConceptStatementWindow.h"
 #include "listings/EntryListingWindow.h"
 #include "listings/YearlyStatementWindow.h"
+#include "periodic/PeriodicEntriesWindow.h"
 #include "shell/AboutWindow.h"
 #include "shell/CompaniesWindow.h"
 #include "shell/ConfigurationWindow.h"
@@ -27,8 +28,8 @@ template <class W, const auto&... description> void open(widgets::Env& env, QStr
 // Every window and step that a menu entry, a vertical item or another window starts, by its
 // name. The main window enables exactly the entries whose name is listed here. Other names
 // the menus use: Form_consu, apunconcep, estaconcep, grapconcep, form_descar, fbor_his,
-// form_graf, formgraf2, Form_prev, fgraf_prev, Form_perio, Form_inser, form_conver,
-// compactar, reparar, creocop1, rescop1, sincron.
+// form_graf, formgraf2, Form_prev, fgraf_prev, form_conver, compactar, reparar, creocop1,
+// rescop1, sincron.
 const RegisteredWindow Windows[] = {
     {u"frmcarga", u"Mantenimiento Empresas", &open<CompaniesWindow>},
     {u"usu", u"Usuarios Hacendo", &open<UsersWindow>},
@@ -47,6 +48,7 @@ const RegisteredWindow Windows[] = {
     {u"Ingastot", u"Ingresos y Gastos Consolidado",
      &open<listings::YearlyStatementWindow, listings::TotalStatement>},
     {u"ingasconcep", u"Ingresos y Gastos por Conceptos", &open<listings::ConceptStatementWindow>},
+    {u"Form_perio", u"Apuntes Periódicos", &open<periodic::PeriodicEntriesWindow>},
     {u"prestam", u"Calculo Prestamos", &open<accessories::LoanCalculatorWindow>},
     {u"Calc", u"Calculadora", &open<accessories::CalculatorWindow>},
 };

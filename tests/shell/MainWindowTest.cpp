@@ -148,6 +148,7 @@ const std::pair<const char*, const char*> Registered[] = {
     {"Ingashis", "Ingresos y Gastos Historico"},
     {"Ingastot", "Ingresos y Gastos Consolidado"},
     {"ingasconcep", "Ingresos y Gastos por Conceptos"},
+    {"Form_perio", "Apuntes Periódicos"},
     {"prestam", "Calculo Prestamos"},
     {"Calc", "Calculadora"},
 };
