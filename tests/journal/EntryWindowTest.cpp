@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace hacendo;
 using namespace hacendo::journal;
@@ -263,6 +264,9 @@ struct EndOfAChange {
     const char* button;
     bool kept;
 };
+void PrintTo(const EndOfAChange& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class EntryWindowAfterAChange : public EntryWindowTest,
                                 public ::testing::WithParamInterface<EndOfAChange> {};
@@ -402,6 +406,9 @@ struct PendingEntry {
     const char* name;
     bool changing; // an entry opened for a change; otherwise a new one
 };
+void PrintTo(const PendingEntry& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class EntryWindowPending : public EntryWindowTest,
                            public ::testing::WithParamInterface<PendingEntry> {

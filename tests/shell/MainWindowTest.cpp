@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace hacendo;
 
@@ -407,6 +408,9 @@ struct WayOut {
     const char* name;
     std::function<void(MainWindow&)> take;
 };
+void PrintTo(const WayOut& w, std::ostream* out) {
+    *out << w.name;
+}
 
 class MainWindowWaysOut : public MainWindow, public ::testing::WithParamInterface<WayOut> {
 protected:
