@@ -1,6 +1,7 @@
 #include "charts/ConceptChartWindow.h"
 
 #include "books/AppState.h"
+#include "books/Concepts.h"
 #include "charts/ChartLook.h"
 #include "charts/ConceptSums.h"
 #include "charts/Graph.h"
@@ -199,12 +200,7 @@ QString ConceptChartWindow::drawShares(const Choice& choice) {
     if (total == 0)
         return QStringLiteral("El total de ingresos o gastos = 0");
 
-    QStringList codes;
-    data::Recordset concepts =
-        db().OpenRecordset(QStringLiteral("Conceptos"), data::RecordsetType::Dynaset);
-    for (; !concepts.Eof(); concepts.MoveNext())
-        codes.append(concepts.Fields(0).Text());
-    concepts.Close();
+    const QStringList codes = books::ConceptCodes(db());
     if (codes.isEmpty())
         return QStringLiteral("No hay conceptos definidos");
     if (codes.size() < 2)
