@@ -5,6 +5,7 @@
 #include "data/DataFolder.h"
 #include "data/Regional.h"
 #include "data/Schema.h"
+#include "maintenance/Restore.h"
 #include "shell/LoginWindow.h"
 #include "shell/PendingEntries.h"
 #include "widgets/Env.h"
@@ -49,6 +50,17 @@ bool Main(AppState& state, widgets::MessageService& messages) {
                                                     "contraseñas."));
 
     const QString folder = QDir(data::DefaultDataFolder()).absolutePath();
+    // A restore stopped once it was decided is finished before any file is looked at.
+    try {
+        if (maintenance::FinishInterruptedRestore(folder) ==
+            maintenance::InterruptedRestore::Finished)
+            messages.message(nullptr,
+                             QStringLiteral("Se ha terminado de restaurar la copia de seguridad "
+                                            "que quedó a medias."),
+                             QStringLiteral("Hacendo"), widgets::Icon::Information);
+    } catch (const data::EngineError& e) {
+        return cannotStart(messages, e.text());
+    }
     const data::FolderCheck check = data::PrepareDataFolder(folder);
     if (!check.ready)
         return cannotStart(messages, check.message);

@@ -6,10 +6,15 @@
 #include "journal/EntryWindow.h"
 #include "listings/ConceptStatementWindow.h"
 #include "listings/EntryListingWindow.h"
+#include "handheld/HandheldWindow.h"
 #include "listings/YearlyStatementWindow.h"
+#include "maintenance/ConversionWindow.h"
+#include "maintenance/CopyWindows.h"
+#include "maintenance/MaintenanceCommands.h"
 #include "shell/AboutWindow.h"
 #include "shell/CompaniesWindow.h"
 #include "shell/ConfigurationWindow.h"
+#include "shell/Startup.h"
 #include "shell/UsersWindow.h"
 #include "widgets/Env.h"
 #include "widgets/Workspace.h"
@@ -24,11 +29,17 @@ template <class W, const auto&... description> void open(widgets::Env& env, QStr
     env.workspace.open(name, [&env] { return new W(env, description...); });
 }
 
+// The restore ends the program when it has put the files in place.
+void openRestore(widgets::Env& env, QStringView name) {
+    env.workspace.open(name, [&env] {
+        return new maintenance::RestoreWindow(env, [] { startup::EndProgram(); });
+    });
+}
+
 // Every window and step that a menu entry, a vertical item or another window starts, by its
 // name. The main window enables exactly the entries whose name is listed here. Other names
 // the menus use: Form_consu, apunconcep, estaconcep, grapconcep, form_descar, fbor_his,
-// form_graf, formgraf2, Form_prev, fgraf_prev, Form_perio, Form_inser, form_conver,
-// compactar, reparar, creocop1, rescop1, sincron.
+// form_graf, formgraf2, Form_prev, fgraf_prev, Form_perio, Form_inser.
 const RegisteredWindow Windows[] = {
     {u"frmcarga", u"Mantenimiento Empresas", &open<CompaniesWindow>},
     {u"usu", u"Usuarios Hacendo", &open<UsersWindow>},
@@ -49,6 +60,14 @@ const RegisteredWindow Windows[] = {
     {u"ingasconcep", u"Ingresos y Gastos por Conceptos", &open<listings::ConceptStatementWindow>},
     {u"prestam", u"Calculo Prestamos", &open<accessories::LoanCalculatorWindow>},
     {u"Calc", u"Calculadora", &open<accessories::CalculatorWindow>},
+    {u"form_conver", u"Convertir Hacendo 1.5", &open<maintenance::ConversionWindow>},
+    {u"compactar", u"Compactar Base de Datos",
+     [](widgets::Env& env, QStringView) { maintenance::CompactCompany(env); }},
+    {u"reparar", u"Reparar Base de Datos",
+     [](widgets::Env& env, QStringView) { maintenance::RepairCompany(env); }},
+    {u"creocop1", u"Copia Seguridad", &open<maintenance::BackupWindow>},
+    {u"rescop1", u"Restaurar Copia Seguridad", &openRestore},
+    {u"sincron", u"Sincronización Apuntes Hacendo Mobile", &open<handheld::HandheldWindow>},
 };
 
 } // namespace
