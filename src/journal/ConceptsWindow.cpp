@@ -108,4 +108,12 @@ void ConceptsWindow::unloading() {
     report::WriterFor(*this).PrvReset();
 }
 
+void ConceptsWindow::companyClosing() {
+    m_model->setDatabase(nullptr);
+}
+
+void ConceptsWindow::companyReopened() {
+    m_model->setDatabase(&m_env.state.company->db());
+}
+
 } // namespace hacendo::journal

@@ -21,6 +21,8 @@ public:
 
 protected:
     void unloading() override;
+    void companyClosing() override;
+    void companyReopened() override;
 
 private:
     // False (after telling the user) when another concept already has that code.

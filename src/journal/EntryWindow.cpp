@@ -233,6 +233,24 @@ void EntryWindow::activated() {
         fillGrid();
 }
 
+void EntryWindow::companyClosing() {
+    m_closingFile = m_env.state.company->path();
+}
+
+void EntryWindow::companyReopened() {
+    // An entry being typed or changed belongs to the books it was opened on: with another
+    // company's books in their place it is dropped, never written there.
+    if (m_mode != Mode::Browsing && m_env.state.company->path() != m_closingFile)
+        browse();
+    refreshCurrency();
+    fillGrid();
+}
+
+void EntryWindow::currencyChanged() {
+    refreshCurrency();
+    fillGrid();
+}
+
 void EntryWindow::refreshCurrency() {
     m_label3->setText(money::AmountHeading(m_env.state.company->currency()));
     widgets::Guarded(m_env.messages, this, [&] { m_dbcombo1->reload(m_env.state.company->db()); });

@@ -35,6 +35,11 @@ public:
     enum class Mode { Browsing, Adding, Modifying };
     Mode mode() const { return m_mode; }
 
+protected:
+    void companyClosing() override;
+    void companyReopened() override;
+    void currencyChanged() override;
+
 private:
     bool conceptsExist();
     void setEditing(bool on);
@@ -70,6 +75,7 @@ private:
     Mode m_mode = Mode::Browsing;
     qint64 m_selected = 0; // the entry being changed
     bool m_freshlyFilled = false;
+    QString m_closingFile; // the company's file as it closed for a reopen
 };
 
 } // namespace hacendo::journal

@@ -81,7 +81,19 @@ void ConceptStatementWindow::fill() {
                        SumByMonth(db, QStringLiteral("hisapun"), *year, currency, code)},
                       currency);
         ShowMonthFigures(*m_grid, figures, currency);
+        m_filled = true;
     });
+}
+
+void ConceptStatementWindow::companyReopened() {
+    widgets::Guarded(m_env.messages, this,
+                     [this] { m_concept->reload(m_env.state.company->db()); });
+    currencyChanged();
+}
+
+void ConceptStatementWindow::currencyChanged() {
+    if (m_filled)
+        fill();
 }
 
 } // namespace hacendo::listings

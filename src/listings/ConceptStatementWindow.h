@@ -21,6 +21,10 @@ public:
 
     bool load() override;
 
+protected:
+    void companyReopened() override;
+    void currencyChanged() override;
+
 private:
     void fill();
 
@@ -29,6 +33,7 @@ private:
     widgets::Grid* m_grid;
     QPushButton* m_show;
     QPushButton* m_exit;
+    bool m_filled = false; // the grid shows figures, which follow the company's file
 };
 
 } // namespace hacendo::listings

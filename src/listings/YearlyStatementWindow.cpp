@@ -95,6 +95,7 @@ bool YearlyStatementWindow::fill() {
         for (const QString& table : m_kind.tables)
             sums.push_back(SumByMonth(db, table, *year, currency));
         ShowMonthFigures(*m_grid, FiguresOf(sums, currency), currency);
+        m_filled = true;
     } catch (const data::EngineError& e) {
         // The focus is on its way to another control: tell the user once it has arrived.
         QTimer::singleShot(0, this, [this, text = e.text()] {
@@ -102,6 +103,11 @@ bool YearlyStatementWindow::fill() {
         });
     }
     return true;
+}
+
+void YearlyStatementWindow::refill() {
+    if (m_filled)
+        fill();
 }
 
 // The grid as it stands, amounts empty when it was never filled, on one page.

@@ -37,9 +37,15 @@ class YearlyStatementWindow final : public widgets::ChildWindow {
 public:
     YearlyStatementWindow(widgets::Env& env, const StatementKind& kind);
 
+protected:
+    void companyReopened() override { refill(); }
+    void currencyChanged() override { refill(); }
+
 private:
     // Fills the grid for the typed year; false, with nothing filled, when it is not a year.
     bool fill();
+    // Fills the grid again once it has been filled: the company's file or currency changed.
+    void refill();
     void print();
 
     const StatementKind& m_kind;
@@ -49,6 +55,7 @@ private:
     QPushButton* m_exit;
     QPushButton* m_calculate;
     widgets::FieldChecks* m_checks;
+    bool m_filled = false;
 };
 
 } // namespace hacendo::listings

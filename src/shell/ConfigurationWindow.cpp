@@ -66,13 +66,17 @@ ConfigurationWindow::ConfigurationWindow(widgets::Env& env)
 }
 
 bool ConfigurationWindow::load() {
+    showStored();
+    return true;
+}
+
+void ConfigurationWindow::showStored() {
     const money::Currency& stored = m_env.state.company->currency();
     if (stored.WorkingCurrency == QLatin1String("E"))
         m_euros->setChecked(true);
     else
         m_pesetas->setChecked(true);
     m_rate->setText(regional::Str(stored.EuroRate));
-    return true;
 }
 
 void ConfigurationWindow::save() {

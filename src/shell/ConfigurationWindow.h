@@ -16,7 +16,13 @@ public:
 
     bool load() override;
 
+protected:
+    void companyReopened() override { showStored(); }
+    void currencyChanged() override { showStored(); }
+
 private:
+    // The currency and rate the open company holds.
+    void showStored();
     void save();
 
     QRadioButton* m_pesetas;

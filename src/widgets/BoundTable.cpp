@@ -69,15 +69,26 @@ private:
 
 BoundTableModel::BoundTableModel(data::Database& db, QString table, QStringList headings,
                                  MessageService& messages, QWidget* messageParent)
-    : m_db(db), m_table(std::move(table)), m_headings(std::move(headings)), m_messages(messages),
+    : m_db(&db), m_table(std::move(table)), m_headings(std::move(headings)), m_messages(messages),
       m_messageParent(messageParent) {
+    refresh();
+}
+
+void BoundTableModel::setDatabase(data::Database* db) {
+    m_db = db;
     refresh();
 }
 
 void BoundTableModel::refresh() {
     beginResetModel();
+    if (!m_db) {
+        m_rows = data::Recordset();
+        m_count = 0;
+        endResetModel();
+        return;
+    }
     try {
-        m_rows = m_db.OpenRecordset(m_table, data::RecordsetType::Dynaset);
+        m_rows = m_db->OpenRecordset(m_table, data::RecordsetType::Dynaset);
         m_count = m_rows.RecordCount();
     } catch (const data::EngineError& e) {
         m_rows = data::Recordset();
@@ -112,7 +123,7 @@ QVariant BoundTableModel::data(const QModelIndex& index, int role) const {
 }
 
 bool BoundTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::EditRole)
+    if (!index.isValid() || role != Qt::EditRole || !m_db)
         return false;
     const QString typed = value.toString();
     const bool newRow = index.row() >= m_count;
@@ -172,6 +183,8 @@ bool BoundTableModel::deleteRow(int row) {
 Qt::ItemFlags BoundTableModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    if (!m_db)
+        return Qt::ItemIsEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 

@@ -34,6 +34,10 @@ public:
     std::function<std::optional<QVariant>(int column, const QString& typed, bool newRow)> store;
 
     void refresh();
+    // Binds the model to another database (the company's file opened again) and reads the
+    // table there; null drops the rows and the record set at once, before their file closes,
+    // and leaves the grid empty and read-only until a database is given again.
+    void setDatabase(data::Database* db);
     bool deleteRow(int row);
     int storedRows() const { return m_count; }
 
@@ -45,7 +49,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    data::Database& m_db;
+    data::Database* m_db;
     QString m_table;
     QStringList m_headings;
     MessageService& m_messages;

@@ -1,5 +1,7 @@
 #include "widgets/ChildWindow.h"
 
+#include "books/AppState.h"
+
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 
@@ -8,6 +10,21 @@ namespace hacendo::widgets {
 ChildWindow::ChildWindow(Env& env, const QString& name, const QString& caption) : m_env(env) {
     setObjectName(name);
     setWindowTitle(caption);
+    // A window that has closed, and waits to be deleted, no longer follows the company.
+    if (books::Company* company = env.state.company.get()) {
+        connect(company, &books::Company::aboutToClose, this, [this] {
+            if (!m_closed)
+                companyClosing();
+        });
+        connect(company, &books::Company::reopened, this, [this] {
+            if (!m_closed)
+                companyReopened();
+        });
+        connect(company, &books::Company::currencyChanged, this, [this] {
+            if (!m_closed)
+                currencyChanged();
+        });
+    }
 }
 
 void ChildWindow::unload() {
@@ -20,6 +37,7 @@ void ChildWindow::unload() {
 void ChildWindow::closeEvent(QCloseEvent* event) {
     unloading();
     event->accept();
+    m_closed = true;
 }
 
 } // namespace hacendo::widgets

@@ -8,7 +8,8 @@ namespace hacendo::widgets {
 
 // A child window of the main window. It opens once (a second command brings it forward), at
 // the top of the work area, centred horizontally, with a fixed border; it is deleted when it
-// closes.
+// closes. It follows the open company: when the company's file is closed and opened again
+// (another company, compaction, repair) or its currency changes, its hooks run.
 class ChildWindow : public QWidget {
     Q_OBJECT
 public:
@@ -29,9 +30,20 @@ public:
 protected:
     // The window is closing, whichever way.
     virtual void unloading() {}
+
+    // The company's file is about to close: drop every record set and model kept on it.
+    virtual void companyClosing() {}
+    // The company's file is open again, perhaps another company's: read it afresh and refill
+    // what the window shows.
+    virtual void companyReopened() {}
+    // The working currency or the rate changed: refresh headings and amounts.
+    virtual void currencyChanged() {}
     void closeEvent(QCloseEvent* event) override;
 
     Env& m_env;
+
+private:
+    bool m_closed = false;
 };
 
 } // namespace hacendo::widgets
