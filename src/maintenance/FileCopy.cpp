@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -157,8 +158,11 @@ void CopyPlainFile(const QString& from, const QString& to) {
 }
 
 QStringList DatabaseFiles(const QString& folder) {
-    return QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files | QDir::Hidden,
-                                  QDir::Name);
+    // Ordered by the bytes of the names, whatever the language the program runs in.
+    QStringList names = QDir(folder).entryList({QStringLiteral("*.mdb")},
+                                               QDir::Files | QDir::Hidden, QDir::Unsorted);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace hacendo::maintenance

@@ -105,6 +105,7 @@ protected:
             << trial;
     }
 
+    test::TemporaryFoldersInMemory memory;
     test::TempFolder data;
     test::Handheld handheld;
     int m_before = 0;

@@ -6,6 +6,7 @@
 #include "data/DataFolder.h"
 #include "data/Database.h"
 #include "maintenance/Backup.h"
+#include "maintenance/FileCopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,7 +74,7 @@ TEST_F(Backup, CopiesTheFiveFilesIntoTheDatedFolderWhileTheyAreOpen) {
               QStringLiteral("5 ficheros copiados a %1/bak11122026/").arg(folder.path()));
 
     const QDir copies(folder.file(QStringLiteral("bak11122026")));
-    EXPECT_EQ(copies.entryList(QDir::Files), five);
+    EXPECT_EQ(DatabaseFiles(copies.path()), five);
     for (const QString& name : five)
         EXPECT_EQ(test::IntegrityCheck(copies.filePath(name)), u"ok") << name.toStdString();
     EXPECT_EQ(test::RowCount(copies.filePath(QStringLiteral("emp2.mdb")), QStringLiteral("apuntes")),

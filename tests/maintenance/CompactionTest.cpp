@@ -33,7 +33,7 @@ protected:
         }
         open(2);
         // The wait window is looked for while the company file is closed for the work.
-        connect(state.company.get(), &books::Company::aboutToClose, [this] {
+        QObject::connect(state.company.get(), &books::Company::aboutToClose, [this] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 if (w->isVisible() && w->objectName().startsWith(u"Form_"))
                     waitWindows.append(w->objectName() + u'|' + w->windowTitle());
@@ -84,8 +84,9 @@ TEST_F(CompactAndRepair, CompactionKeepsAByteCopyInTheSafetyCopyAndLeavesNoLarge
 
 TEST_F(CompactAndRepair, TheSafetyCopyHoldsTheLastCompanyCompacted) {
     open(1);
+    const QByteArray one = test::Bytes(file(1));
     ASSERT_TRUE(shell::RunCommand(u"compactar", env));
-    EXPECT_EQ(test::Bytes(folder.file(SafetyCopyFile)), test::Bytes(file(1)));
+    EXPECT_EQ(test::Bytes(folder.file(SafetyCopyFile)), one);
     open(3);
     state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('TRES', 'Tres')"));
     const QByteArray three = test::Bytes(file(3));

@@ -1,5 +1,6 @@
 #include "IntegrityCheck.h"
 #include "MaintenanceFixture.h"
+#include "PinnedSettings.h"
 #include "WindowFixture.h"
 
 #include "data/DataFolder.h"
@@ -177,7 +178,7 @@ TEST_F(CopyWindows, RestoringABackupPutsItsFilesBackAndEndsTheProgram) {
                            "Se procede a cerrar el programa"}));
     EXPECT_EQ(ends, 1);
     QStringList sources;
-    for (const QString& name :
+    for (const char* name :
          {"Dinerix.mdb", "EMPRESAS.mdb", "base.mdb", "emp2.mdb", "emp3.mdb"})
         sources.append(backup + name);
     EXPECT_EQ(listed(window), sources);

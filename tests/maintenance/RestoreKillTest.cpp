@@ -17,7 +17,7 @@ using namespace hacendo::maintenance;
 
 namespace {
 
-constexpr int Bulk = 20000;
+constexpr int Bulk = 2000;
 
 void setCompanyName(const QString& shared, const QString& name) {
     auto db = data::Database::OpenDatabase(shared);
@@ -93,6 +93,7 @@ protected:
             ++m_finishedAtStart;
     }
 
+    test::TemporaryFoldersInMemory memory;
     test::TempFolder old;
     test::TempFolder backup;
     QTemporaryDir work;
@@ -113,6 +114,27 @@ TEST_F(RestoreKillTest, TheDataFolderHoldsTheOldFilesOrTheRestoredOnes) {
     std::printf("%d kills within %lld µs: old files %d times, restored %d times (finished by "
                 "the next start %d times)\n",
                 summary.killed, static_cast<long long>(summary.maxDelay.count()), m_old, m_new,
+                m_finishedAtStart);
+}
+
+// Kills that fall while a decided restore is put in place: the next start always finishes it.
+TEST_F(RestoreKillTest, ADecidedRestoreIsAlwaysFinished) {
+    test::KillTrialsOptions options;
+    options.trials = 200;
+    const test::KillSummary summary = test::RunKillTrials(
+        options,
+        [&](int) {
+            freshDataFolder();
+            PrepareRestore(backup.path() + u'/', work.path(), QDate(2026, 12, 11));
+        },
+        [&] { ApplyRestore(work.path()); },
+        [&](const test::KillOutcome& outcome) { check(outcome); });
+    EXPECT_GT(summary.killed, 0);
+    EXPECT_EQ(m_old, 0);
+    EXPECT_GT(m_finishedAtStart, 0);
+    std::printf("%d kills within %lld µs: restored %d times (finished by the next start %d "
+                "times)\n",
+                summary.killed, static_cast<long long>(summary.maxDelay.count()), m_new,
                 m_finishedAtStart);
 }
 

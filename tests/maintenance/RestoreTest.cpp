@@ -6,9 +6,11 @@
 #include "data/DataFolder.h"
 #include "data/Database.h"
 #include "data/EngineError.h"
+#include "maintenance/FileCopy.h"
 #include "maintenance/Restore.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
@@ -37,7 +39,9 @@ protected:
 
     // True when every file of the data folder is as it was.
     void expectUnchanged() {
-        EXPECT_EQ(QDir(data.path()).entryList(QDir::Files), QStringList(before.keys()));
+        QStringList names = QDir(data.path()).entryList(QDir::Files);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, QStringList(before.keys()));
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             EXPECT_EQ(test::Bytes(data.file(it.key())), it.value()) << it.key().toStdString();
         EXPECT_FALSE(QFileInfo::exists(StagingFolder(data.path())));
@@ -68,8 +72,7 @@ TEST_F(Restore, PutsEveryFileInPlaceAndKeepsTheReplacedOnesInADatedFolder) {
     EXPECT_EQ(test::RowCount(data.file(data::CompanyOneFile), QStringLiteral("apuntes")), 9);
     EXPECT_EQ(test::IntegrityCheck(data.file(QStringLiteral("emp2.mdb"))), u"ok");
     const QDir kept(data.file(plan.keepFolder));
-    EXPECT_EQ(kept.entryList(QDir::Files),
-              (QStringList{"Dinerix.mdb", "EMPRESAS.mdb", "base.mdb"}));
+    EXPECT_EQ(DatabaseFiles(kept.path()), (QStringList{"Dinerix.mdb", "EMPRESAS.mdb", "base.mdb"}));
     EXPECT_EQ(test::Bytes(kept.filePath(data::CompanyOneFile)), before[data::CompanyOneFile]);
     EXPECT_FALSE(QFileInfo::exists(StagingFolder(data.path())));
     EXPECT_EQ(FinishInterruptedRestore(data.path()), InterruptedRestore::None);
