@@ -45,8 +45,8 @@ int open(const QString& path, int flags, Connection& c) {
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &c.db, flags, nullptr) != SQLITE_OK)
         return ReadFailed;
     sqlite3_busy_timeout(c.db, 5000);
-    sqlite3_exec(c.db, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL", nullptr,
-                 nullptr, nullptr);
+    sqlite3_exec(c.db, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL", nullptr, nullptr,
+                 nullptr);
     return DeviceOk;
 }
 
@@ -81,7 +81,8 @@ QString tableName(sqlite3* db, const QString& wanted) {
 // from the field names, quoted, and types that are plain words, so that nothing written in a
 // file can make the other database run a statement of its choosing.
 std::vector<Column> columnsOf(sqlite3* db, const QString& table) {
-    static const QRegularExpression plainType(QStringLiteral(R"(^[A-Za-z0-9_ ]{0,40}(\(\s*\d+\s*(,\s*\d+\s*)?\))?$)"));
+    static const QRegularExpression plainType(
+        QStringLiteral(R"(^[A-Za-z0-9_ ]{0,40}(\(\s*\d+\s*(,\s*\d+\s*)?\))?$)"));
     Statement st(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
     if (!st.ok())
         throw Failed{ReadFailed};
@@ -121,10 +122,12 @@ void copyTable(sqlite3* from, sqlite3* to, const QString& wanted, bool overwrite
         names.append(quoted(c.name));
         marks.append(QStringLiteral("?"));
     }
-    if (!exec(to, QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(source), definitions.join(u", "))))
+    if (!exec(to,
+              QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(source), definitions.join(u", "))))
         throw Failed{WriteFailed};
 
-    Statement read(from, QStringLiteral("SELECT %1 FROM %2").arg(names.join(u", "), quoted(source)));
+    Statement read(from,
+                   QStringLiteral("SELECT %1 FROM %2").arg(names.join(u", "), quoted(source)));
     Statement write(to, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(quoted(source), names.join(u", "), marks.join(u", ")));
     if (!read.ok())
@@ -145,7 +148,8 @@ void copyTable(sqlite3* from, sqlite3* to, const QString& wanted, bool overwrite
 }
 
 // Carries the tables from one database to the other in one transaction on the target.
-int transfer(const QString& fromPath, const QString& toPath, const QString& tables, bool overwrite) {
+int transfer(const QString& fromPath, const QString& toPath, const QString& tables,
+             bool overwrite) {
     const std::optional<QStringList> names = TableList(tables);
     if (!names)
         return BadTableList;
@@ -187,8 +191,8 @@ int handheldFile(const QString& handheldPath, QString& file) {
 
 std::optional<QString> DeviceFilePath(const QString& deviceFolder, const QString& handheldPath) {
     QStringList parts;
-    for (const QString& part : handheldPath.split(QRegularExpression(QStringLiteral(R"([\\/])")),
-                                                  Qt::SkipEmptyParts)) {
+    for (const QString& part :
+         handheldPath.split(QRegularExpression(QStringLiteral(R"([\\/])")), Qt::SkipEmptyParts)) {
         if (part == u".")
             continue;
         if (part == u"..")

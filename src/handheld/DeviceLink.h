@@ -15,13 +15,14 @@ namespace hacendo::handheld {
 enum DeviceResult : int {
     DeviceOk = 0,
     DeviceNotConnected = 1, // the handheld's folder is not there: no handheld is connected
-    DeviceFileNotFound = 2, // the file named is not on the handheld (or the desktop file is missing)
-    DevicePathRefused = 3,  // the path is empty or leads out of the handheld's folder
-    TableNotFound = 4,      // a table of the list is not in the database it is read from
-    TableExists = 5,        // the table is in the target already and overwriting is off
-    BadTableList = 6,       // the table list cannot be read
-    ReadFailed = 7,         // the database read from is damaged or is not a database
-    WriteFailed = 8,        // the target database refused the change; it is left as it was
+    DeviceFileNotFound =
+        2,                 // the file named is not on the handheld (or the desktop file is missing)
+    DevicePathRefused = 3, // the path is empty or leads out of the handheld's folder
+    TableNotFound = 4,     // a table of the list is not in the database it is read from
+    TableExists = 5,       // the table is in the target already and overwriting is off
+    BadTableList = 6,      // the table list cannot be read
+    ReadFailed = 7,        // the database read from is damaged or is not a database
+    WriteFailed = 8,       // the target database refused the change; it is left as it was
 };
 
 // Brings tables of the handheld's file into the desktop database. `tables` names each table

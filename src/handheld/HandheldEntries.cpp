@@ -80,9 +80,9 @@ QList<HandheldEntry> ReadHandheldEntries(data::Database& desktopDb) {
     QStringList names;
     for (int i = 0; i < Fields; ++i)
         names.append(data::QuoteName(table->columns[size_t(i)].name));
-    data::Statement st = c.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                                       .arg(names.join(u", "), data::QuoteName(table->name),
-                                            names.first()));
+    data::Statement st =
+        c.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                      .arg(names.join(u", "), data::QuoteName(table->name), names.first()));
     while (st.step()) {
         HandheldEntry e;
         for (int i = 0; i < Fields; ++i)

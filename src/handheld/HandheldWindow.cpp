@@ -155,7 +155,8 @@ void HandheldWindow::showFailure(int number, const QString& text) {
 }
 
 bool HandheldWindow::resultShown(int result) {
-    if (result < std::numeric_limits<qint16>::min() || result > std::numeric_limits<qint16>::max()) {
+    if (result < std::numeric_limits<qint16>::min() ||
+        result > std::numeric_limits<qint16>::max()) {
         showFailure(6, QStringLiteral("Desbordamiento"));
         return false;
     }
@@ -194,14 +195,16 @@ void HandheldWindow::synchronise() {
 
 void HandheldWindow::setUpGrid() {
     m_grid->setRows(2);
-    const QStringList headings = {QStringLiteral("Codigo"),      QStringLiteral("Número"),
-                                  QStringLiteral("Fecha "),      QStringLiteral("Concep"),
-                                  QStringLiteral("Descripción"), QStringLiteral("Importe"),
-                                  QStringLiteral("I")};
+    const QStringList headings = {
+        QStringLiteral("Codigo"), QStringLiteral("Número"),      QStringLiteral("Fecha "),
+        QStringLiteral("Concep"), QStringLiteral("Descripción"), QStringLiteral("Importe"),
+        QStringLiteral("I")};
     for (int col = 0; col < Columns; ++col)
         m_grid->setTextAt(0, col, headings[col]);
     m_grid->setColAlignment(5, 1);
-    for (int col = 0; col <= 5; ++col)
+    // The whole row, the income or expense mark included: a mark left from the rows shown
+    // before would stand on a row that holds nothing.
+    for (int col = 0; col < Columns; ++col)
         m_grid->setTextAt(1, col, QString());
 }
 

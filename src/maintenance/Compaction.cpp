@@ -75,8 +75,9 @@ QString CompactCompanyFile(const QString& companyFile, const QString& programDir
 RepairOutcome RepairCompanyFile(const QString& companyFile) {
     struct stat before {};
     if (!identity(companyFile, before)) {
-        throw EngineError(EngineError::FileNotFound,
-                          QStringLiteral("No se encuentra el archivo «%1».").arg(Shown(companyFile)));
+        throw EngineError(
+            EngineError::FileNotFound,
+            QStringLiteral("No se encuentra el archivo «%1».").arg(Shown(companyFile)));
     }
     data::Database::RepairDatabase(companyFile);
     RepairOutcome outcome;

@@ -50,7 +50,8 @@ SourceRows readRows(data::Connection& source, const QString& table) {
                           QStringLiteral("Al archivo «%1» le falta la tabla «%2».")
                               .arg(Shown(source.file()), table));
     }
-    data::Statement st = source.prepare(QStringLiteral("SELECT * FROM %1").arg(data::QuoteName(table)));
+    data::Statement st =
+        source.prepare(QStringLiteral("SELECT * FROM %1").arg(data::QuoteName(table)));
     SourceRows result;
     result.fieldCount = st.columnCount();
     std::vector<data::FieldKind> kinds;
@@ -99,9 +100,9 @@ void copyTable(data::Connection& source, data::Connection& target, const QString
         names.append(data::QuoteName(info->columns[i].name));
         marks.append(QStringLiteral("?"));
     }
-    data::Statement insert = target.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                .arg(data::QuoteName(info->name),
-                                                     names.join(u", "), marks.join(u", ")));
+    data::Statement insert =
+        target.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(data::QuoteName(info->name), names.join(u", "), marks.join(u", ")));
     for (const QVariantList& row : rows.rows) {
         QVariantList values;
         for (size_t i = 0; i < fields.size(); ++i) {
@@ -157,11 +158,11 @@ QString FindVersionOneFile(const QString& programDir) {
     return found.isEmpty() ? QString() : QDir(programDir).filePath(found.first());
 }
 
-void ConvertVersionOneData(data::Database& companyDb, const QString& sourceFile,
-                           double euroRate) {
+void ConvertVersionOneData(data::Database& companyDb, const QString& sourceFile, double euroRate) {
     if (sourceFile.isEmpty() || !QFileInfo(sourceFile).isFile()) {
-        throw EngineError(EngineError::FileNotFound,
-                          QStringLiteral("No se encuentra el archivo «%1».").arg(Shown(sourceFile)));
+        throw EngineError(
+            EngineError::FileNotFound,
+            QStringLiteral("No se encuentra el archivo «%1».").arg(Shown(sourceFile)));
     }
     // Pesetas cannot become euros at a rate of 0: every euro amount would be wrong.
     const QString rateProblem = books::Company::RateProblem(euroRate);

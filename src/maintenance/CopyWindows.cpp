@@ -55,10 +55,9 @@ private:
 
 FolderCopyWindow::FolderCopyWindow(widgets::Env& env, const QString& name, const QString& caption,
                                    const QString& command)
-    : ChildWindow(env, name, caption), m_list(new QListWidget(this)),
-      m_drive(new QComboBox(this)), m_directory(new QTreeView(this)),
-      m_folders(new QFileSystemModel(this)), m_shown(new QLabel(this)),
-      m_command(new QPushButton(command, this)),
+    : ChildWindow(env, name, caption), m_list(new QListWidget(this)), m_drive(new QComboBox(this)),
+      m_directory(new QTreeView(this)), m_folders(new QFileSystemModel(this)),
+      m_shown(new QLabel(this)), m_command(new QPushButton(command, this)),
       m_exit(new QPushButton(QStringLiteral("&Salir"), this)) {
     m_drive->setObjectName(QStringLiteral("Drive1"));
     m_directory->setObjectName(QStringLiteral("Dir1"));
@@ -103,6 +102,7 @@ FolderCopyWindow::FolderCopyWindow(widgets::Env& env, const QString& name, const
     connect(m_drive, &QComboBox::currentIndexChanged, this, &FolderCopyWindow::driveChosen);
     connect(m_directory->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &FolderCopyWindow::folderChosen);
+    connect(m_folders, &QFileSystemModel::directoryLoaded, this, &FolderCopyWindow::folderLoaded);
     m_directory->installEventFilter(new FocusOut(this, [this] { folderChosen(); }));
     connect(m_command, &QPushButton::clicked, this, [this] { copy(); });
     connect(m_exit, &QPushButton::clicked, this, &ChildWindow::unload);
@@ -151,10 +151,33 @@ void FolderCopyWindow::backToDataFolder() {
 }
 
 void FolderCopyWindow::showDirectory(const QString& path) {
-    const QModelIndex index = m_folders->index(path);
+    m_shownPath = QDir::cleanPath(path);
+    const QModelIndex index = m_folders->index(m_shownPath);
     m_directory->setCurrentIndex(index);
-    m_directory->scrollTo(index);
+    bringIntoView();
+}
+
+void FolderCopyWindow::bringIntoView() {
+    const QModelIndex index = m_folders->index(m_shownPath);
+    if (!index.isValid())
+        return;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        m_directory->expand(up);
     m_directory->expand(index);
+    m_directory->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void FolderCopyWindow::folderLoaded(const QString& loaded) {
+    // The folders are read in the background: the folder shown is brought into view again as
+    // each folder on its way is read, until the user picks another one.
+    if (m_shownPath.isEmpty() || !(m_shownPath + u'/').startsWith(QDir::cleanPath(loaded)))
+        return;
+    const QModelIndex current = m_directory->currentIndex();
+    if (current.isValid() && QDir::cleanPath(m_folders->filePath(current)) != m_shownPath) {
+        m_shownPath.clear();
+        return;
+    }
+    bringIntoView();
 }
 
 void FolderCopyWindow::folderChosen() {
@@ -191,8 +214,7 @@ void BackupWindow::copy() {
 }
 
 RestoreWindow::RestoreWindow(widgets::Env& env, std::function<void()> endProgram)
-    : FolderCopyWindow(env, QStringLiteral("rescop1"),
-                       QStringLiteral("Restaurar Copia Seguridad"),
+    : FolderCopyWindow(env, QStringLiteral("rescop1"), QStringLiteral("Restaurar Copia Seguridad"),
                        QStringLiteral("Restaurar Copia")),
       m_endProgram(std::move(endProgram)) {
     folderChosen();
@@ -206,8 +228,7 @@ void RestoreWindow::copy() {
     AppState& state = m_env.state;
     const QString source = folder();
     const QString destination = RestoreFolder(state.ProgramDir);
-    if (QFileInfo(source).canonicalFilePath() ==
-        QFileInfo(state.ProgramDir).canonicalFilePath()) {
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(state.ProgramDir).canonicalFilePath()) {
         m_env.messages.message(this,
                                QStringLiteral("La carpeta elegida es la carpeta de datos de "
                                               "Hacendo: elija la carpeta de la copia de "

@@ -41,8 +41,11 @@ private:
     void backToDataFolder();
     // Makes the folder current in Dir1, in view and open.
     void showDirectory(const QString& path);
+    void bringIntoView();
+    void folderLoaded(const QString& loaded);
 
     QString m_folder;
+    QString m_shownPath; // the folder Dir1 keeps in view while its folders are read
     QComboBox* m_drive;
     QTreeView* m_directory;
     QFileSystemModel* m_folders;

@@ -52,8 +52,8 @@ int onlineBackup(const QString& from, const QString& to, const QString& temporar
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         cannotCopy(from, to, target.error());
     // The copy is of use only once it is whole and flushed: it needs no journal of its own.
-    sqlite3_exec(target.db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr,
-                 nullptr, nullptr);
+    sqlite3_exec(target.db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr,
+                 nullptr);
 
     sqlite3_backup* backup = sqlite3_backup_init(target.db, "main", source.db, "main");
     if (!backup)

@@ -19,8 +19,7 @@ namespace {
 
 // Runs work on the closed company file under a wait window and the busy pointer; an error is
 // shown once the wait window has gone. True when the work went through.
-template <class Work>
-bool runWithWaitWindow(widgets::Env& env, WaitWindow& wait, Work&& work) {
+template <class Work> bool runWithWaitWindow(widgets::Env& env, WaitWindow& wait, Work&& work) {
     QWidget* main = env.workspace.mainWindow();
     wait.showNow();
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -43,17 +42,17 @@ void CompactCompany(widgets::Env& env) {
     WaitWindow wait(QStringLiteral("Form_compac"), QStringLiteral("Espere, Compactando Base Datos"),
                     QColor(0xC0, 0x40, 0x00), Qt::black, env.workspace.mainWindow());
     const QString programDir = env.state.ProgramDir;
-    const bool done = runWithWaitWindow(env, wait, [&](const QString& file) {
-        return CompactCompanyFile(file, programDir);
-    });
+    const bool done = runWithWaitWindow(
+        env, wait, [&](const QString& file) { return CompactCompanyFile(file, programDir); });
     // A compacted file that could not take the company file's place is of no use.
     if (!done)
         QFile::remove(QDir(programDir).filePath(CompactedFile));
 }
 
 void RepairCompany(widgets::Env& env) {
-    WaitWindow wait(QStringLiteral("Form_repair"), QStringLiteral("Espere, Reparando Base de Datos"),
-                    QColor(0xC0, 0x00, 0x00), Qt::white, env.workspace.mainWindow());
+    WaitWindow wait(QStringLiteral("Form_repair"),
+                    QStringLiteral("Espere, Reparando Base de Datos"), QColor(0xC0, 0x00, 0x00),
+                    Qt::white, env.workspace.mainWindow());
     RepairOutcome outcome;
     const QString file = env.state.company->path();
     const bool done = runWithWaitWindow(env, wait, [&](const QString& path) {

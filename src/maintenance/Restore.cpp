@@ -88,12 +88,11 @@ void removeFolder(const QString& folder) {
 RestorePlan readPlan(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        throw EngineError(EngineError::IoError,
-                          QStringLiteral("No se puede leer «%1»: %2.").arg(Shown(path),
-                                                                           f.errorString()));
+        throw EngineError(
+            EngineError::IoError,
+            QStringLiteral("No se puede leer «%1»: %2.").arg(Shown(path), f.errorString()));
     }
-    const QStringList lines =
-        QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
     RestorePlan plan;
     if (!lines.isEmpty()) {
         plan.keepFolder = lines.first();
@@ -107,23 +106,24 @@ void writePlan(const QString& staging, const RestorePlan& plan) {
     const QString temporary = path + QStringLiteral(".nuevo");
     QFile f(temporary);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        throw EngineError(EngineError::IoError,
-                          QStringLiteral("No se puede escribir «%1»: %2.")
-                              .arg(Shown(temporary), f.errorString()));
+        throw EngineError(EngineError::IoError, QStringLiteral("No se puede escribir «%1»: %2.")
+                                                    .arg(Shown(temporary), f.errorString()));
     }
     f.write((QStringList{plan.keepFolder} + plan.files).join(u'\n').toUtf8() + '\n');
     f.close();
     if (f.error() != QFileDevice::NoError || !data::SyncFile(temporary) ||
         std::rename(encoded(temporary).constData(), encoded(path).constData()) != 0 ||
         !data::SyncDirectory(staging)) {
-        throw EngineError(EngineError::IoError,
-                          QStringLiteral("No se puede escribir «%1» en el disco.").arg(Shown(path)));
+        throw EngineError(
+            EngineError::IoError,
+            QStringLiteral("No se puede escribir «%1» en el disco.").arg(Shown(path)));
     }
 }
 
 // A free name for the folder that keeps the replaced files.
 QString keepFolderName(const QString& programDir, const QDate& date) {
-    const QString base = QStringLiteral("antes_de_restaurar_") + regional::Format(date, u"ddmmyyyy");
+    const QString base =
+        QStringLiteral("antes_de_restaurar_") + regional::Format(date, u"ddmmyyyy");
     QString name = base;
     for (int n = 2; QFileInfo::exists(QDir(programDir).filePath(name)); ++n)
         name = base + QStringLiteral("_") + QString::number(n);
@@ -207,9 +207,9 @@ void ApplyRestore(const QString& programDir) {
     const QDir data(programDir), staged(staging);
     const QString keepFolder = data.filePath(plan.keepFolder);
     if (!QDir().mkpath(keepFolder)) {
-        throw EngineError(EngineError::IoError,
-                          QStringLiteral("No se puede crear la carpeta «%1».")
-                              .arg(Shown(keepFolder)));
+        throw EngineError(
+            EngineError::IoError,
+            QStringLiteral("No se puede crear la carpeta «%1».").arg(Shown(keepFolder)));
     }
     bool kept = false;
     for (const QString& name : plan.files) {
@@ -225,9 +225,9 @@ void ApplyRestore(const QString& programDir) {
         // An unfinished change of the old file goes with it, never into the new one.
         const QString journal = target + QStringLiteral("-journal");
         if (QFileInfo::exists(journal))
-            std::rename(encoded(journal).constData(),
-                        encoded(QDir(keepFolder).filePath(name + QStringLiteral("-journal")))
-                            .constData());
+            std::rename(
+                encoded(journal).constData(),
+                encoded(QDir(keepFolder).filePath(name + QStringLiteral("-journal"))).constData());
         if (std::rename(encoded(copy).constData(), encoded(target).constData()) != 0) {
             throw EngineError(EngineError::IoError,
                               QStringLiteral("No se puede poner «%1» en lugar de «%2»: %3.")

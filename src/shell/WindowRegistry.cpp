@@ -2,11 +2,11 @@
 
 #include "accessories/CalculatorWindow.h"
 #include "accessories/LoanCalculatorWindow.h"
+#include "handheld/HandheldWindow.h"
 #include "journal/ConceptsWindow.h"
 #include "journal/EntryWindow.h"
 #include "listings/ConceptStatementWindow.h"
 #include "listings/EntryListingWindow.h"
-#include "handheld/HandheldWindow.h"
 #include "listings/YearlyStatementWindow.h"
 #include "maintenance/ConversionWindow.h"
 #include "maintenance/CopyWindows.h"

@@ -37,7 +37,8 @@ class DevicePath : public ::testing::TestWithParam<PathCase> {};
 TEST_P(DevicePath, StaysInsideTheDeviceFolder) {
     QTemporaryDir device;
     const PathCase& c = GetParam();
-    const std::optional<QString> path = DeviceFilePath(device.path(), QString::fromUtf8(c.handheld));
+    const std::optional<QString> path =
+        DeviceFilePath(device.path(), QString::fromUtf8(c.handheld));
     if (!c.under) {
         EXPECT_FALSE(path.has_value()) << path.value_or(QString()).toStdString();
         return;
@@ -111,9 +112,9 @@ TEST_F(Transfer, SendsTablesToTheHandheldAllOrNothing) {
         db->Execute(QStringLiteral("DELETE FROM mobapun"));
     }
     // A table the desktop lacks stops the whole send: the handheld keeps its entries.
-    EXPECT_EQ(DESKTOPTODEVICE(desktop(), QStringLiteral("mobapun..nada.."), 0, -1,
-                              test::HandheldPath),
-              TableNotFound);
+    EXPECT_EQ(
+        DESKTOPTODEVICE(desktop(), QStringLiteral("mobapun..nada.."), 0, -1, test::HandheldPath),
+        TableNotFound);
     EXPECT_EQ(handheld.count(QStringLiteral("mobapun")), 2);
 
     EXPECT_EQ(DESKTOPTODEVICE(desktop(), QStringLiteral("mobapun..conceptos.."), 0, -1,

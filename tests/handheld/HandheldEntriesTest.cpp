@@ -23,7 +23,8 @@ protected:
                  QStringLiteral("Antes"), 1000, 6.01, QStringLiteral("G"));
         addEntry(QStringLiteral("hisapun"), 12, QDate(2003, 2, 1), QStringLiteral("LUZ"),
                  QStringLiteral("Antes"), 1000, 6.01, QStringLiteral("G"));
-        db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('LUZ', 'Luz'), ('NOM', 'Nómina')"));
+        db().Execute(
+            QStringLiteral("INSERT INTO Conceptos VALUES ('LUZ', 'Luz'), ('NOM', 'Nómina')"));
         handheld.record(7, QStringLiteral("2004-03-05"), QStringLiteral("LUZ"),
                         QStringLiteral("Luz marzo"), 45.5, QStringLiteral("G"));
         handheld.record(3, QStringLiteral("2004-03-01"), QStringLiteral("NOM"),
@@ -35,7 +36,8 @@ protected:
         return DEVICETODESKTOP(desktop(), QStringLiteral("mobapun.."), 0, -1, test::HandheldPath);
     }
     InsertOutcome insert() {
-        return InsertHandheldEntries(db(), desktop(), state.company->currency(), test::HandheldPath);
+        return InsertHandheldEntries(db(), desktop(), state.company->currency(),
+                                     test::HandheldPath);
     }
     QStringList journal() {
         QStringList out;
@@ -50,7 +52,8 @@ protected:
         return out;
     }
     qint64 remembered() {
-        return db().OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM mobapun_pasados"))
+        return db()
+            .OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM mobapun_pasados"))
             .Fields(0)
             .Integer();
     }

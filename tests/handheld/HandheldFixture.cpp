@@ -9,7 +9,8 @@ namespace hacendo::test {
 
 Handheld::Handheld() : m_previous(qgetenv("HACENDO_DEVICE")) {
     qputenv("HACENDO_DEVICE", QFile::encodeName(m_folder.path()));
-    QDir().mkpath(QDir(m_folder.path()).filePath(QStringLiteral("Archivos de Programa/Hacendo Mobile")));
+    QDir().mkpath(
+        QDir(m_folder.path()).filePath(QStringLiteral("Archivos de Programa/Hacendo Mobile")));
     auto db = data::Database::CreateDatabase(file());
     db->connection()->exec(QStringLiteral(
         "CREATE TABLE mobapun (apunte INTEGER, fecha DATE, concepto TEXT, descripcion TEXT, "
@@ -27,7 +28,8 @@ Handheld::~Handheld() {
 }
 
 QString Handheld::file() const {
-    return QDir(m_folder.path()).filePath(QStringLiteral("Archivos de Programa/Hacendo Mobile/Dinerix.cdb"));
+    return QDir(m_folder.path())
+        .filePath(QStringLiteral("Archivos de Programa/Hacendo Mobile/Dinerix.cdb"));
 }
 
 void Handheld::record(qint64 number, const QString& date, const QString& conceptCode,
@@ -46,7 +48,8 @@ qint64 Handheld::count(const QString& table) const {
 QStringList Handheld::concepts() const {
     auto db = data::Database::OpenDatabase(file());
     QStringList out;
-    for (data::Recordset rs = db->OpenRecordset(QStringLiteral("SELECT * FROM conceptos ORDER BY 1"));
+    for (data::Recordset rs =
+             db->OpenRecordset(QStringLiteral("SELECT * FROM conceptos ORDER BY 1"));
          !rs.Eof(); rs.MoveNext())
         out.append(rs.Fields(0).Text() + u'|' + rs.Fields(1).Text());
     return out;

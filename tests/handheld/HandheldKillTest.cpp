@@ -43,9 +43,9 @@ protected:
         for (int i = 1; i <= Recorded; ++i)
             handheld.record(i, QStringLiteral("2004-03-05"), QStringLiteral("LUZ"),
                             QStringLiteral("PDA %1").arg(i), i, QStringLiteral("G"));
-        EXPECT_EQ(DEVICETODESKTOP(desktop(), QStringLiteral("mobapun.."), 0, -1,
-                                  test::HandheldPath),
-                  DeviceOk);
+        EXPECT_EQ(
+            DEVICETODESKTOP(desktop(), QStringLiteral("mobapun.."), 0, -1, test::HandheldPath),
+            DeviceOk);
         keep(desktop());
         keep(handheld.file());
     }
@@ -88,9 +88,9 @@ protected:
         ++(posted == 0 ? m_before : onHandheld == 0 ? m_after : m_between);
 
         // The next exchange, as the user makes it: bring the entries over, then insert.
-        ASSERT_EQ(DEVICETODESKTOP(desktop(), QStringLiteral("mobapun.."), 0, -1,
-                                  test::HandheldPath),
-                  DeviceOk)
+        ASSERT_EQ(
+            DEVICETODESKTOP(desktop(), QStringLiteral("mobapun.."), 0, -1, test::HandheldPath),
+            DeviceOk)
             << trial;
         insert();
         EXPECT_EQ(scalar(desktop(), QStringLiteral("SELECT COUNT(*) FROM apuntes")),

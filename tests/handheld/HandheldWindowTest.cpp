@@ -55,7 +55,9 @@ protected:
     }
     qint64 journalCount(const QString& file) {
         auto db = data::Database::OpenDatabase(file);
-        return db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM apuntes")).Fields(0).Integer();
+        return db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM apuntes"))
+            .Fields(0)
+            .Integer();
     }
     void recordTwo() {
         handheld.record(7, QStringLiteral("2004-03-05"), QStringLiteral("LUZ"),
@@ -79,8 +81,8 @@ TEST_F(HandheldExchange, WorksOnCompanyOneWhileOpenAndGoesBackOnClosing) {
     EXPECT_EQ(window->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(),
               u"\\Archivos de Programa\\Hacendo Mobile\\Dinerix.cdb");
     EXPECT_FALSE(button("SSCommand2")->isEnabled());
-    EXPECT_EQ(gridRows(), (QStringList{"Codigo|Número|Fecha |Concep|Descripción|Importe|I",
-                                       "||||||"}));
+    EXPECT_EQ(gridRows(),
+              (QStringList{"Codigo|Número|Fecha |Concep|Descripción|Importe|I", "||||||"}));
 
     test::click(button("SSCommand1"));
     EXPECT_EQ(workspace->find(u"sincron"), nullptr);
@@ -111,7 +113,8 @@ TEST_F(HandheldExchange, TwoEntriesComeOverInTheHandheldsOrderAndArePostedOnce) 
     EXPECT_EQ(journalCount(folder.file(QStringLiteral("emp3.mdb"))), 0);
     EXPECT_EQ(handheld.count(QStringLiteral("mobapun")), 0);
     EXPECT_EQ(handheld.concepts(), QStringList{"LUZ|Luz"});
-    EXPECT_EQ(gridRows().size(), 2);
+    // The grid keeps its headings and one row with nothing in it, not even a mark.
+    EXPECT_EQ(gridRows().value(1), u"||||||");
     // What was posted cannot be posted again from this window.
     EXPECT_FALSE(button("SSCommand2")->isEnabled());
 }
@@ -120,8 +123,8 @@ TEST_F(HandheldExchange, AHandheldWithoutEntriesShowsOnlyTheHeadings) {
     ASSERT_NE(open(), nullptr);
     test::click(button("SSCommand3"));
     EXPECT_EQ(messages.texts(), QStringList{"Descarga Correcta"});
-    EXPECT_EQ(gridRows(), (QStringList{"Codigo|Número|Fecha |Concep|Descripción|Importe|I",
-                                       "||||||"}));
+    EXPECT_EQ(gridRows(),
+              (QStringList{"Codigo|Número|Fecha |Concep|Descripción|Importe|I", "||||||"}));
     EXPECT_TRUE(button("SSCommand2")->isEnabled());
 }
 

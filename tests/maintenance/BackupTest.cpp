@@ -20,7 +20,7 @@ namespace {
 struct FolderCase {
     const char* name;
     const char* chosen;
-    const char* backup;  // on 11 December 2026
+    const char* backup; // on 11 December 2026
     const char* restore;
 };
 
@@ -40,12 +40,10 @@ TEST_P(FolderRules, NoSeparatorIsEverDoubled) {
     EXPECT_EQ(RestoreFolder(QString::fromUtf8(c.chosen)), QString::fromUtf8(c.restore));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backup, FolderRules, ::testing::ValuesIn(FolderCases),
-                         test::NameOfCase());
+INSTANTIATE_TEST_SUITE_P(Backup, FolderRules, ::testing::ValuesIn(FolderCases), test::NameOfCase());
 
 TEST(BackupFolder, DaysAndMonthsTakeTwoDigits) {
-    EXPECT_EQ(BackupFolder(QStringLiteral("/copias"), QDate(2004, 3, 5)),
-              u"/copias/bak05032004/");
+    EXPECT_EQ(BackupFolder(QStringLiteral("/copias"), QDate(2004, 3, 5)), u"/copias/bak05032004/");
 }
 
 class Backup : public test::StateFixture {
@@ -56,9 +54,7 @@ protected:
         test::AddEntries(folder.file(QStringLiteral("emp2.mdb")), 40);
         state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('LUZ', 'Luz')"));
     }
-    QString destination() const {
-        return BackupFolder(folder.path(), QDate(2026, 12, 11));
-    }
+    QString destination() const { return BackupFolder(folder.path(), QDate(2026, 12, 11)); }
 };
 
 TEST_F(Backup, CopiesTheFiveFilesIntoTheDatedFolderWhileTheyAreOpen) {
@@ -77,11 +73,11 @@ TEST_F(Backup, CopiesTheFiveFilesIntoTheDatedFolderWhileTheyAreOpen) {
     EXPECT_EQ(DatabaseFiles(copies.path()), five);
     for (const QString& name : five)
         EXPECT_EQ(test::IntegrityCheck(copies.filePath(name)), u"ok") << name.toStdString();
-    EXPECT_EQ(test::RowCount(copies.filePath(QStringLiteral("emp2.mdb")), QStringLiteral("apuntes")),
-              40);
-    EXPECT_EQ(test::RowCount(copies.filePath(QStringLiteral("Dinerix.mdb")),
-                             QStringLiteral("Conceptos")),
-              1);
+    EXPECT_EQ(
+        test::RowCount(copies.filePath(QStringLiteral("emp2.mdb")), QStringLiteral("apuntes")), 40);
+    EXPECT_EQ(
+        test::RowCount(copies.filePath(QStringLiteral("Dinerix.mdb")), QStringLiteral("Conceptos")),
+        1);
     // The open files go on working.
     state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('AGUA', 'Agua')"));
     state.SharedDb->Execute(QStringLiteral("UPDATE EMPRESAS SET nombre = 'Otra' WHERE codigo = 1"));

@@ -59,7 +59,8 @@ protected:
     }
     QStringList everything() {
         QStringList all;
-        for (const char* table : {"Conceptos", "apuntes", "hisapun", "period", "perapun", "Prevision"})
+        for (const char* table :
+             {"Conceptos", "apuntes", "hisapun", "period", "perapun", "Prevision"})
             all += rows(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
         return all;
     }
@@ -100,7 +101,8 @@ TEST_F(Conversion, ASecondRunFailsAndLeavesTheFirstIntact) {
     const QStringList first = everything();
     const QStringList said = convertInWindow();
     ASSERT_EQ(said.size(), 1);
-    EXPECT_TRUE(said[0].startsWith(u"No se puede concluir la conversión\n\n")) << said[0].toStdString();
+    EXPECT_TRUE(said[0].startsWith(u"No se puede concluir la conversión\n\n"))
+        << said[0].toStdString();
     EXPECT_EQ(everything(), first);
 }
 

@@ -150,10 +150,9 @@ TEST_F(CopyWindows, RestoringAnEmptyFolderClosesTheFilesAndEndsTheProgram) {
     ASSERT_NE(window, nullptr);
     chooseFolder(window, empty.path());
     test::click(control<QPushButton>(window, "Command1"));
-    EXPECT_EQ(messages.texts(),
-              (QStringList{"No *.mdb ficheros encontrados.",
-                           "0 ficheros copiados a " + folder.path() + u'/',
-                           "Se procede a cerrar el programa"}));
+    EXPECT_EQ(messages.texts(), (QStringList{"No *.mdb ficheros encontrados.",
+                                             "0 ficheros copiados a " + folder.path() + u'/',
+                                             "Se procede a cerrar el programa"}));
     EXPECT_EQ(messages.shown.last().icon, widgets::Icon::Information);
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(state.SharedDb->IsOpen());
@@ -171,20 +170,19 @@ TEST_F(CopyWindows, RestoringABackupPutsItsFilesBackAndEndsTheProgram) {
     chooseFolder(window, backup);
     test::click(control<QPushButton>(window, "Command1"));
     const QString kept = folder.file(QStringLiteral("antes_de_restaurar_") + today());
-    EXPECT_EQ(messages.texts(),
-              (QStringList{"5 ficheros copiados a " + folder.path() + u'/',
-                           "Los archivos que se han sustituido se guardan en la carpeta «" + kept +
-                               "».",
-                           "Se procede a cerrar el programa"}));
+    EXPECT_EQ(
+        messages.texts(),
+        (QStringList{"5 ficheros copiados a " + folder.path() + u'/',
+                     "Los archivos que se han sustituido se guardan en la carpeta «" + kept + "».",
+                     "Se procede a cerrar el programa"}));
     EXPECT_EQ(ends, 1);
     QStringList sources;
-    for (const char* name :
-         {"Dinerix.mdb", "EMPRESAS.mdb", "base.mdb", "emp2.mdb", "emp3.mdb"})
+    for (const char* name : {"Dinerix.mdb", "EMPRESAS.mdb", "base.mdb", "emp2.mdb", "emp3.mdb"})
         sources.append(backup + name);
     EXPECT_EQ(listed(window), sources);
     EXPECT_EQ(test::RowCount(folder.file(data::CompanyOneFile), QStringLiteral("Conceptos")), 1);
-    EXPECT_EQ(test::RowCount(QDir(kept).filePath(data::CompanyOneFile), QStringLiteral("Conceptos")),
-              0);
+    EXPECT_EQ(
+        test::RowCount(QDir(kept).filePath(data::CompanyOneFile), QStringLiteral("Conceptos")), 0);
 }
 
 TEST_F(CopyWindows, ARestoreOfAFolderWithANonDatabaseIsRefusedAndTheProgramGoesOn) {

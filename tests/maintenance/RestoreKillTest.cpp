@@ -64,7 +64,8 @@ protected:
         const QDir folder(work.path());
         // Whole files at every moment, before the next start has looked at anything.
         for (const QString& name : folder.entryList({QStringLiteral("*.mdb")}, QDir::Files))
-            ASSERT_EQ(test::IntegrityCheck(folder.filePath(name)), u"ok") << trial << " " << name.toStdString();
+            ASSERT_EQ(test::IntegrityCheck(folder.filePath(name)), u"ok")
+                << trial << " " << name.toStdString();
 
         const InterruptedRestore next = FinishInterruptedRestore(work.path());
         EXPECT_FALSE(QFileInfo::exists(StagingFolder(work.path()))) << trial;

@@ -10,9 +10,9 @@
 #include "maintenance/Restore.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -96,7 +96,8 @@ TEST_F(Restore, FilesOfTheOlderLayoutAndTheVersionOneFileAreRestored) {
     }
     {
         auto old = data::Database::CreateDatabase(backup.file(QStringLiteral("hac2.mdb")));
-        old->connection()->exec(QStringLiteral("CREATE TABLE Conceptos (Codigo TEXT, Descripcion TEXT)"));
+        old->connection()->exec(
+            QStringLiteral("CREATE TABLE Conceptos (Codigo TEXT, Descripcion TEXT)"));
     }
     EXPECT_EQ(refusal(), u"");
     ApplyRestore(data.path());
@@ -136,7 +137,8 @@ TEST_P(RestoreRefusal, NamesTheFileAndChangesNothing) {
     const Spoiled& s = GetParam();
     s.spoil(backup.file(QString::fromUtf8(s.file)));
     const QString text = refusal();
-    EXPECT_TRUE(text.startsWith(QStringLiteral("No se puede restaurar la copia de «%1»").arg(source)))
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("No se puede restaurar la copia de «%1»").arg(source)))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("«%1»").arg(QString::fromUtf8(s.file))))
         << text.toStdString();
