@@ -1,14 +1,14 @@
 #include "shell/PendingEntries.h"
 
-#include "shell/WindowRegistry.h"
-
-#include <QString>
+#include "periodic/PendingEntriesWindow.h"
+#include "widgets/Workspace.h"
 
 namespace hacendo::shell {
 
-// The window is registered as "Form_inser" in the command table; until it is, nothing opens.
+// No menu opens this window, so it is not in the registry; the work area still finds it by its
+// name, "Form_inser", and keeps one of it.
 void OpenPendingEntries(widgets::Env& env) {
-    RunCommand(QStringLiteral("Form_inser"), env);
+    env.workspace.open<periodic::PendingEntriesWindow>(env);
 }
 
 } // namespace hacendo::shell

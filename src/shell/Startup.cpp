@@ -1,9 +1,9 @@
 #include "shell/Startup.h"
 
 #include "books/AppState.h"
+#include "books/PeriodicEntries.h"
 #include "data/CompanyFile.h"
 #include "data/DataFolder.h"
-#include "data/Regional.h"
 #include "data/Schema.h"
 #include "maintenance/Restore.h"
 #include "shell/LoginWindow.h"
@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QPointer>
+#include <QTimer>
 #include <sodium.h>
 
 namespace hacendo::startup {
@@ -127,16 +129,18 @@ void WarnRate(widgets::MessageService& messages, QWidget* parent, const books::C
 
 bool ShowDuePeriodicEntries(widgets::Env& env) {
     bool due = false;
-    widgets::Guarded(env.messages, env.workspace.mainWindow(), [&] {
-        const QString today = regional::SqlDate(QDate::currentDate());
-        data::Recordset rs = env.state.company->db().OpenRecordset(
-            QStringLiteral("SELECT * FROM perapun WHERE [fecha] <=#") + today +
-            QStringLiteral("#"));
-        due = !(rs.Eof() && rs.Bof());
+    widgets::Guarded(env.messages, env.workspace.mainWindow(),
+                     [&] { due = books::AnyDue(env.state.company->db(), QDate::currentDate()); });
+    if (!due)
+        return false;
+    // The window opens once the login or the company switch that asked is over, and only if
+    // the main window is still there: a switch made as the program closes opens nothing.
+    QPointer<QWidget> main = env.workspace.mainWindow();
+    QTimer::singleShot(0, main, [main, &env] {
+        if (main && main->isVisible())
+            shell::OpenPendingEntries(env);
     });
-    if (due)
-        shell::OpenPendingEntries(env);
-    return due;
+    return true;
 }
 
 void EndProgram() {

@@ -39,7 +39,8 @@ void WarnCannotSave(widgets::MessageService& messages, QWidget* parent, const QS
 void WarnRate(widgets::MessageService& messages, QWidget* parent, const books::Company& company);
 
 // Offers the periodic entries of the open company that are due up to today: when there are
-// any, the pending-entries window opens. True when some are due.
+// any, the pending-entries window opens as soon as the caller's work is over, unless the main
+// window has closed meanwhile. True when some are due.
 bool ShowDuePeriodicEntries(widgets::Env& env);
 
 // Ends the program at once, as "Finalizar" and "Salir" do.

@@ -2,15 +2,24 @@
 
 #include "accessories/CalculatorWindow.h"
 #include "accessories/LoanCalculatorWindow.h"
+#include "analysis/ConceptEntriesWindow.h"
+#include "analysis/ConceptSummaryWindow.h"
+#include "charts/ConceptChartWindow.h"
+#include "charts/YearlyChartWindow.h"
+#include "forecast/ForecastWindow.h"
 #include "handheld/HandheldWindow.h"
 #include "journal/ConceptsWindow.h"
+#include "journal/EntrySearchWindow.h"
 #include "journal/EntryWindow.h"
+#include "journal/HistoryYearDeletionWindow.h"
+#include "journal/TransferWindow.h"
 #include "listings/ConceptStatementWindow.h"
 #include "listings/EntryListingWindow.h"
 #include "listings/YearlyStatementWindow.h"
 #include "maintenance/ConversionWindow.h"
 #include "maintenance/CopyWindows.h"
 #include "maintenance/MaintenanceCommands.h"
+#include "periodic/PeriodicEntriesWindow.h"
 #include "shell/AboutWindow.h"
 #include "shell/CompaniesWindow.h"
 #include "shell/ConfigurationWindow.h"
@@ -38,8 +47,7 @@ void openRestore(widgets::Env& env, QStringView name) {
 
 // Every window and step that a menu entry, a vertical item or another window starts, by its
 // name. The main window enables exactly the entries whose name is listed here. Other names
-// the menus use: Form_consu, apunconcep, estaconcep, grapconcep, form_descar, fbor_his,
-// form_graf, formgraf2, Form_prev, fgraf_prev, Form_perio, Form_inser.
+// the menus use: none; every one is built.
 const RegisteredWindow Windows[] = {
     {u"frmcarga", u"Mantenimiento Empresas", &open<CompaniesWindow>},
     {u"usu", u"Usuarios Hacendo", &open<UsersWindow>},
@@ -58,8 +66,22 @@ const RegisteredWindow Windows[] = {
     {u"Ingastot", u"Ingresos y Gastos Consolidado",
      &open<listings::YearlyStatementWindow, listings::TotalStatement>},
     {u"ingasconcep", u"Ingresos y Gastos por Conceptos", &open<listings::ConceptStatementWindow>},
+    {u"Form_prev", u"Previsiones", &open<forecast::ForecastWindow>},
+    {u"form_graf", u"Grafico Ingresos y Gastos",
+     &open<charts::YearlyChartWindow, charts::IncomeExpenseChart>},
+    {u"formgraf2", u"Evolución de Beneficios",
+     &open<charts::YearlyChartWindow, charts::ProfitChart>},
+    {u"fgraf_prev", u"Grafico Ingresos y Gastos",
+     &open<charts::YearlyChartWindow, charts::ForecastChart>},
+    {u"grapconcep", u"Gráfico de Conceptos", &open<charts::ConceptChartWindow>},
+    {u"Form_perio", u"Apuntes Periódicos", &open<periodic::PeriodicEntriesWindow>},
     {u"prestam", u"Calculo Prestamos", &open<accessories::LoanCalculatorWindow>},
     {u"Calc", u"Calculadora", &open<accessories::CalculatorWindow>},
+    {u"Form_consu", u"Consulta Apuntes Contables", &open<journal::EntrySearchWindow>},
+    {u"form_descar", u"Descarga Apuntes a Historico", &open<journal::TransferWindow>},
+    {u"fbor_his", u"Eliminación Apuntes de Histórico", &open<journal::HistoryYearDeletionWindow>},
+    {u"estaconcep", u"Resumen por Conceptos", &open<analysis::ConceptSummaryWindow>},
+    {u"apunconcep", u"Apuntes por Conceptos", &open<analysis::ConceptEntriesWindow>},
     {u"form_conver", u"Convertir Hacendo 1.5", &open<maintenance::ConversionWindow>},
     {u"compactar", u"Compactar Base de Datos",
      [](widgets::Env& env, QStringView) { maintenance::CompactCompany(env); }},

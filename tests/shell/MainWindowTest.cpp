@@ -145,8 +145,19 @@ const std::pair<const char*, const char*> Registered[] = {
     {"Ingashis", "Ingresos y Gastos Historico"},
     {"Ingastot", "Ingresos y Gastos Consolidado"},
     {"ingasconcep", "Ingresos y Gastos por Conceptos"},
+    {"Form_prev", "Previsiones"},
+    {"form_graf", "Grafico Ingresos y Gastos"},
+    {"formgraf2", "Evolución de Beneficios"},
+    {"fgraf_prev", "Grafico Ingresos y Gastos"},
+    {"grapconcep", "Gráfico de Conceptos"},
+    {"Form_perio", "Apuntes Periódicos"},
     {"prestam", "Calculo Prestamos"},
     {"Calc", "Calculadora"},
+    {"Form_consu", "Consulta Apuntes Contables"},
+    {"form_descar", "Descarga Apuntes a Historico"},
+    {"fbor_his", "Eliminación Apuntes de Histórico"},
+    {"estaconcep", "Resumen por Conceptos"},
+    {"apunconcep", "Apuntes por Conceptos"},
     {"form_conver", "Convertir Hacendo 1.5"},
     {"compactar", "Compactar Base de Datos"},
     {"reparar", "Reparar Base de Datos"},
@@ -190,7 +201,7 @@ TEST_F(MainWindow, TheRegistryHoldsEveryWindowOnce) {
         ASSERT_NE(window, nullptr) << name;
         EXPECT_EQ(window->name, QString::fromLatin1(name));
     }
-    EXPECT_EQ(shell::FindWindow(u"Form_consu"), nullptr);
+    EXPECT_EQ(shell::FindWindow(u"grapconcep"), nullptr);
 }
 
 TEST_F(MainWindow, AnEntryIsEnabledExactlyWhenItsWindowExists) {
