@@ -201,7 +201,8 @@ TEST_F(MainWindow, TheRegistryHoldsEveryWindowOnce) {
         ASSERT_NE(window, nullptr) << name;
         EXPECT_EQ(window->name, QString::fromLatin1(name));
     }
-    EXPECT_EQ(shell::FindWindow(u"grapconcep"), nullptr);
+    // Every window the menus name is built; a name no menu uses finds nothing.
+    EXPECT_EQ(shell::FindWindow(u"ninguna"), nullptr);
 }
 
 TEST_F(MainWindow, AnEntryIsEnabledExactlyWhenItsWindowExists) {
