@@ -6,6 +6,7 @@
 #include "data/CompanyFile.h"
 #include "data/DataFolder.h"
 #include "data/Schema.h"
+#include "maintenance/Restore.h"
 #include "shell/LoginWindow.h"
 #include "shell/PendingEntries.h"
 #include "widgets/Env.h"
@@ -54,6 +55,17 @@ bool Main(AppState& state, widgets::MessageService& messages) {
                                                     "contraseñas."));
 
     const QString folder = QDir(data::DefaultDataFolder()).absolutePath();
+    // A restore stopped once it was decided is finished before any file is looked at.
+    try {
+        if (maintenance::FinishInterruptedRestore(folder) ==
+            maintenance::InterruptedRestore::Finished)
+            messages.message(nullptr,
+                             QStringLiteral("Se ha terminado de restaurar la copia de seguridad "
+                                            "que quedó a medias."),
+                             QStringLiteral("Hacendo"), widgets::Icon::Information);
+    } catch (const data::EngineError& e) {
+        return cannotStart(messages, e.text());
+    }
     const data::FolderCheck check = data::PrepareDataFolder(folder);
     if (!check.ready)
         return cannotStart(messages, check.message);

@@ -7,6 +7,7 @@
 #include "charts/ConceptChartWindow.h"
 #include "charts/YearlyChartWindow.h"
 #include "forecast/ForecastWindow.h"
+#include "handheld/HandheldWindow.h"
 #include "journal/ConceptsWindow.h"
 #include "journal/EntrySearchWindow.h"
 #include "journal/EntryWindow.h"
@@ -15,10 +16,14 @@
 #include "listings/ConceptStatementWindow.h"
 #include "listings/EntryListingWindow.h"
 #include "listings/YearlyStatementWindow.h"
+#include "maintenance/ConversionWindow.h"
+#include "maintenance/CopyWindows.h"
+#include "maintenance/MaintenanceCommands.h"
 #include "periodic/PeriodicEntriesWindow.h"
 #include "shell/AboutWindow.h"
 #include "shell/CompaniesWindow.h"
 #include "shell/ConfigurationWindow.h"
+#include "shell/Startup.h"
 #include "shell/UsersWindow.h"
 #include "widgets/Env.h"
 #include "widgets/Workspace.h"
@@ -33,9 +38,16 @@ template <class W, const auto&... description> void open(widgets::Env& env, QStr
     env.workspace.open(name, [&env] { return new W(env, description...); });
 }
 
+// The restore ends the program when it has put the files in place.
+void openRestore(widgets::Env& env, QStringView name) {
+    env.workspace.open(name, [&env] {
+        return new maintenance::RestoreWindow(env, [] { startup::EndProgram(); });
+    });
+}
+
 // Every window and step that a menu entry, a vertical item or another window starts, by its
 // name. The main window enables exactly the entries whose name is listed here. Other names
-// the menus use: form_conver, compactar, reparar, creocop1, rescop1, sincron.
+// the menus use: none; every one is built.
 const RegisteredWindow Windows[] = {
     {u"frmcarga", u"Mantenimiento Empresas", &open<CompaniesWindow>},
     {u"usu", u"Usuarios Hacendo", &open<UsersWindow>},
@@ -70,6 +82,14 @@ const RegisteredWindow Windows[] = {
     {u"fbor_his", u"Eliminación Apuntes de Histórico", &open<journal::HistoryYearDeletionWindow>},
     {u"estaconcep", u"Resumen por Conceptos", &open<analysis::ConceptSummaryWindow>},
     {u"apunconcep", u"Apuntes por Conceptos", &open<analysis::ConceptEntriesWindow>},
+    {u"form_conver", u"Convertir Hacendo 1.5", &open<maintenance::ConversionWindow>},
+    {u"compactar", u"Compactar Base de Datos",
+     [](widgets::Env& env, QStringView) { maintenance::CompactCompany(env); }},
+    {u"reparar", u"Reparar Base de Datos",
+     [](widgets::Env& env, QStringView) { maintenance::RepairCompany(env); }},
+    {u"creocop1", u"Copia Seguridad", &open<maintenance::BackupWindow>},
+    {u"rescop1", u"Restaurar Copia Seguridad", &openRestore},
+    {u"sincron", u"Sincronización Apuntes Hacendo Mobile", &open<handheld::HandheldWindow>},
 };
 
 } // namespace

@@ -6,11 +6,13 @@
 #include "journal/ConceptsWindow.h"
 #include "journal/EntryWindow.h"
 #include "listings/YearlyStatementWindow.h"
+#include "maintenance/Compaction.h"
 #include "widgets/BoundTable.h"
 #include "widgets/ConceptCombo.h"
 #include "widgets/Grid.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,6 +59,16 @@ const Reopen Reopens[] = {
     {"ClosedForWorkWithNoChange",
      [](books::Company& c, const QString&) {
          c.closeForWork([](const QString&) { return QString(); });
+     },
+     &CompanyOne},
+    {"Compacted",
+     [](books::Company& c, const QString&) {
+         // Something to drop, so that the compacted file takes the company file's place.
+         c.db().Execute(QStringLiteral("CREATE TABLE relleno AS SELECT zeroblob(200000) AS b"));
+         c.db().Execute(QStringLiteral("DROP TABLE relleno"));
+         c.closeForWork([](const QString& file) {
+             return maintenance::CompactCompanyFile(file, QFileInfo(file).absolutePath());
+         });
      },
      &CompanyOne},
 };

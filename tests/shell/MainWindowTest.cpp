@@ -162,7 +162,18 @@ const std::pair<const char*, const char*> Registered[] = {
     {"fbor_his", "Eliminación Apuntes de Histórico"},
     {"estaconcep", "Resumen por Conceptos"},
     {"apunconcep", "Apuntes por Conceptos"},
+    {"form_conver", "Convertir Hacendo 1.5"},
+    {"compactar", "Compactar Base de Datos"},
+    {"reparar", "Reparar Base de Datos"},
+    {"creocop1", "Copia Seguridad"},
+    {"rescop1", "Restaurar Copia Seguridad"},
+    {"sincron", "Sincronización Apuntes Hacendo Mobile"},
 };
+
+// Registered names that run a step of the main window and open no window.
+bool isStep(const char* name) {
+    return qstrcmp(name, "compactar") == 0 || qstrcmp(name, "reparar") == 0;
+}
 
 bool isRegistered(const char* window) {
     for (const auto& [name, caption] : Registered) {
@@ -194,6 +205,7 @@ TEST_F(MainWindow, TheRegistryHoldsEveryWindowOnce) {
         ASSERT_NE(window, nullptr) << name;
         EXPECT_EQ(window->name, QString::fromLatin1(name));
     }
+    // Every window the menus name is built; a name no menu uses finds nothing.
     EXPECT_EQ(shell::FindWindow(u"ninguna"), nullptr);
 }
 
@@ -248,6 +260,11 @@ TEST_F(MainWindow, EveryEnabledEntryOpensItsWindowByName) {
         return QString();
     };
     const auto opened = [&](const char* window, const std::string& where) {
+        test::settle();
+        if (isStep(window)) {
+            EXPECT_TRUE(openWindows().isEmpty()) << where;
+            return;
+        }
         EXPECT_EQ(openWindows().join(u',').toStdString(), window) << where;
         QMdiSubWindow* active = main->area()->activeSubWindow();
         ASSERT_NE(active, nullptr) << where;

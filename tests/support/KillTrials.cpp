@@ -1,5 +1,7 @@
 #include "KillTrials.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -111,6 +113,24 @@ KillSummary RunKillTrials(const KillTrialsOptions& options,
         record(runOnce(work, microseconds(delays(random))));
     }
     return summary;
+}
+
+TemporaryFoldersInMemory::TemporaryFoldersInMemory() {
+    if (!QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+        return;
+    m_had = qEnvironmentVariableIsSet("TMPDIR");
+    m_previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", "/dev/shm");
+    m_changed = true;
+}
+
+TemporaryFoldersInMemory::~TemporaryFoldersInMemory() {
+    if (!m_changed)
+        return;
+    if (m_had)
+        qputenv("TMPDIR", m_previous);
+    else
+        qunsetenv("TMPDIR");
 }
 
 } // namespace hacendo::test

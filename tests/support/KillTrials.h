@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -40,5 +41,22 @@ KillSummary RunKillTrials(const KillTrialsOptions& options,
                           const std::function<void(int trial)>& prepare,
                           const std::function<void()>& work,
                           const std::function<void(const KillOutcome&)>& check);
+
+// While it lives, temporary folders are made in memory (/dev/shm) where the system has it.
+// A SIGKILL ends the process, not the machine: what the process wrote stays in the page cache,
+// so the flushes to the disk change nothing of what a kill trial checks, and in memory they
+// cost nothing. Declare it before the fixture's folders.
+class TemporaryFoldersInMemory {
+public:
+    TemporaryFoldersInMemory();
+    ~TemporaryFoldersInMemory();
+    TemporaryFoldersInMemory(const TemporaryFoldersInMemory&) = delete;
+    TemporaryFoldersInMemory& operator=(const TemporaryFoldersInMemory&) = delete;
+
+private:
+    bool m_changed = false;
+    bool m_had = false;
+    QByteArray m_previous;
+};
 
 } // namespace hacendo::test

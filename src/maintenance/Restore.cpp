@@ -1,0 +1,261 @@
+#include "maintenance/Restore.h"
+
+#include "data/CompanyFile.h"
+#include "data/Connection.h"
+#include "data/DataFolder.h"
+#include "data/Database.h"
+#include "data/EngineError.h"
+#include "data/FileSync.h"
+#include "data/Regional.h"
+#include "maintenance/FileCopy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace hacendo::maintenance {
+
+using data::EngineError;
+
+namespace {
+
+const QString Staging = QStringLiteral(".restauracion");
+const QString PlanFile = QStringLiteral("plan");
+const QString VersionOneFile = QStringLiteral("hac2.mdb");
+
+QString systemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+QByteArray encoded(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// Why a staged copy is not a sound database of this program; "" when it is.
+QString problemOf(const QString& path, const QString& name) {
+    std::unique_ptr<data::Database> db;
+    try {
+        db = data::Database::OpenDatabase(path);
+        data::Connection& c = *db->connection();
+        auto answer = [&](const QString& sql) {
+            data::Statement st = c.prepare(sql);
+            QStringList lines;
+            while (st.step())
+                lines.append(st.value(0, data::FieldKind::Text).toString());
+            return lines.join(u' ');
+        };
+        if (name.compare(data::SharedFile, Qt::CaseInsensitive) == 0) {
+            const data::TableInfo* companies = c.tableInfo(QStringLiteral("EMPRESAS"));
+            if (!companies)
+                return QStringLiteral("le falta la tabla «EMPRESAS»");
+            if (companies->columns.size() < 2 ||
+                companies->columns[0].name.compare(u"codigo", Qt::CaseInsensitive) != 0 ||
+                companies->columns[1].name.compare(u"nombre", Qt::CaseInsensitive) != 0)
+                return QStringLiteral("la tabla «EMPRESAS» no tiene los campos «codigo» y "
+                                      "«nombre»");
+            const QString check = answer(QStringLiteral("PRAGMA quick_check"));
+            if (check != u"ok")
+                return QStringLiteral("está dañado (%1)").arg(check.left(200));
+            return {};
+        }
+        if (name.compare(VersionOneFile, Qt::CaseInsensitive) == 0) {
+            // The data of the old version waits to be converted; it only has to be sound.
+            const QString check = answer(QStringLiteral("PRAGMA quick_check"));
+            if (check != u"ok")
+                return QStringLiteral("está dañado (%1)").arg(check.left(200));
+            return {};
+        }
+        // The template check reads the whole file and accepts the older layout, which the
+        // start-up brings up to date.
+        const data::CompanyFileCheck check =
+            data::CheckCompanyFile(*db, data::CompanyFileUse::Template);
+        return check.problems.join(QStringLiteral("; "));
+    } catch (const EngineError&) {
+        return QStringLiteral("no es una base de datos de Hacendo o está dañado");
+    }
+}
+
+void removeFolder(const QString& folder) {
+    QDir(folder).removeRecursively();
+}
+
+// The plan's lines: the kept folder, then the names of the files.
+RestorePlan readPlan(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        throw EngineError(
+            EngineError::IoError,
+            QStringLiteral("No se puede leer «%1»: %2.").arg(Shown(path), f.errorString()));
+    }
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    RestorePlan plan;
+    if (!lines.isEmpty()) {
+        plan.keepFolder = lines.first();
+        plan.files = lines.mid(1);
+    }
+    return plan;
+}
+
+void writePlan(const QString& staging, const RestorePlan& plan) {
+    const QString path = QDir(staging).filePath(PlanFile);
+    const QString temporary = path + QStringLiteral(".nuevo");
+    QFile f(temporary);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw EngineError(EngineError::IoError, QStringLiteral("No se puede escribir «%1»: %2.")
+                                                    .arg(Shown(temporary), f.errorString()));
+    }
+    f.write((QStringList{plan.keepFolder} + plan.files).join(u'\n').toUtf8() + '\n');
+    f.close();
+    if (f.error() != QFileDevice::NoError || !data::SyncFile(temporary) ||
+        std::rename(encoded(temporary).constData(), encoded(path).constData()) != 0 ||
+        !data::SyncDirectory(staging)) {
+        throw EngineError(
+            EngineError::IoError,
+            QStringLiteral("No se puede escribir «%1» en el disco.").arg(Shown(path)));
+    }
+}
+
+// A free name for the folder that keeps the replaced files.
+QString keepFolderName(const QString& programDir, const QDate& date) {
+    const QString base =
+        QStringLiteral("antes_de_restaurar_") + regional::Format(date, u"ddmmyyyy");
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(QDir(programDir).filePath(name)); ++n)
+        name = base + QStringLiteral("_") + QString::number(n);
+    return name;
+}
+
+// Gives the file being replaced a second name in the kept folder: a hard link where the disk
+// has them, else a whole copy that takes its name only once it is complete.
+void keep(const QString& target, const QString& kept) {
+    if (::link(encoded(target).constData(), encoded(kept).constData()) == 0)
+        return;
+    if (errno == EEXIST)
+        return;
+    CopyPlainFile(target, kept);
+}
+
+} // namespace
+
+QString StagingFolder(const QString& programDir) {
+    return QDir(programDir).filePath(Staging);
+}
+
+RestorePlan PrepareRestore(const QString& source, const QString& programDir, const QDate& date) {
+    const QString staging = StagingFolder(programDir);
+    if (QFileInfo::exists(QDir(staging).filePath(PlanFile))) {
+        throw EngineError(EngineError::Other,
+                          QStringLiteral("Hay una restauración de copia de seguridad a medias en "
+                                         "«%1». Salga de Hacendo y vuelva a entrar para "
+                                         "terminarla.")
+                              .arg(Shown(programDir)));
+    }
+    // Copies of a restore that was never decided are of no use.
+    removeFolder(staging);
+
+    RestorePlan plan;
+    plan.files = DatabaseFiles(source);
+    if (plan.files.isEmpty())
+        return plan;
+    if (!QDir().mkpath(staging)) {
+        throw EngineError(EngineError::IoError,
+                          QStringLiteral("No se puede crear la carpeta «%1».").arg(Shown(staging)));
+    }
+    const QDir from(source), to(staging);
+    QStringList problems;
+    try {
+        for (const QString& name : plan.files)
+            CopyPlainFile(from.filePath(name), to.filePath(name));
+        for (const QString& name : plan.files) {
+            const QString problem = problemOf(to.filePath(name), name);
+            if (!problem.isEmpty())
+                problems.append(QStringLiteral("«%1»: %2").arg(name, problem));
+        }
+    } catch (const EngineError& e) {
+        removeFolder(staging);
+        throw EngineError(e.number(), e.text() + QStringLiteral("\n\nNo se ha restaurado nada: "
+                                                                "sus datos siguen como estaban."));
+    }
+    if (!problems.isEmpty()) {
+        removeFolder(staging);
+        throw EngineError(
+            EngineError::NotADatabase,
+            QStringLiteral("No se puede restaurar la copia de «%1»: no todos sus archivos son "
+                           "bases de datos de Hacendo en buen estado.\n\n%2\n\nNo se ha "
+                           "restaurado nada: sus datos siguen como estaban.")
+                .arg(Shown(source), problems.join(u'\n')));
+    }
+    plan.keepFolder = keepFolderName(programDir, date);
+    try {
+        writePlan(staging, plan);
+    } catch (const EngineError&) {
+        removeFolder(staging);
+        throw;
+    }
+    data::SyncDirectory(programDir);
+    return plan;
+}
+
+void ApplyRestore(const QString& programDir) {
+    const QString staging = StagingFolder(programDir);
+    const RestorePlan plan = readPlan(QDir(staging).filePath(PlanFile));
+    const QDir data(programDir), staged(staging);
+    const QString keepFolder = data.filePath(plan.keepFolder);
+    if (!QDir().mkpath(keepFolder)) {
+        throw EngineError(
+            EngineError::IoError,
+            QStringLiteral("No se puede crear la carpeta «%1».").arg(Shown(keepFolder)));
+    }
+    bool kept = false;
+    for (const QString& name : plan.files) {
+        const QString copy = staged.filePath(name);
+        const QString target = data.filePath(name);
+        // A copy no longer in the staging folder is in its place already.
+        if (!QFileInfo::exists(copy))
+            continue;
+        if (QFileInfo::exists(target)) {
+            keep(target, QDir(keepFolder).filePath(name));
+            kept = true;
+        }
+        // An unfinished change of the old file goes with it, never into the new one.
+        const QString journal = target + QStringLiteral("-journal");
+        if (QFileInfo::exists(journal))
+            std::rename(
+                encoded(journal).constData(),
+                encoded(QDir(keepFolder).filePath(name + QStringLiteral("-journal"))).constData());
+        if (std::rename(encoded(copy).constData(), encoded(target).constData()) != 0) {
+            throw EngineError(EngineError::IoError,
+                              QStringLiteral("No se puede poner «%1» en lugar de «%2»: %3.")
+                                  .arg(Shown(copy), Shown(target), systemError()));
+        }
+    }
+    data::SyncDirectory(keepFolder);
+    data::SyncDirectory(programDir);
+    if (!kept && QDir(keepFolder).isEmpty())
+        QDir().rmdir(keepFolder);
+    // The plan goes first: a folder without a plan is forgotten, never put in place again.
+    QFile::remove(staged.filePath(PlanFile));
+    data::SyncDirectory(staging);
+    removeFolder(staging);
+    data::SyncDirectory(programDir);
+}
+
+InterruptedRestore FinishInterruptedRestore(const QString& programDir) {
+    const QString staging = StagingFolder(programDir);
+    if (!QFileInfo::exists(staging))
+        return InterruptedRestore::None;
+    if (QFileInfo::exists(QDir(staging).filePath(PlanFile))) {
+        ApplyRestore(programDir);
+        return InterruptedRestore::Finished;
+    }
+    removeFolder(staging);
+    data::SyncDirectory(programDir);
+    return InterruptedRestore::Forgotten;
+}
+
+} // namespace hacendo::maintenance

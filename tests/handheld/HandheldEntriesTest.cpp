@@ -1,0 +1,140 @@
+#include "HandheldFixture.h"
+#include "TempFolder.h"
+
+#include "data/DataFolder.h"
+#include "data/Database.h"
+#include "handheld/DeviceLink.h"
+#include "handheld/HandheldEntries.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace hacendo;
+using namespace hacendo::handheld;
+
+namespace {
+
+// Company 1 open with two journal entries, and a handheld with entries 7 and 3.
+class Insert : public test::StateFixture {
+protected:
+    Insert() {
+        addEntry(QStringLiteral("apuntes"), 10, QDate(2004, 2, 1), QStringLiteral("LUZ"),
+                 QStringLiteral("Antes"), 1000, 6.01, QStringLiteral("G"));
+        addEntry(QStringLiteral("hisapun"), 12, QDate(2003, 2, 1), QStringLiteral("LUZ"),
+                 QStringLiteral("Antes"), 1000, 6.01, QStringLiteral("G"));
+        db().Execute(
+            QStringLiteral("INSERT INTO Conceptos VALUES ('LUZ', 'Luz'), ('NOM', 'Nómina')"));
+        handheld.record(7, QStringLiteral("2004-03-05"), QStringLiteral("LUZ"),
+                        QStringLiteral("Luz marzo"), 45.5, QStringLiteral("G"));
+        handheld.record(3, QStringLiteral("2004-03-01"), QStringLiteral("NOM"),
+                        QStringLiteral("Nómina marzo"), 1234.5, QStringLiteral("I"));
+    }
+    data::Database& db() { return state.company->db(); }
+    QString desktop() const { return folder.file(data::CompanyOneFile); }
+    int synchronise() {
+        return DEVICETODESKTOP(desktop(), QStringLiteral("mobapun.."), 0, -1, test::HandheldPath);
+    }
+    InsertOutcome insert() {
+        return InsertHandheldEntries(db(), desktop(), state.company->currency(),
+                                     test::HandheldPath);
+    }
+    QStringList journal() {
+        QStringList out;
+        for (data::Recordset rs = db().OpenRecordset(
+                 QStringLiteral("SELECT * FROM apuntes WHERE apunte > 10 ORDER BY apunte"));
+             !rs.Eof(); rs.MoveNext()) {
+            QStringList fields;
+            for (int i = 0; i < 7; ++i)
+                fields.append(rs.Fields(i).Text());
+            out.append(fields.join(u'|'));
+        }
+        return out;
+    }
+    qint64 remembered() {
+        return db()
+            .OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM mobapun_pasados"))
+            .Fields(0)
+            .Integer();
+    }
+
+    test::Handheld handheld;
+};
+
+TEST_F(Insert, TheEntriesAreReadInTheHandheldsOrder) {
+    ASSERT_EQ(synchronise(), DeviceOk);
+    const QList<HandheldEntry> rows = ReadHandheldEntries(db());
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].number, 3);
+    EXPECT_EQ(rows[0].date, QDate(2004, 3, 1));
+    EXPECT_EQ(rows[0].conceptCode, u"NOM");
+    EXPECT_EQ(rows[0].description, u"Nómina marzo");
+    EXPECT_EQ(rows[0].amount, 1234.5);
+    EXPECT_EQ(rows[0].kind, u"I");
+    EXPECT_EQ(rows[1].number, 7);
+}
+
+TEST_F(Insert, PostsEveryEntryOnceEmptiesTheHandheldAndSendsTheConcepts) {
+    ASSERT_EQ(synchronise(), DeviceOk);
+    const InsertOutcome outcome = insert();
+    EXPECT_EQ(outcome.sendResult, DeviceOk);
+    // Numbered after both books, amounts typed in euros.
+    EXPECT_EQ(outcome.posted, (QList<qint64>{13, 14}));
+    EXPECT_TRUE(outcome.skipped.isEmpty());
+    EXPECT_EQ(journal(), (QStringList{"13|01/03/2004|NOM|Nómina marzo|205404|1234,5|I",
+                                      "14|05/03/2004|LUZ|Luz marzo|7571|45,5|G"}));
+    EXPECT_EQ(handheld.count(QStringLiteral("mobapun")), 0);
+    EXPECT_EQ(handheld.concepts(), (QStringList{"LUZ|Luz", "NOM|Nómina"}));
+    EXPECT_EQ(remembered(), 0);
+    EXPECT_TRUE(ReadHandheldEntries(db()).isEmpty());
+
+    // Nothing comes back: the next exchange posts nothing.
+    ASSERT_EQ(synchronise(), DeviceOk);
+    EXPECT_TRUE(insert().posted.isEmpty());
+    EXPECT_EQ(journal().size(), 2);
+}
+
+TEST_F(Insert, AmountsTypedInPesetasKeepTheirPesetas) {
+    setWorkingCurrency(QStringLiteral("P"));
+    ASSERT_EQ(synchronise(), DeviceOk);
+    insert();
+    EXPECT_EQ(journal(), (QStringList{"13|01/03/2004|NOM|Nómina marzo|1234,5|7,42|I",
+                                      "14|05/03/2004|LUZ|Luz marzo|45,5|0,27|G"}));
+}
+
+TEST_F(Insert, WhenTheHandheldCannotBeEmptiedItsEntriesAreNeverPostedTwice) {
+    ASSERT_EQ(synchronise(), DeviceOk);
+    // The handheld is unplugged between bringing its entries over and the insert.
+    const QString unplugged = handheld.folder() + QStringLiteral("-desenchufado");
+    ASSERT_TRUE(QDir().rename(handheld.folder(), unplugged));
+    const InsertOutcome first = insert();
+    EXPECT_EQ(first.sendResult, DeviceNotConnected);
+    EXPECT_EQ(first.posted.size(), 2);
+    EXPECT_EQ(remembered(), 2);
+    ASSERT_TRUE(QDir().rename(unplugged, handheld.folder()));
+    EXPECT_EQ(handheld.count(QStringLiteral("mobapun")), 2);
+
+    // Meanwhile one more entry was recorded on the handheld.
+    handheld.record(8, QStringLiteral("2004-03-08"), QStringLiteral("LUZ"), QStringLiteral("Gas"),
+                    20, QStringLiteral("G"));
+    ASSERT_EQ(synchronise(), DeviceOk);
+    const InsertOutcome second = insert();
+    EXPECT_EQ(second.sendResult, DeviceOk);
+    EXPECT_EQ(second.skipped, (QList<qint64>{3, 7}));
+    EXPECT_EQ(second.posted, QList<qint64>{15});
+    EXPECT_EQ(journal().size(), 3);
+    EXPECT_EQ(handheld.count(QStringLiteral("mobapun")), 0);
+    EXPECT_EQ(remembered(), 0);
+}
+
+TEST_F(Insert, AnEntryThatCannotBePostedStopsTheWholeInsert) {
+    handheld.record(9, QStringLiteral("2004-03-09"), QStringLiteral("DEMASIADO"),
+                    QStringLiteral("Código largo"), 1, QStringLiteral("G"));
+    ASSERT_EQ(synchronise(), DeviceOk);
+    EXPECT_THROW(insert(), data::EngineError);
+    EXPECT_TRUE(journal().isEmpty());
+    EXPECT_EQ(ReadHandheldEntries(db()).size(), 3);
+    EXPECT_EQ(handheld.count(QStringLiteral("mobapun")), 3);
+}
+
+} // namespace

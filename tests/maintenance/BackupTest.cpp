@@ -1,0 +1,140 @@
+#include "IntegrityCheck.h"
+#include "MaintenanceFixture.h"
+#include "PinnedSettings.h"
+#include "TempFolder.h"
+
+#include "data/DataFolder.h"
+#include "data/Database.h"
+#include "maintenance/Backup.h"
+#include "maintenance/FileCopy.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace hacendo;
+using namespace hacendo::maintenance;
+
+namespace {
+
+struct FolderCase {
+    const char* name;
+    const char* chosen;
+    const char* backup; // on 11 December 2026
+    const char* restore;
+};
+
+const FolderCase FolderCases[] = {
+    {"VolumeRoot", "/", "/bak11122026/", "/"},
+    {"MountedVolume", "/media/ana/USB", "/media/ana/USB/bak11122026/", "/media/ana/USB/"},
+    {"FolderEndingInASeparator", "/home/ana/Copias/", "/home/ana/Copias/bak11122026/",
+     "/home/ana/Copias/"},
+};
+
+class FolderRules : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(FolderRules, NoSeparatorIsEverDoubled) {
+    const FolderCase& c = GetParam();
+    EXPECT_EQ(BackupFolder(QString::fromUtf8(c.chosen), QDate(2026, 12, 11)),
+              QString::fromUtf8(c.backup));
+    EXPECT_EQ(RestoreFolder(QString::fromUtf8(c.chosen)), QString::fromUtf8(c.restore));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backup, FolderRules, ::testing::ValuesIn(FolderCases), test::NameOfCase());
+
+TEST(BackupFolder, DaysAndMonthsTakeTwoDigits) {
+    EXPECT_EQ(BackupFolder(QStringLiteral("/copias"), QDate(2004, 3, 5)), u"/copias/bak05032004/");
+}
+
+class Backup : public test::StateFixture {
+protected:
+    Backup() {
+        test::MakeCompanyFile(folder, QStringLiteral("emp2.mdb"));
+        test::MakeCompanyFile(folder, QStringLiteral("emp3.mdb"));
+        test::AddEntries(folder.file(QStringLiteral("emp2.mdb")), 40);
+        state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('LUZ', 'Luz')"));
+    }
+    QString destination() const { return BackupFolder(folder.path(), QDate(2026, 12, 11)); }
+};
+
+TEST_F(Backup, CopiesTheFiveFilesIntoTheDatedFolderWhileTheyAreOpen) {
+    const CopyReport report = BackupDatabases(folder.path(), destination());
+    const QStringList five = {"Dinerix.mdb", "EMPRESAS.mdb", "base.mdb", "emp2.mdb", "emp3.mdb"};
+    QStringList sources;
+    for (const QString& name : five)
+        sources.append(folder.file(name));
+    EXPECT_EQ(report.copied, sources);
+    EXPECT_TRUE(report.failures.isEmpty());
+    EXPECT_FALSE(report.noneFound);
+    EXPECT_EQ(CopiedText(report.count(), destination()),
+              QStringLiteral("5 ficheros copiados a %1/bak11122026/").arg(folder.path()));
+
+    const QDir copies(folder.file(QStringLiteral("bak11122026")));
+    EXPECT_EQ(DatabaseFiles(copies.path()), five);
+    for (const QString& name : five)
+        EXPECT_EQ(test::IntegrityCheck(copies.filePath(name)), u"ok") << name.toStdString();
+    EXPECT_EQ(
+        test::RowCount(copies.filePath(QStringLiteral("emp2.mdb")), QStringLiteral("apuntes")), 40);
+    EXPECT_EQ(
+        test::RowCount(copies.filePath(QStringLiteral("Dinerix.mdb")), QStringLiteral("Conceptos")),
+        1);
+    // The open files go on working.
+    state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('AGUA', 'Agua')"));
+    state.SharedDb->Execute(QStringLiteral("UPDATE EMPRESAS SET nombre = 'Otra' WHERE codigo = 1"));
+}
+
+TEST_F(Backup, ACopyTakenMidWriteHoldsTheLastCommittedStateAndTheWriterCarriesOn) {
+    data::Database& db = state.company->db();
+    db.BeginTrans();
+    db.Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('AGUA', 'Agua')"));
+    const CopyReport report = BackupDatabases(folder.path(), destination());
+    EXPECT_TRUE(report.failures.isEmpty()) << report.failures.join(u'\n').toStdString();
+    db.CommitTrans();
+
+    const QString copy = QDir(destination()).filePath(data::CompanyOneFile);
+    EXPECT_EQ(test::IntegrityCheck(copy), u"ok");
+    EXPECT_EQ(test::RowCount(copy, QStringLiteral("Conceptos")), 1);
+    EXPECT_EQ(test::RowCount(state.company->path(), QStringLiteral("Conceptos")), 2);
+}
+
+TEST_F(Backup, ASecondBackupOnTheSameDayReplacesTheCopies) {
+    BackupDatabases(folder.path(), destination());
+    state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('AGUA', 'Agua')"));
+    const CopyReport again = BackupDatabases(folder.path(), destination());
+    EXPECT_EQ(again.count(), 5);
+    const QDir copies(destination());
+    EXPECT_EQ(test::RowCount(copies.filePath(data::CompanyOneFile), QStringLiteral("Conceptos")),
+              2);
+    // No temporary name is left beside the copies.
+    EXPECT_EQ(copies.entryList(QDir::Files).size(), 5);
+}
+
+TEST_F(Backup, AFileThatCannotBeCopiedIsNamedAndNotCounted) {
+    // A folder where the copy of emp2.mdb should go makes that one copy fail.
+    ASSERT_TRUE(QDir().mkpath(QDir(destination()).filePath(QStringLiteral("emp2.mdb/dentro"))));
+    const CopyReport report = BackupDatabases(folder.path(), destination());
+    EXPECT_EQ(report.count(), 4);
+    EXPECT_FALSE(report.copied.contains(folder.file(QStringLiteral("emp2.mdb"))));
+    ASSERT_EQ(report.failures.size(), 1);
+    EXPECT_TRUE(report.failures.first().contains(u"emp2.mdb"));
+    EXPECT_TRUE(FailuresText(report).startsWith(u"No se ha podido copiar este archivo:"));
+}
+
+TEST_F(Backup, AnMdbFileThatIsNoDatabaseIsCopiedAsItIs) {
+    test::WriteBytes(folder.file(QStringLiteral("notas.mdb")), "no es una base de datos");
+    const CopyReport report = BackupDatabases(folder.path(), destination());
+    EXPECT_EQ(report.count(), 6);
+    EXPECT_EQ(test::Bytes(QDir(destination()).filePath(QStringLiteral("notas.mdb"))),
+              "no es una base de datos");
+}
+
+TEST(BackupOfAnEmptyFolder, FindsNothingAndCountsNothing) {
+    QTemporaryDir empty;
+    const QString destination = BackupFolder(empty.path(), QDate(2026, 12, 11));
+    const CopyReport report = BackupDatabases(empty.path(), destination);
+    EXPECT_TRUE(report.noneFound);
+    EXPECT_EQ(report.count(), 0);
+    EXPECT_EQ(NoneFoundText(), u"No *.mdb ficheros encontrados.");
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+#include "IntegrityCheck.h"
+#include "MaintenanceFixture.h"
+#include "WindowFixture.h"
+
+#include "data/DataFolder.h"
+#include "data/Database.h"
+#include "maintenance/Compaction.h"
+#include "shell/WindowRegistry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace hacendo;
+using namespace hacendo::maintenance;
+
+namespace {
+
+constexpr qint64 PageSize = 4096;
+
+// Compaction and repair as the main window runs them, on company 2.
+class CompactAndRepair : public test::WindowFixture {
+protected:
+    CompactAndRepair() {
+        test::MakeCompanyFile(folder, QStringLiteral("emp2.mdb"));
+        test::MakeCompanyFile(folder, QStringLiteral("emp3.mdb"));
+        test::AddEntries(file(2), 3000);
+        {
+            auto db = data::Database::OpenDatabase(file(2));
+            db->Execute(QStringLiteral("DELETE FROM apuntes WHERE apunte > 1000"));
+        }
+        open(2);
+        // The wait window is looked for while the company file is closed for the work.
+        QObject::connect(state.company.get(), &books::Company::aboutToClose, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->isVisible() && w->objectName().startsWith(u"Form_"))
+                    waitWindows.append(w->objectName() + u'|' + w->windowTitle());
+            }
+        });
+    }
+    QString file(int code) const {
+        return folder.file(code == 1 ? data::CompanyOneFile
+                                     : QStringLiteral("emp%1.mdb").arg(code));
+    }
+    void open(int code) { state.company->reopen(file(code), code, QStringLiteral("Empresa")); }
+    qint64 entries() {
+        data::Recordset rs =
+            state.company->db().OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM apuntes"));
+        return rs.Fields(0).Integer();
+    }
+    bool anyWaitWindowShown() const {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->objectName().startsWith(u"Form_"))
+                return true;
+        }
+        return false;
+    }
+
+    QStringList waitWindows;
+};
+
+TEST_F(CompactAndRepair, CompactionKeepsAByteCopyInTheSafetyCopyAndLeavesNoLargerFile) {
+    const QByteArray before = test::Bytes(file(2));
+    // What an earlier compaction left behind is thrown away first.
+    test::WriteBytes(folder.file(CompactedFile), "de una compactación anterior");
+
+    ASSERT_TRUE(shell::RunCommand(u"compactar", env));
+    test::settle();
+    EXPECT_EQ(waitWindows, QStringList{"Form_compac|Espere, Compactando Base Datos"});
+    EXPECT_FALSE(anyWaitWindowShown());
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(u'\n').toStdString();
+
+    EXPECT_EQ(test::Bytes(folder.file(SafetyCopyFile)), before);
+    EXPECT_LT(QFileInfo(file(2)).size(), before.size());
+    EXPECT_FALSE(QFileInfo::exists(folder.file(CompactedFile)));
+    EXPECT_EQ(test::IntegrityCheck(file(2)), u"ok");
+    // The company is open on the compacted file and works.
+    EXPECT_EQ(state.company->path(), file(2));
+    EXPECT_EQ(entries(), 1000);
+    state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('LUZ', 'Luz')"));
+}
+
+TEST_F(CompactAndRepair, TheSafetyCopyHoldsTheLastCompanyCompacted) {
+    open(1);
+    const QByteArray one = test::Bytes(file(1));
+    ASSERT_TRUE(shell::RunCommand(u"compactar", env));
+    EXPECT_EQ(test::Bytes(folder.file(SafetyCopyFile)), one);
+    open(3);
+    state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('TRES', 'Tres')"));
+    const QByteArray three = test::Bytes(file(3));
+    ASSERT_TRUE(shell::RunCommand(u"compactar", env));
+    EXPECT_EQ(test::Bytes(folder.file(SafetyCopyFile)), three);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(u'\n').toStdString();
+}
+
+TEST_F(CompactAndRepair, AFailedCompactionOpensTheFileAgainUnchangedAndSaysWhy) {
+    // A folder where the compacted file should go cannot be cleared away.
+    ASSERT_TRUE(QDir().mkpath(folder.file(CompactedFile) + QStringLiteral("/dentro")));
+    const QByteArray before = test::Bytes(file(2));
+
+    ASSERT_TRUE(shell::RunCommand(u"compactar", env));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].icon, widgets::Icon::Warning);
+    EXPECT_TRUE(messages.last().contains(u"hacmp2.mdb")) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(u"tal como estaba")) << messages.last().toStdString();
+    EXPECT_FALSE(anyWaitWindowShown());
+    EXPECT_TRUE(state.company->isOpen());
+    EXPECT_EQ(state.company->path(), file(2));
+    EXPECT_EQ(test::Bytes(file(2)), before);
+    EXPECT_EQ(entries(), 1000);
+}
+
+TEST_F(CompactAndRepair, RepairSalvagesTheRowsOfADamagedFileAndKeepsTheDamagedOne) {
+    test::AddEntries(file(2), 6000);
+    open(2);
+    QByteArray damaged = test::Bytes(file(2));
+    const qint64 pages = damaged.size() / PageSize;
+    for (qint64 p = pages / 3; p < pages / 3 + 3; ++p)
+        std::fill(damaged.begin() + p * PageSize, damaged.begin() + (p + 1) * PageSize, '\0');
+    test::WriteBytes(file(2), damaged);
+
+    ASSERT_TRUE(shell::RunCommand(u"reparar", env));
+    EXPECT_EQ(waitWindows, QStringList{"Form_repair|Espere, Reparando Base de Datos"});
+    EXPECT_FALSE(anyWaitWindowShown());
+    ASSERT_EQ(messages.shown.size(), 1) << messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(messages.shown[0].icon, widgets::Icon::Information);
+    const QString kept = file(2) + QStringLiteral(".dañado");
+    EXPECT_TRUE(messages.last().contains(kept)) << messages.last().toStdString();
+    EXPECT_EQ(test::Bytes(kept), damaged);
+
+    EXPECT_EQ(test::IntegrityCheck(file(2)), u"ok");
+    EXPECT_TRUE(state.company->isOpen());
+    const qint64 saved = entries();
+    EXPECT_GT(saved, 5000);
+    EXPECT_LE(saved, 7000);
+    state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('LUZ', 'Luz')"));
+}
+
+TEST_F(CompactAndRepair, RepairLeavesASoundFileAsItIs) {
+    const QByteArray before = test::Bytes(file(2));
+    ASSERT_TRUE(shell::RunCommand(u"reparar", env));
+    EXPECT_EQ(waitWindows.size(), 1);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(test::Bytes(file(2)), before);
+    EXPECT_FALSE(QFileInfo::exists(file(2) + QStringLiteral(".dañado")));
+    EXPECT_EQ(entries(), 1000);
+}
+
+} // namespace

@@ -1,0 +1,220 @@
+#include "IntegrityCheck.h"
+#include "MaintenanceFixture.h"
+#include "PinnedSettings.h"
+#include "WindowFixture.h"
+
+#include "data/DataFolder.h"
+#include "data/Regional.h"
+#include "maintenance/Backup.h"
+#include "maintenance/CopyWindows.h"
+#include "maintenance/Restore.h"
+#include "shell/Startup.h"
+#include "shell/WindowRegistry.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using namespace hacendo;
+using namespace hacendo::maintenance;
+
+namespace {
+
+// The backup and restore windows opened from their commands; ending the program is counted.
+class CopyWindows : public test::WindowFixture {
+protected:
+    CopyWindows() {
+        m_previousEnd = startup::SetEndProgram([this] { ++ends; });
+        test::MakeCompanyFile(folder, QStringLiteral("emp2.mdb"));
+        test::MakeCompanyFile(folder, QStringLiteral("emp3.mdb"));
+    }
+    ~CopyWindows() override { startup::SetEndProgram(m_previousEnd); }
+
+    FolderCopyWindow* open(const char* name) {
+        EXPECT_TRUE(shell::RunCommand(QString::fromLatin1(name), env));
+        test::settle();
+        return workspace->find<FolderCopyWindow>(QString::fromLatin1(name));
+    }
+    template <class W> W* control(QWidget* window, const char* name) {
+        return window->findChild<W*>(QString::fromLatin1(name));
+    }
+    // Chooses a folder in Dir1 and leaves it, as a user does.
+    void chooseFolder(QWidget* window, const QString& path) {
+        auto* tree = control<QTreeView>(window, "Dir1");
+        auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+        test::focusOn(tree);
+        tree->setCurrentIndex(model->index(path));
+        test::focusOn(control<QPushButton>(window, "Command2"));
+    }
+    QString shownFolder(QWidget* window) { return control<QLabel>(window, "Carpeta")->text(); }
+    QStringList listed(QWidget* window) {
+        QStringList lines;
+        auto* list = control<QListWidget>(window, "List1");
+        for (int i = 0; i < list->count(); ++i)
+            lines.append(list->item(i)->text());
+        return lines;
+    }
+    QString today() const { return regional::Format(QDate::currentDate(), u"ddmmyyyy"); }
+
+    int ends = 0;
+
+private:
+    std::function<void()> m_previousEnd;
+};
+
+TEST_F(CopyWindows, ABackupAtOnceGoesIntoTheDatedFolderOfTheDataFolder) {
+    FolderCopyWindow* window = open("creocop1");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), u"Copia Seguridad");
+    EXPECT_EQ(control<QPushButton>(window, "Command1")->text(), u"Crear Copia");
+    EXPECT_EQ(control<QPushButton>(window, "Command2")->text(), u"&Salir");
+    EXPECT_EQ(control<QComboBox>(window, "Drive1")->currentText(),
+              QStorageInfo(folder.path()).rootPath());
+    const QString destination = folder.path() + QStringLiteral("/bak") + today() + u'/';
+    EXPECT_EQ(window->folder(), destination);
+    EXPECT_EQ(shownFolder(window), destination);
+
+    test::click(control<QPushButton>(window, "Command1"));
+    EXPECT_EQ(messages.texts(), QStringList{"5 ficheros copiados a " + destination});
+    EXPECT_EQ(workspace->find(u"creocop1"), nullptr);
+    EXPECT_EQ(QDir(destination).entryList(QDir::Files).size(), 5);
+    EXPECT_EQ(test::IntegrityCheck(QDir(destination).filePath(data::CompanyOneFile)), u"ok");
+}
+
+TEST_F(CopyWindows, TheFolderChosenDecidesTheFolderText) {
+    QTemporaryDir elsewhere;
+    FolderCopyWindow* backup = open("creocop1");
+    ASSERT_NE(backup, nullptr);
+    chooseFolder(backup, elsewhere.path());
+    EXPECT_EQ(backup->folder(), elsewhere.path() + QStringLiteral("/bak") + today() + u'/');
+    chooseFolder(backup, QStringLiteral("/"));
+    EXPECT_EQ(backup->folder(), QStringLiteral("/bak") + today() + u'/');
+    backup->unload();
+    test::settle();
+
+    FolderCopyWindow* restore = open("rescop1");
+    ASSERT_NE(restore, nullptr);
+    EXPECT_EQ(restore->windowTitle(), u"Restaurar Copia Seguridad");
+    EXPECT_EQ(control<QPushButton>(restore, "Command1")->text(), u"Restaurar Copia");
+    EXPECT_EQ(restore->folder(), folder.path() + u'/');
+    chooseFolder(restore, elsewhere.path());
+    EXPECT_EQ(restore->folder(), elsewhere.path() + u'/');
+    chooseFolder(restore, QStringLiteral("/"));
+    EXPECT_EQ(restore->folder(), u"/");
+}
+
+struct UnreadableDrive {
+    const char* name;
+    const char* text;
+    const char* message;
+};
+
+const UnreadableDrive UnreadableDrives[] = {
+    {"DriveA", "a:", "No hay disco formateado en A:"},
+    {"UnpluggedVolume", "/media/nadie/USB", "No se encuentra disco en /media/nadie/USB"},
+};
+
+class DriveWithoutDisk : public CopyWindows,
+                         public ::testing::WithParamInterface<UnreadableDrive> {};
+
+TEST_P(DriveWithoutDisk, SaysSoAndGoesBackToTheDataFolder) {
+    QTemporaryDir elsewhere;
+    FolderCopyWindow* window = open("creocop1");
+    ASSERT_NE(window, nullptr);
+    chooseFolder(window, elsewhere.path());
+    auto* drive = control<QComboBox>(window, "Drive1");
+    const QString dataVolume = drive->currentText();
+    drive->addItem(QString::fromUtf8(GetParam().text), QString::fromUtf8(GetParam().text));
+    drive->setCurrentIndex(drive->count() - 1);
+    test::settle();
+    EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(GetParam().message)});
+    EXPECT_EQ(drive->currentText(), dataVolume);
+    EXPECT_EQ(window->folder(), folder.path() + QStringLiteral("/bak") + today() + u'/');
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyWindows, DriveWithoutDisk, ::testing::ValuesIn(UnreadableDrives),
+                         test::NameOfCase());
+
+TEST_F(CopyWindows, RestoringAnEmptyFolderClosesTheFilesAndEndsTheProgram) {
+    QTemporaryDir empty;
+    const QByteArray before = test::Bytes(folder.file(data::CompanyOneFile));
+    FolderCopyWindow* window = open("rescop1");
+    ASSERT_NE(window, nullptr);
+    chooseFolder(window, empty.path());
+    test::click(control<QPushButton>(window, "Command1"));
+    EXPECT_EQ(messages.texts(), (QStringList{"No *.mdb ficheros encontrados.",
+                                             "0 ficheros copiados a " + folder.path() + u'/',
+                                             "Se procede a cerrar el programa"}));
+    EXPECT_EQ(messages.shown.last().icon, widgets::Icon::Information);
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(state.SharedDb->IsOpen());
+    EXPECT_EQ(test::Bytes(folder.file(data::CompanyOneFile)), before);
+}
+
+TEST_F(CopyWindows, RestoringABackupPutsItsFilesBackAndEndsTheProgram) {
+    state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('LUZ', 'Luz')"));
+    const QString backup = BackupFolder(folder.path(), QDate(2026, 12, 11));
+    ASSERT_EQ(BackupDatabases(folder.path(), backup).count(), 5);
+    state.company->db().Execute(QStringLiteral("DELETE FROM Conceptos"));
+
+    FolderCopyWindow* window = open("rescop1");
+    ASSERT_NE(window, nullptr);
+    chooseFolder(window, backup);
+    test::click(control<QPushButton>(window, "Command1"));
+    const QString kept = folder.file(QStringLiteral("antes_de_restaurar_") + today());
+    EXPECT_EQ(
+        messages.texts(),
+        (QStringList{"5 ficheros copiados a " + folder.path() + u'/',
+                     "Los archivos que se han sustituido se guardan en la carpeta «" + kept + "».",
+                     "Se procede a cerrar el programa"}));
+    EXPECT_EQ(ends, 1);
+    QStringList sources;
+    for (const char* name : {"Dinerix.mdb", "EMPRESAS.mdb", "base.mdb", "emp2.mdb", "emp3.mdb"})
+        sources.append(backup + name);
+    EXPECT_EQ(listed(window), sources);
+    EXPECT_EQ(test::RowCount(folder.file(data::CompanyOneFile), QStringLiteral("Conceptos")), 1);
+    EXPECT_EQ(
+        test::RowCount(QDir(kept).filePath(data::CompanyOneFile), QStringLiteral("Conceptos")), 0);
+}
+
+TEST_F(CopyWindows, ARestoreOfAFolderWithANonDatabaseIsRefusedAndTheProgramGoesOn) {
+    QTemporaryDir spoiled;
+    ASSERT_TRUE(QFile::copy(folder.file(data::CompanyOneFile),
+                            QDir(spoiled.path()).filePath(data::CompanyOneFile)));
+    test::WriteBytes(QDir(spoiled.path()).filePath(QStringLiteral("emp2.mdb")), "texto");
+    const QByteArray before = test::Bytes(folder.file(QStringLiteral("emp2.mdb")));
+
+    FolderCopyWindow* window = open("rescop1");
+    ASSERT_NE(window, nullptr);
+    chooseFolder(window, spoiled.path());
+    test::click(control<QPushButton>(window, "Command1"));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].icon, widgets::Icon::Warning);
+    EXPECT_TRUE(messages.last().contains(u"«emp2.mdb»: no es una base de datos de Hacendo"))
+        << messages.last().toStdString();
+    EXPECT_EQ(ends, 0);
+    EXPECT_NE(workspace->find(u"rescop1"), nullptr);
+    EXPECT_EQ(test::Bytes(folder.file(QStringLiteral("emp2.mdb"))), before);
+    EXPECT_TRUE(state.SharedDb->IsOpen());
+    state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('LUZ', 'Luz')"));
+}
+
+TEST_F(CopyWindows, TheDataFolderItselfIsNoBackupToRestore) {
+    FolderCopyWindow* window = open("rescop1");
+    ASSERT_NE(window, nullptr);
+    test::click(control<QPushButton>(window, "Command1"));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.last().startsWith(u"La carpeta elegida es la carpeta de datos"));
+    EXPECT_EQ(ends, 0);
+    EXPECT_FALSE(QFileInfo::exists(StagingFolder(folder.path())));
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+#include "IntegrityCheck.h"
+#include "MaintenanceFixture.h"
+#include "PinnedSettings.h"
+#include "TempFolder.h"
+
+#include "data/DataFolder.h"
+#include "data/Database.h"
+#include "data/EngineError.h"
+#include "maintenance/FileCopy.h"
+#include "maintenance/Restore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace hacendo;
+using namespace hacendo::maintenance;
+
+namespace {
+
+const QDate Today(2026, 12, 11);
+
+// A data folder with its own files (the old state) and a backup folder beside it made from
+// another data folder with more entries (the new state). Nothing is open.
+class Restore : public ::testing::Test {
+protected:
+    Restore() {
+        test::AddEntries(data.file(data::CompanyOneFile), 5, QStringLiteral("Viejo"));
+        test::AddEntries(backup.file(data::CompanyOneFile), 9, QStringLiteral("Nuevo"));
+        test::MakeCompanyFile(backup, QStringLiteral("emp2.mdb"));
+        QFile::remove(backup.file(data::HelpFile));
+        source = backup.path() + u'/';
+        for (const QString& name : QDir(data.path()).entryList(QDir::Files))
+            before[name] = test::Bytes(data.file(name));
+    }
+
+    // True when every file of the data folder is as it was.
+    void expectUnchanged() {
+        QStringList names = QDir(data.path()).entryList(QDir::Files);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, QStringList(before.keys()));
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            EXPECT_EQ(test::Bytes(data.file(it.key())), it.value()) << it.key().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(StagingFolder(data.path())));
+    }
+    QString refusal() {
+        try {
+            PrepareRestore(source, data.path(), Today);
+        } catch (const data::EngineError& e) {
+            return e.text();
+        }
+        return {};
+    }
+
+    test::TempFolder data;
+    test::TempFolder backup;
+    QString source;
+    QMap<QString, QByteArray> before;
+};
+
+TEST_F(Restore, PutsEveryFileInPlaceAndKeepsTheReplacedOnesInADatedFolder) {
+    const RestorePlan plan = PrepareRestore(source, data.path(), Today);
+    EXPECT_EQ(plan.files, (QStringList{"Dinerix.mdb", "EMPRESAS.mdb", "base.mdb", "emp2.mdb"}));
+    EXPECT_EQ(plan.keepFolder, u"antes_de_restaurar_11122026");
+    // Deciding changes nothing yet.
+    EXPECT_EQ(test::Bytes(data.file(data::CompanyOneFile)), before[data::CompanyOneFile]);
+
+    ApplyRestore(data.path());
+    EXPECT_EQ(test::RowCount(data.file(data::CompanyOneFile), QStringLiteral("apuntes")), 9);
+    EXPECT_EQ(test::IntegrityCheck(data.file(QStringLiteral("emp2.mdb"))), u"ok");
+    const QDir kept(data.file(plan.keepFolder));
+    EXPECT_EQ(DatabaseFiles(kept.path()), (QStringList{"Dinerix.mdb", "EMPRESAS.mdb", "base.mdb"}));
+    EXPECT_EQ(test::Bytes(kept.filePath(data::CompanyOneFile)), before[data::CompanyOneFile]);
+    EXPECT_FALSE(QFileInfo::exists(StagingFolder(data.path())));
+    EXPECT_EQ(FinishInterruptedRestore(data.path()), InterruptedRestore::None);
+
+    // A second restore on the same day keeps its files apart from the first's.
+    EXPECT_EQ(PrepareRestore(source, data.path(), Today).keepFolder,
+              u"antes_de_restaurar_11122026_2");
+}
+
+TEST_F(Restore, AFolderWithoutDatabasesGivesNothingToRestore) {
+    QTemporaryDir empty;
+    const RestorePlan plan = PrepareRestore(empty.path() + u'/', data.path(), Today);
+    EXPECT_TRUE(plan.files.isEmpty());
+    expectUnchanged();
+}
+
+TEST_F(Restore, FilesOfTheOlderLayoutAndTheVersionOneFileAreRestored) {
+    {
+        auto db = data::Database::OpenDatabase(backup.file(data::CompanyOneFile));
+        db->connection()->exec(QStringLiteral("ALTER TABLE apuntes DROP COLUMN path"));
+    }
+    {
+        auto old = data::Database::CreateDatabase(backup.file(QStringLiteral("hac2.mdb")));
+        old->connection()->exec(
+            QStringLiteral("CREATE TABLE Conceptos (Codigo TEXT, Descripcion TEXT)"));
+    }
+    EXPECT_EQ(refusal(), u"");
+    ApplyRestore(data.path());
+    EXPECT_EQ(test::IntegrityCheck(data.file(QStringLiteral("hac2.mdb"))), u"ok");
+}
+
+// A backup folder spoiled in one of its files.
+struct Spoiled {
+    const char* name;
+    const char* file;
+    std::function<void(const QString& path)> spoil;
+};
+
+const Spoiled SpoiledFiles[] = {
+    {"TextFile", "notas.mdb",
+     [](const QString& p) { test::WriteBytes(p, "Lista de la compra: pan, leche"); }},
+    {"EmptyFile", "emp2.mdb", [](const QString& p) { test::WriteBytes(p, ""); }},
+    {"TruncatedCompany", "Dinerix.mdb",
+     [](const QString& p) { test::WriteBytes(p, test::Bytes(p).left(6000)); }},
+    {"CompanyWithoutJournal", "emp2.mdb",
+     [](const QString& p) {
+         auto db = data::Database::OpenDatabase(p);
+         db->connection()->exec(QStringLiteral("DROP TABLE apuntes"));
+     }},
+    {"SharedFileWithoutCompanies", "EMPRESAS.mdb",
+     [](const QString& p) {
+         auto db = data::Database::OpenDatabase(p);
+         db->connection()->exec(QStringLiteral("DROP TABLE EMPRESAS"));
+     }},
+    {"DamagedVersionOneFile", "hac2.mdb",
+     [](const QString& p) { test::WriteBytes(p, QByteArray("SQLite format 3") + '\0' + "roto"); }},
+};
+
+class RestoreRefusal : public Restore, public ::testing::WithParamInterface<Spoiled> {};
+
+TEST_P(RestoreRefusal, NamesTheFileAndChangesNothing) {
+    const Spoiled& s = GetParam();
+    s.spoil(backup.file(QString::fromUtf8(s.file)));
+    const QString text = refusal();
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("No se puede restaurar la copia de «%1»").arg(source)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("«%1»").arg(QString::fromUtf8(s.file))))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(u"No se ha restaurado nada: sus datos siguen como estaban."));
+    expectUnchanged();
+}
+
+INSTANTIATE_TEST_SUITE_P(Restore, RestoreRefusal, ::testing::ValuesIn(SpoiledFiles),
+                         test::NameOfCase());
+
+TEST_F(Restore, ARestoreStoppedBeforeItWasDecidedIsForgotten) {
+    ASSERT_TRUE(QDir().mkpath(StagingFolder(data.path())));
+    test::WriteBytes(QDir(StagingFolder(data.path())).filePath(data::CompanyOneFile), "a medias");
+    EXPECT_EQ(FinishInterruptedRestore(data.path()), InterruptedRestore::Forgotten);
+    expectUnchanged();
+}
+
+TEST_F(Restore, ADecidedRestoreIsFinishedByTheNextStart) {
+    PrepareRestore(source, data.path(), Today);
+    EXPECT_EQ(FinishInterruptedRestore(data.path()), InterruptedRestore::Finished);
+    EXPECT_EQ(test::RowCount(data.file(data::CompanyOneFile), QStringLiteral("apuntes")), 9);
+    EXPECT_FALSE(QFileInfo::exists(StagingFolder(data.path())));
+}
+
+} // namespace
