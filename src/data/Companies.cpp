@@ -135,6 +135,12 @@ QList<ListedCompany> ListCompanies(Database& shared) {
     return companies;
 }
 
+QString CompanyName(Database& shared, int code) {
+    Recordset rows = shared.OpenRecordset(
+        QStringLiteral("SELECT nombre FROM EMPRESAS WHERE codigo = ") + QString::number(code));
+    return rows.Eof() ? QString() : rows.Fields(0).Text();
+}
+
 int NextCompanyCode(Database& shared) {
     Recordset rs = shared.OpenRecordset(QStringLiteral("SELECT MAX(codigo) FROM EMPRESAS"));
     const qint64 next = rs.Fields(0).Integer() + 1;

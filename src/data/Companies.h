@@ -23,6 +23,8 @@ struct ListedCompany {
 };
 // Every listed company, in the table's order (company 1 first).
 QList<ListedCompany> ListCompanies(Database& shared);
+// The name listed for that code; empty when no company has it.
+QString CompanyName(Database& shared, int code);
 
 // The code a new company gets: one more than the highest code listed.
 int NextCompanyCode(Database& shared);

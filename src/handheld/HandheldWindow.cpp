@@ -1,6 +1,7 @@
 #include "handheld/HandheldWindow.h"
 
 #include "books/AppState.h"
+#include "data/Companies.h"
 #include "data/DataFolder.h"
 #include "data/EngineError.h"
 #include "data/Regional.h"
@@ -108,10 +109,7 @@ bool HandheldWindow::load() {
     if (m_rememberedCode != 1) {
         // The handheld's entries always go to company 1.
         const bool opened = widgets::Guarded(m_env.messages, this, [&] {
-            data::Recordset first = m_env.state.SharedDb->OpenRecordset(
-                QStringLiteral("SELECT * FROM EMPRESAS WHERE codigo = 1"));
-            const QString name = first.Eof() ? QString() : first.Fields(1).Text();
-            company.reopen(desktopFile(), 1, name);
+            company.reopen(desktopFile(), 1, data::CompanyName(*m_env.state.SharedDb, 1));
         });
         if (!opened)
             return false;
