@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTranslator>
 #include <QWidget>
 
 #include <cstdio>
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
     // Lets the desktop match the windows to the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(HACENDO_APP_ID));
     QApplication::setWindowIcon(hacendo::shell::ProgramIcon());
+    // The program speaks Spanish, and so do Qt's own dialogs where their translation is there.
+    const std::unique_ptr<QTranslator> qtSpanish = hacendo::startup::InstallQtSpanish();
 
     hacendo::widgets::DialogMessageService messages;
     hacendo::AppState state;

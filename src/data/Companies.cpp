@@ -127,6 +127,14 @@ void rollback(Database& db) {
 
 } // namespace
 
+QList<ListedCompany> ListCompanies(Database& shared) {
+    QList<ListedCompany> companies;
+    Recordset rows = shared.OpenRecordset(QStringLiteral("EMPRESAS"), RecordsetType::Dynaset);
+    for (; !rows.Eof(); rows.MoveNext())
+        companies.append({int(rows.Fields(0).Integer()), rows.Fields(1).Text()});
+    return companies;
+}
+
 int NextCompanyCode(Database& shared) {
     Recordset rs = shared.OpenRecordset(QStringLiteral("SELECT MAX(codigo) FROM EMPRESAS"));
     const qint64 next = rs.Fields(0).Integer() + 1;

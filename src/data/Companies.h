@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace hacendo::data {
@@ -14,6 +15,14 @@ class Database;
 // ending in ".nuevo" (an add) or ".borrado" (a delete). Such a pair with no EMPRESAS row is
 // what an interrupted change left behind: the next change removes both names. A company
 // file without that twin is never removed unless its own company is being deleted.
+
+// A company listed in EMPRESAS: its code and its name.
+struct ListedCompany {
+    int code = 0;
+    QString name;
+};
+// Every listed company, in the table's order (company 1 first).
+QList<ListedCompany> ListCompanies(Database& shared);
 
 // The code a new company gets: one more than the highest code listed.
 int NextCompanyCode(Database& shared);

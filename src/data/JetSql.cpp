@@ -1,6 +1,7 @@
 #include "data/JetSql.h"
 
 #include "data/EngineError.h"
+#include "data/TextSearch.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -385,6 +386,7 @@ void RegisterFunctions(sqlite3* db) {
     sqlite3_create_function(db, "YEAR", 1, flags, &parts[0], datePart, nullptr, nullptr);
     sqlite3_create_function(db, "MONTH", 1, flags, &parts[1], datePart, nullptr, nullptr);
     sqlite3_create_function(db, "DAY", 1, flags, &parts[2], datePart, nullptr, nullptr);
+    RegisterContainsText(db);
 }
 
 } // namespace hacendo::data::jetsql

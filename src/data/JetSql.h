@@ -28,7 +28,7 @@ SimpleSelect AnalyseSelect(QStringView translated);
 // [!abc] and [a-z]; letter case is ignored for every letter, accents are not.
 bool Like(QStringView text, QStringView pattern);
 
-// Registers like(), YEAR(), MONTH() and DAY() on a connection.
+// Registers like(), YEAR(), MONTH(), DAY() and contains_text() (TextSearch.h) on a connection.
 void RegisterFunctions(sqlite3* db);
 
 } // namespace hacendo::data::jetsql

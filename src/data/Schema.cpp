@@ -183,17 +183,6 @@ QString CompanyFileName(int code) {
     return QStringLiteral("emp") + regional::Format(code, u"####") + QStringLiteral(".mdb");
 }
 
-qint64 NextEntryNumber(Database& companyDb) {
-    // Both tables are keyed by entry number, so the highest number is read off the key.
-    auto next = [&](const char* table) -> qint64 {
-        Recordset rs = companyDb.OpenRecordset(
-            QStringLiteral("SELECT MAX(apunte) FROM %1").arg(QLatin1String(table)));
-        const QVariant highest = rs.Fields(0).Value();
-        return highest.isNull() ? 1 : highest.toLongLong() + 1;
-    };
-    return std::max(next("hisapun"), next("apuntes"));
-}
-
 money::Currency LoadCurrency(Database& companyDb) {
     Recordset config = companyDb.OpenRecordset(QStringLiteral("CONFIG"), RecordsetType::Dynaset);
     config.MoveFirst();

@@ -40,10 +40,6 @@ void CreateSharedDatabase(const QString& path, const QString& firstCompanyName);
 // + ".mdb".
 QString CompanyFileName(int code);
 
-// The entry-number rule: one more than the highest number in the journal and the history
-// together; 1 when both are empty. A number frees up again when the highest entry is deleted.
-qint64 NextEntryNumber(Database& companyDb);
-
 // The working currency and rate from the company's CONFIG row. Throws EngineError when the
 // table or its row is missing.
 money::Currency LoadCurrency(Database& companyDb);

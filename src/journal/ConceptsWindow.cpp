@@ -1,6 +1,8 @@
 #include "journal/ConceptsWindow.h"
 
 #include "books/AppState.h"
+#include "books/Concepts.h"
+#include "books/Uniqueness.h"
 #include "journal/ConceptList.h"
 #include "report/ReportContext.h"
 #include "widgets/BoundTable.h"
@@ -64,24 +66,26 @@ ConceptsWindow::ConceptsWindow(widgets::Env& env)
 bool ConceptsWindow::codeIsFree(const QString& code, bool newRow) {
     if (code.isEmpty())
         return true;
-    // The engine compares codes as the table's key does, letter case aside.
-    QString existing;
-    if (!widgets::Guarded(m_env.messages, this, [&] {
-            data::Recordset same = m_env.state.company->db().OpenRecordset(
-                QStringLiteral("SELECT Codigo FROM Conceptos WHERE Codigo = ?"),
-                data::RecordsetType::Dynaset, {code});
-            if (!same.Eof())
-                existing = same.Fields(0).Text();
-        }))
-        return false;
-    if (existing.isNull())
-        return true;
-    // Changing the letter case of a concept's own code is no clash.
+    // A concept may keep its own code or change its letter case.
+    QString own;
     if (!newRow) {
         const QModelIndex editing = m_conceptos->currentIndex();
-        if (editing.isValid() && m_model->index(editing.row(), 0).data().toString() == existing)
-            return true;
+        if (editing.isValid())
+            own = m_model->index(editing.row(), 0).data().toString();
     }
+    data::Database& db = m_env.state.company->db();
+    bool taken = false;
+    QString existing = code;
+    if (!widgets::Guarded(m_env.messages, this, [&] {
+            taken = books::ConceptCodeTaken(db, code, own);
+            if (taken) {
+                if (const std::optional<books::Concept> other = books::FindConcept(db, code))
+                    existing = other->code;
+            }
+        }))
+        return false;
+    if (!taken)
+        return true;
     m_env.messages.message(this,
                            QStringLiteral("Ya existe un concepto con el código «%1». No se ha "
                                           "guardado el cambio.")

@@ -1,9 +1,10 @@
 #include "journal/EntryWindow.h"
 
 #include "books/AppState.h"
+#include "books/Concepts.h"
+#include "books/Entries.h"
 #include "data/Money.h"
 #include "data/Regional.h"
-#include "data/Schema.h"
 #include "data/Upgrades.h"
 #include "documents/DocumentsWindow.h"
 #include "documents/PictureBox.h"
@@ -37,13 +38,6 @@ constexpr Column Columns[] = {{"Apunte", 654}, {"Fecha", 1300},
                               {"Conc.", 654},  {"Descripcion Apunte", 3500},
                               {nullptr, 1300}, {"I", 200}};
 constexpr int AmountCol = 4;
-
-// The stored entry with that number, ready to be changed or deleted; empty when it is no
-// longer in the journal.
-data::Recordset entryNumbered(data::Database& db, qint64 number) {
-    return db.OpenRecordset(QStringLiteral("SELECT * FROM apuntes WHERE apunte = ?"),
-                            data::RecordsetType::Dynaset, {number});
-}
 
 QPushButton* pictureButton(QWidget* parent, const char* name, QStyle::StandardPixmap picture,
                            const QString& tip) {
@@ -185,6 +179,7 @@ EntryWindow::EntryWindow(widgets::Env& env)
         return false;
     });
     m_checks->selectAllOnEntry({m_fecha, m_text3, m_text4});
+    m_checks->exits({m_cancela});
     m_checks->enterMovesOn(
         {m_fecha, m_dbcombo1, m_text3, m_text4, m_option1, m_option2, m_imagena});
 
@@ -200,11 +195,8 @@ EntryWindow::EntryWindow(widgets::Env& env)
 
 bool EntryWindow::conceptsExist() {
     bool exist = false;
-    widgets::Guarded(m_env.messages, this, [&] {
-        data::Recordset count = m_env.state.company->db().OpenRecordset(
-            QStringLiteral("SELECT COUNT(*) FROM Conceptos"));
-        exist = count.Fields(0).Integer() > 0;
-    });
+    widgets::Guarded(m_env.messages, this,
+                     [&] { exist = books::ConceptsExist(m_env.state.company->db()); });
     return exist;
 }
 
@@ -259,7 +251,6 @@ void EntryWindow::refreshCurrency() {
 void EntryWindow::fillGrid() {
     const money::Currency& currency = m_env.state.company->currency();
     const QString amountFormat = money::AmountFormat(currency);
-    const int amountField = money::AmountColumn(currency, 4, 5);
 
     m_grid1->setRows(2);
     m_grid1->setCols(6);
@@ -275,8 +266,7 @@ void EntryWindow::fillGrid() {
     data::Recordset journal;
     if (!widgets::Guarded(m_env.messages, this, [&] {
             journal = m_env.state.company->db().OpenRecordset(
-                QStringLiteral("SELECT apunte, fecha, concepto, nomconcep, importe, euro, "
-                               "deb_hab FROM apuntes ORDER BY apunte DESC"));
+                QStringLiteral("SELECT * FROM apuntes ORDER BY apunte DESC"));
         }))
         return;
     if (journal.Eof()) {
@@ -288,13 +278,13 @@ void EntryWindow::fillGrid() {
     m_grid1->setRows(journal.RecordCount() + 1);
     int row = 1;
     for (; !journal.Eof(); journal.MoveNext(), ++row) {
-        m_grid1->setTextAt(row, 0, QString::number(journal.Fields(0).Integer()));
-        m_grid1->setTextAt(row, 1, regional::Format(journal.Fields(1).Date(), u"dd/mm/yyyy"));
-        m_grid1->setTextAt(row, 2, journal.Fields(2).Text());
-        m_grid1->setTextAt(row, 3, journal.Fields(3).Text());
-        m_grid1->setTextAt(row, 4,
-                           regional::Format(journal.Fields(amountField).Number(), amountFormat));
-        m_grid1->setTextAt(row, 5, journal.Fields(6).Text());
+        const books::Entry entry = books::ReadEntry(journal);
+        m_grid1->setTextAt(row, 0, QString::number(entry.number));
+        m_grid1->setTextAt(row, 1, regional::Format(entry.date, u"dd/mm/yyyy"));
+        m_grid1->setTextAt(row, 2, entry.conceptCode);
+        m_grid1->setTextAt(row, 3, entry.description);
+        m_grid1->setTextAt(row, 4, regional::Format(entry.amount(currency), amountFormat));
+        m_grid1->setTextAt(row, 5, books::KindCode(entry.kind));
     }
 }
 
@@ -343,16 +333,18 @@ void EntryWindow::modify() {
     m_selected = number.toLongLong();
     m_fecha->setText(regional::Format(regional::ToDate(m_grid1->textAt(row, 1)).value_or(QDate()),
                                       u"dd-mm-yyyy"));
-    // Choosing the code proposes the concept's current description.
+    // The entry shows its own description; choosing another concept afterwards proposes that
+    // concept's. The text left from the entry opened before never carries over.
     m_dbcombo1->setCode(m_grid1->textAt(row, 2));
+    m_text3->setText(m_grid1->textAt(row, 3));
     m_text4->setText(m_grid1->textAt(row, AmountCol));
     (m_grid1->textAt(row, 5) == QLatin1String("I") ? m_option1 : m_option2)->setChecked(true);
 
     QString path;
     widgets::Guarded(m_env.messages, this, [&] {
-        data::Recordset entry = entryNumbered(m_env.state.company->db(), m_selected);
-        if (!entry.Eof())
-            path = entry.Fields(QStringLiteral("path")).Text();
+        if (const std::optional<books::Entry> stored =
+                books::FindEntry(m_env.state.company->db(), books::Book::Journal, m_selected))
+            path = stored->documentPath;
     });
     if (!path.isEmpty() && data::FileExists(path) && m_image1->load(path)) {
         m_env.state.DocumentPath = path;
@@ -365,12 +357,10 @@ void EntryWindow::modify() {
 
 void EntryWindow::conceptChosen(const QString& code) {
     widgets::Guarded(m_env.messages, this, [&] {
-        data::Recordset found = m_env.state.company->db().OpenRecordset(
-            QStringLiteral("SELECT Descripcion FROM Conceptos WHERE Codigo = ?"),
-            data::RecordsetType::Dynaset, {code});
         // A code that names no concept leaves the description as it is.
-        if (!found.Eof())
-            m_text3->setText(found.Fields(0).Text().trimmed());
+        if (const std::optional<books::Concept> chosen =
+                books::FindConcept(m_env.state.company->db(), code))
+            m_text3->setText(chosen->description.trimmed());
     });
 }
 
@@ -390,49 +380,53 @@ void EntryWindow::save() {
         m_text4->setFocus(Qt::OtherFocusReason);
         return;
     }
+    // The description's own check may have been passed by on the way to Cancel.
+    if (m_text3->text().isEmpty()) {
+        m_text3->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const std::optional<QDate> date = regional::ToDate(m_fecha->text());
+    if (!date || !widgets::IsFullDate(m_fecha->text())) {
+        m_fecha->setText(widgets::TodayText());
+        m_fecha->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    books::Entry entry;
+    entry.date = *date;
+    entry.conceptCode = m_dbcombo1->code();
+    entry.description = m_text3->text();
+    entry.setAmounts(*amounts);
+    entry.kind = m_option1->isChecked() ? books::EntryKind::Income : books::EntryKind::Expense;
+    entry.documentPath = m_env.state.DocumentPath;
+
+    bool gone = false;
     const bool saved = widgets::Guarded(m_env.messages, this, [&] {
         data::Database& db = m_env.state.company->db();
-        data::Recordset entry;
         if (m_mode == Mode::Modifying) {
-            entry = entryNumbered(db, m_selected);
-            if (entry.Eof()) {
-                entryGone();
-                return;
-            }
-            entry.Edit();
+            entry.number = m_selected;
+            gone = !books::ChangeEntry(db, books::Book::Journal, entry);
         } else {
-            const qint64 number = data::NextEntryNumber(db);
-            entry = entryNumbered(db, number);
-            entry.AddNew();
-            entry.Fields(0).SetValue(number);
+            books::PostEntry(db, entry);
         }
-        entry.Fields(1).SetValue(m_fecha->text()); // the engine reads the typed date
-        entry.Fields(2).SetValue(m_dbcombo1->code());
-        entry.Fields(3).SetValue(m_text3->text());
-        entry.Fields(4).SetValue(amounts->pesetas);
-        entry.Fields(5).SetValue(amounts->euros);
-        entry.Fields(6).SetValue(m_option1->isChecked() ? QStringLiteral("I")
-                                                        : QStringLiteral("G"));
-        entry.Fields(7).SetValue(m_env.state.DocumentPath);
-        entry.Update();
     });
     if (!saved)
         return; // the engine said why; the entry stays open to be put right or cancelled
+    if (gone)
+        entryGone();
     browse();
     fillGrid();
 }
 
 void EntryWindow::remove() {
+    bool gone = false;
     const bool done = widgets::Guarded(m_env.messages, this, [&] {
-        data::Recordset entry = entryNumbered(m_env.state.company->db(), m_selected);
-        if (entry.Eof()) {
-            entryGone();
-            return;
-        }
-        entry.Delete(); // the document file itself stays where it is
+        // The document file itself stays where it is.
+        gone = !books::DeleteEntry(m_env.state.company->db(), books::Book::Journal, m_selected);
     });
     if (!done)
         return;
+    if (gone)
+        entryGone();
     browse();
     fillGrid();
 }
@@ -440,6 +434,17 @@ void EntryWindow::remove() {
 void EntryWindow::cancel() {
     browse();
     fillGrid();
+}
+
+bool EntryWindow::mayLeave() {
+    if (m_mode == Mode::Browsing)
+        return true;
+    if (m_env.messages.message(this, QStringLiteral("¿Desea salir sin guardar el apunte?"),
+                               QStringLiteral("Hacendo"), widgets::Icon::Question,
+                               widgets::Buttons::YesNo) != widgets::Answer::Yes)
+        return false;
+    browse();
+    return true;
 }
 
 void EntryWindow::openDocuments() {

@@ -28,6 +28,9 @@ public:
 
     bool load() override;
     void activated() override;
+    // While an entry is being added or changed, asks whether to leave without saving it; a
+    // yes drops the entry.
+    bool mayLeave() override;
 
     // Lists the whole journal in the grid, the highest entry number at the top.
     void fillGrid();

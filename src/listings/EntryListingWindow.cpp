@@ -1,6 +1,7 @@
 #include "listings/EntryListingWindow.h"
 
 #include "books/AppState.h"
+#include "books/Entry.h"
 #include "data/Regional.h"
 #include "report/ReportContext.h"
 #include "widgets/FieldChecks.h"
@@ -177,7 +178,6 @@ void EntryListingWindow::list() {
     writer.PrvReset();
     widgets::Guarded(env.messages, this, [&] {
         const money::Currency currency = env.state.company->currency();
-        const int amountField = money::AmountColumn(currency, 4, 5);
         data::Recordset rows = env.state.company->db().OpenRecordset(
             QStringLiteral(
                 "SELECT * FROM %1 WHERE [fecha] >=#%2# AND  [fecha]<=#%3#  ORDER BY fecha ")
@@ -191,9 +191,9 @@ void EntryListingWindow::list() {
             writer, env.state.company->name(), m_kind,
             m_kind.titlePrefix + m_from->text() + QStringLiteral(" al ") + m_to->text(), currency);
         for (; !rows.Eof(); rows.MoveNext()) {
-            pages.entry(rows.Fields(1).Date(), rows.Fields(3).Text(),
-                        rows.Fields(amountField).Number(),
-                        rows.Fields(6).Text() == QLatin1String("I"));
+            const books::Entry entry = books::ReadEntry(rows);
+            pages.entry(entry.date, entry.description, entry.amount(currency),
+                        entry.kind == books::EntryKind::Income);
         }
         rows.Close();
         pages.finish();

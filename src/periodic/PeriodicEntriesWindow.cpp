@@ -1,6 +1,7 @@
 #include "periodic/PeriodicEntriesWindow.h"
 
 #include "books/AppState.h"
+#include "books/Concepts.h"
 #include "books/PeriodicEntries.h"
 #include "data/Money.h"
 #include "data/Regional.h"
@@ -271,12 +272,9 @@ PeriodicEntriesWindow::PeriodicEntriesWindow(widgets::Env& env)
     auto describeConcept = [this](QLineEdit* description) {
         return [this, description](const QString& code) {
             widgets::Guarded(m_env.messages, this, [&] {
-                data::Recordset found = db().OpenRecordset(
-                    QStringLiteral("SELECT Descripcion FROM Conceptos WHERE Codigo = ?"),
-                    data::RecordsetType::Dynaset, {code});
                 // A code that names no concept leaves the description as it is.
-                if (!found.Eof())
-                    description->setText(found.Fields(0).Text().trimmed());
+                if (const std::optional<books::Concept> chosen = books::FindConcept(db(), code))
+                    description->setText(chosen->description.trimmed());
             });
         };
     };
@@ -314,11 +312,7 @@ void PeriodicEntriesWindow::say(const QString& text) {
 
 bool PeriodicEntriesWindow::conceptsExist() {
     bool exist = false;
-    widgets::Guarded(m_env.messages, this, [&] {
-        data::Recordset count =
-            db().OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Conceptos"));
-        exist = count.Fields(0).Integer() > 0;
-    });
+    widgets::Guarded(m_env.messages, this, [&] { exist = books::ConceptsExist(db()); });
     return exist;
 }
 

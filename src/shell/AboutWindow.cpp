@@ -4,6 +4,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -53,12 +54,25 @@ AboutWindow::AboutWindow(widgets::Env& env)
     auto* ok = new QPushButton(QStringLiteral("&Aceptar"), this);
     ok->setObjectName(QStringLiteral("SSCommand1"));
     ok->setMinimumWidth(100);
+    ok->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(ok);
     grid->setRowMinimumHeight(3, 14);
     grid->addLayout(buttons, 4, 0, 1, 2);
     connect(ok, &QPushButton::clicked, this, &ChildWindow::unload);
+}
+
+void AboutWindow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        unload();
+        break;
+    default:
+        ChildWindow::keyPressEvent(event);
+    }
 }
 
 } // namespace hacendo::shell

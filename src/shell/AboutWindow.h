@@ -9,6 +9,10 @@ class AboutWindow final : public widgets::ChildWindow {
     Q_OBJECT
 public:
     explicit AboutWindow(widgets::Env& env);
+
+protected:
+    // Esc and Enter close it, as "Aceptar" does.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace hacendo::shell

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace hacendo::shell {
 
@@ -119,23 +120,18 @@ bool CompaniesWindow::load() {
 }
 
 bool CompaniesWindow::reopenAtFirst() {
-    const bool opened = widgets::Guarded(m_env.messages, this, [&] {
-        m_companies = m_env.state.SharedDb->OpenRecordset(QStringLiteral("Empresas"),
-                                                          data::RecordsetType::Dynaset);
-        m_companies.MoveFirst();
-    });
-    if (opened)
-        showCompany();
-    return opened;
+    const bool read = widgets::Guarded(
+        m_env.messages, this, [&] { m_companies = data::ListCompanies(*m_env.state.SharedDb); });
+    m_current = 0;
+    showCompany();
+    return read;
 }
 
 void CompaniesWindow::showCompany() {
-    widgets::Guarded(m_env.messages, this, [&] {
-        if (m_companies.Eof() || m_companies.Bof())
-            return;
-        m_code->setText(m_companies.Fields(0).Text());
-        m_name->setText(m_companies.Fields(1).Text());
-    });
+    if (m_current < 0 || m_current >= m_companies.size())
+        return;
+    m_code->setText(QString::number(m_companies[m_current].code));
+    m_name->setText(m_companies[m_current].name);
 }
 
 void CompaniesWindow::lock(bool locked) {
@@ -150,20 +146,12 @@ void CompaniesWindow::browsing(bool enabled) {
 }
 
 void CompaniesWindow::previous() {
-    widgets::Guarded(m_env.messages, this, [&] {
-        m_companies.MovePrevious();
-        if (m_companies.Bof())
-            m_companies.MoveFirst();
-    });
+    m_current = std::max<qsizetype>(m_current - 1, 0);
     showCompany();
 }
 
 void CompaniesWindow::next() {
-    widgets::Guarded(m_env.messages, this, [&] {
-        m_companies.MoveNext();
-        if (m_companies.Eof())
-            m_companies.MoveLast();
-    });
+    m_current = std::max<qsizetype>(std::min(m_current + 1, m_companies.size() - 1), 0);
     showCompany();
 }
 
@@ -198,15 +186,14 @@ void CompaniesWindow::save() {
 void CompaniesWindow::cancel() {
     lock(true);
     browsing(true);
-    widgets::Guarded(m_env.messages, this, [&] { m_companies.MoveFirst(); });
+    m_current = 0;
     showCompany();
 }
 
 void CompaniesWindow::remove() {
-    int code = 0;
-    if (!widgets::Guarded(m_env.messages, this,
-                          [&] { code = int(m_companies.Fields(0).Integer()); }))
+    if (m_current < 0 || m_current >= m_companies.size())
         return;
+    const int code = m_companies[m_current].code;
     if (code == 1 || code == m_env.state.company->code()) {
         m_env.messages.message(this,
                                QStringLiteral("No se puede borrar la Empresa 1, ni la actual"));
@@ -225,20 +212,22 @@ QString CompaniesWindow::companyFile(int code) const {
 }
 
 void CompaniesWindow::unloading() {
+    // At the end of the program there is no company to open and no window to show.
+    if (m_env.workspace.ending())
+        return;
     switchCompany();
 }
 
 void CompaniesWindow::switchCompany() {
+    if (m_current < 0 || m_current >= m_companies.size())
+        return;
+    const data::ListedCompany chosen = m_companies[m_current];
     books::Company& company = *m_env.state.company;
     // The chosen company's file is opened before the open one is closed: a company whose file
     // cannot be opened leaves the open company as it was, and the message names the file.
-    const bool opened = widgets::Guarded(m_env.messages, this, [&] {
-        const int code = int(m_companies.Fields(0).Integer());
-        const QString name = m_companies.Fields(1).Text();
-        company.reopen(companyFile(code), code, name);
-    });
-    m_companies.Close();
-    if (!opened)
+    if (!widgets::Guarded(m_env.messages, this, [&] {
+            company.reopen(companyFile(chosen.code), chosen.code, chosen.name);
+        }))
         return;
 
     // The file was brought up to date (the document field) when it was opened.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Recordset.h"
+#include "data/Companies.h"
 #include "widgets/ChildWindow.h"
 
 class QLineEdit;
@@ -36,8 +36,9 @@ private:
     void switchCompany();
     QString companyFile(int code) const;
 
-    data::Recordset m_companies;
-    int m_newCode = 0; // the code of the company being added
+    QList<data::ListedCompany> m_companies; // as read when the window opened or changed them
+    qsizetype m_current = 0;                // the company shown
+    int m_newCode = 0;                      // the code of the company being added
     QLineEdit* m_code;
     QLineEdit* m_name;
     QPushButton* m_previous;

@@ -1,6 +1,7 @@
 #include "shell/LoginWindow.h"
 
 #include "books/AppState.h"
+#include "data/Users.h"
 #include "shell/Icons.h"
 #include "shell/MainWindow.h"
 #include "shell/Passwords.h"
@@ -142,12 +143,9 @@ bool LoginWindow::findUser() {
     bool found = false;
     QString stored;
     widgets::Guarded(m_messages, this, [&] {
-        data::Recordset user = m_state.SharedDb->OpenRecordset(
-            QStringLiteral("Select * from usuarios  where usuario= ?"),
-            data::RecordsetType::Default, {name});
-        if (!(user.Eof() && user.Bof())) {
+        if (const std::optional<QString> password = data::StoredPassword(*m_state.SharedDb, name)) {
             found = true;
-            stored = user.Fields(1).Text();
+            stored = *password;
         }
     });
     if (!found) {

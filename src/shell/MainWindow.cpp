@@ -346,11 +346,15 @@ void MainWindow::run(const Command& command) {
         showHelp();
         break;
     case Step::Exit:
-        startup::EndProgram();
+        // The help stays to the end of the program.
+        if (m_workspace->closeAll())
+            startup::EndProgram();
         break;
     case Step::ExitClosingHelp:
-        HtmlHelp(this, {}, HH_CLOSE_ALL, 0);
-        startup::EndProgram();
+        if (m_workspace->closeAll()) {
+            HtmlHelp(this, {}, HH_CLOSE_ALL, 0);
+            startup::EndProgram();
+        }
         break;
     case Step::TileVertical:
         tile(Qt::Horizontal);
@@ -393,8 +397,7 @@ void MainWindow::tile(Qt::Orientation orientation) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Each window closes as its own "Salir" would; one that refuses keeps the program open.
-    m_area->closeAllSubWindows();
-    if (!m_area->subWindowList().isEmpty()) {
+    if (!m_workspace->closeAll()) {
         event->ignore();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "books/AppState.h"
 #include "books/PeriodicEntries.h"
+#include "data/Companies.h"
 #include "data/CompanyFile.h"
 #include "data/DataFolder.h"
 #include "data/Schema.h"
@@ -15,8 +16,10 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QPointer>
 #include <QTimer>
+#include <QTranslator>
 #include <sodium.h>
 
 namespace hacendo::startup {
@@ -67,14 +70,11 @@ bool Main(AppState& state, widgets::MessageService& messages) {
         // The first company's name comes from the shared file; company 1's file is then
         // brought up to date and checked before anything of it is read.
         auto shared = openFile(state.SharedDbPath);
-        data::Recordset companies =
-            shared->OpenRecordset(QStringLiteral("EMPRESAS"), data::RecordsetType::Dynaset);
-        if (companies.Eof())
+        const QList<data::ListedCompany> companies = data::ListCompanies(*shared);
+        if (companies.isEmpty())
             return cannotStart(messages, QStringLiteral("El archivo «%1» no tiene ninguna empresa.")
                                              .arg(QDir::toNativeSeparators(state.SharedDbPath)));
-        companies.MoveFirst();
-        const QString name = companies.Fields(1).Text();
-        companies.Close();
+        const QString name = companies.front().name;
         state.company = books::Company::Open(companyPath, 1, name);
         state.SharedDb = std::move(shared);
     } catch (const data::EngineError& e) {
@@ -129,6 +129,15 @@ bool ShowDuePeriodicEntries(widgets::Env& env) {
             shell::OpenPendingEntries(env);
     });
     return true;
+}
+
+std::unique_ptr<QTranslator> InstallQtSpanish() {
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_es"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return nullptr;
+    QCoreApplication::installTranslator(translator.get());
+    return translator;
 }
 
 void EndProgram() {

@@ -6,7 +6,9 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 
+class QTranslator;
 class QWidget;
 
 namespace hacendo {
@@ -42,6 +44,12 @@ void WarnRate(widgets::MessageService& messages, QWidget* parent, const books::C
 // any, the pending-entries window opens as soon as the caller's work is over, unless the main
 // window has closed meanwhile. True when some are due.
 bool ShowDuePeriodicEntries(widgets::Env& env);
+
+// Makes Qt's own texts speak Spanish (the buttons of message boxes, the file and print
+// dialogs) with Qt's Spanish translations, where they are installed (Debian ships them in
+// qt6-translations-l10n); null when they are not. The translation holds while the returned
+// translator lives.
+std::unique_ptr<QTranslator> InstallQtSpanish();
 
 // Ends the program at once, as "Finalizar" and "Salir" do.
 void EndProgram();

@@ -1,6 +1,7 @@
 #include "shell/UsersWindow.h"
 
 #include "books/AppState.h"
+#include "books/Uniqueness.h"
 #include "shell/Passwords.h"
 #include "widgets/BoundTable.h"
 #include "widgets/Grid.h"
@@ -121,14 +122,8 @@ std::optional<QVariant> UsersWindow::userName(const QString& typed, bool newRow)
                 .toString();
     bool taken = false;
     try {
-        // The engine compares names as the key does, so "Ana" and "ana" are the same user.
-        data::Recordset same = m_env.state.SharedDb->OpenRecordset(
-            QStringLiteral("SELECT usuario FROM usuarios WHERE usuario = ?"),
-            data::RecordsetType::Default, {typed});
-        for (; !same.Eof(); same.MoveNext()) {
-            if (newRow || same.Fields(0).Text().compare(own, Qt::CaseInsensitive) != 0)
-                taken = true;
-        }
+        // Names compare as the key does, so "Ana" and "ana" are the same user.
+        taken = books::UserNameTaken(*m_env.state.SharedDb, typed, own);
     } catch (const data::EngineError& e) {
         refuse(e.text());
         return std::nullopt;

@@ -2,8 +2,16 @@
 
 #include "accessories/CalculatorWindow.h"
 #include "accessories/LoanCalculatorWindow.h"
+#include "analysis/ConceptEntriesWindow.h"
+#include "analysis/ConceptSummaryWindow.h"
+#include "charts/ConceptChartWindow.h"
+#include "charts/YearlyChartWindow.h"
+#include "forecast/ForecastWindow.h"
 #include "journal/ConceptsWindow.h"
+#include "journal/EntrySearchWindow.h"
 #include "journal/EntryWindow.h"
+#include "journal/HistoryYearDeletionWindow.h"
+#include "journal/TransferWindow.h"
 #include "listings/ConceptStatementWindow.h"
 #include "listings/EntryListingWindow.h"
 #include "listings/YearlyStatementWindow.h"
@@ -27,9 +35,7 @@ template <class W, const auto&... description> void open(widgets::Env& env, QStr
 
 // Every window and step that a menu entry, a vertical item or another window starts, by its
 // name. The main window enables exactly the entries whose name is listed here. Other names
-// the menus use: Form_consu, apunconcep, estaconcep, grapconcep, form_descar, fbor_his,
-// form_graf, formgraf2, Form_prev, fgraf_prev, form_conver, compactar, reparar, creocop1,
-// rescop1, sincron.
+// the menus use: form_conver, compactar, reparar, creocop1, rescop1, sincron.
 const RegisteredWindow Windows[] = {
     {u"frmcarga", u"Mantenimiento Empresas", &open<CompaniesWindow>},
     {u"usu", u"Usuarios Hacendo", &open<UsersWindow>},
@@ -48,9 +54,22 @@ const RegisteredWindow Windows[] = {
     {u"Ingastot", u"Ingresos y Gastos Consolidado",
      &open<listings::YearlyStatementWindow, listings::TotalStatement>},
     {u"ingasconcep", u"Ingresos y Gastos por Conceptos", &open<listings::ConceptStatementWindow>},
+    {u"Form_prev", u"Previsiones", &open<forecast::ForecastWindow>},
+    {u"form_graf", u"Grafico Ingresos y Gastos",
+     &open<charts::YearlyChartWindow, charts::IncomeExpenseChart>},
+    {u"formgraf2", u"Evolución de Beneficios",
+     &open<charts::YearlyChartWindow, charts::ProfitChart>},
+    {u"fgraf_prev", u"Grafico Ingresos y Gastos",
+     &open<charts::YearlyChartWindow, charts::ForecastChart>},
+    {u"grapconcep", u"Gráfico de Conceptos", &open<charts::ConceptChartWindow>},
     {u"Form_perio", u"Apuntes Periódicos", &open<periodic::PeriodicEntriesWindow>},
     {u"prestam", u"Calculo Prestamos", &open<accessories::LoanCalculatorWindow>},
     {u"Calc", u"Calculadora", &open<accessories::CalculatorWindow>},
+    {u"Form_consu", u"Consulta Apuntes Contables", &open<journal::EntrySearchWindow>},
+    {u"form_descar", u"Descarga Apuntes a Historico", &open<journal::TransferWindow>},
+    {u"fbor_his", u"Eliminación Apuntes de Histórico", &open<journal::HistoryYearDeletionWindow>},
+    {u"estaconcep", u"Resumen por Conceptos", &open<analysis::ConceptSummaryWindow>},
+    {u"apunconcep", u"Apuntes por Conceptos", &open<analysis::ConceptEntriesWindow>},
 };
 
 } // namespace

@@ -35,6 +35,10 @@ void ChildWindow::unload() {
 }
 
 void ChildWindow::closeEvent(QCloseEvent* event) {
+    if (!m_closed && !mayLeave()) {
+        event->ignore();
+        return;
+    }
     unloading();
     event->accept();
     m_closed = true;

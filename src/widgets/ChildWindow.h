@@ -25,6 +25,11 @@ public:
     // Hides and unloads the window, as its "Salir" button does.
     void unload();
 
+    // Asked before the window closes, whichever way (its close box, the end of the program):
+    // a window holding work that would be lost asks the user and returns false to stay open.
+    // A window that lets go of its work returns true again when asked a second time.
+    virtual bool mayLeave() { return true; }
+
     Env& env() const { return m_env; }
 
 protected:

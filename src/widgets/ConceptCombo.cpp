@@ -1,6 +1,6 @@
 #include "widgets/ConceptCombo.h"
 
-#include "data/Database.h"
+#include "books/Concepts.h"
 
 #include <QLineEdit>
 
@@ -15,11 +15,9 @@ ConceptCombo::ConceptCombo(QWidget* parent) : QComboBox(parent) {
 void ConceptCombo::reload(data::Database& companyDb) {
     const QString text = currentText();
     const QSignalBlocker quiet(this);
+    const QStringList codes = books::ConceptCodes(companyDb);
     clear();
-    data::Recordset concepts =
-        companyDb.OpenRecordset(QStringLiteral("Conceptos"), data::RecordsetType::Dynaset);
-    for (; !concepts.Eof(); concepts.MoveNext())
-        addItem(concepts.Fields(0).Text());
+    addItems(codes);
     setEditText(text);
 }
 

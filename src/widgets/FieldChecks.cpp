@@ -58,6 +58,11 @@ void FieldChecks::guard(QAbstractButton* button) {
     watch(button);
 }
 
+void FieldChecks::exits(std::initializer_list<QWidget*> controls) {
+    for (QWidget* c : controls)
+        m_exits.insert(c);
+}
+
 void FieldChecks::leaving(QWidget* field) {
     const auto check = m_checks.constFind(field);
     if (check == m_checks.constEnd() || !field->isEnabled() || m_restoring)
@@ -65,7 +70,8 @@ void FieldChecks::leaving(QWidget* field) {
     // Only a move to another control of this window checks the field: switching to another
     // window, or opening a list, does not.
     QWidget* next = QApplication::focusWidget();
-    if (!next || next == field || !m_window->isAncestorOf(next) || field->isAncestorOf(next))
+    if (!next || next == field || !m_window->isAncestorOf(next) || field->isAncestorOf(next) ||
+        m_exits.contains(next))
         return;
     if ((*check)())
         return;
@@ -119,7 +125,8 @@ bool FieldChecks::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-        if (m_dropNextClick && qobject_cast<QAbstractButton*>(watched))
+        if (m_dropNextClick && qobject_cast<QAbstractButton*>(watched) &&
+            !m_exits.contains(watched))
             return true;
         break;
     case QEvent::KeyPress: {

@@ -30,6 +30,9 @@ public:
     void selectAllOnEntry(std::initializer_list<QLineEdit*> fields);
     // Buttons of the window are guarded when it first shows; this guards one made later.
     void guard(QAbstractButton* button);
+    // Controls that give up what is being typed (Cancel): the focus moving to them checks
+    // nothing and their clicks are never dropped, so a field check never traps the user.
+    void exits(std::initializer_list<QWidget*> controls);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,6 +46,7 @@ private:
     QHash<QObject*, std::function<void()>> m_entry;
     QSet<QObject*> m_enterMovesOn;
     QSet<QObject*> m_selectAll;
+    QSet<QObject*> m_exits;
     QSet<QObject*> m_watched;
     bool m_buttonsGuarded = false;
     bool m_dropNextClick = false;

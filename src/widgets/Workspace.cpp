@@ -1,5 +1,9 @@
 #include "widgets/Workspace.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QScreen>
 #include <algorithm>
 
@@ -12,6 +16,56 @@ Workspace::Workspace(QMdiArea* area) : QObject(area), m_area(area) {
                 child->activated();
         }
     });
+    // The menu bar and the child window's buttons share the window's access keys, and Qt
+    // would treat a key both claim as ambiguous: the key only moves the focus then, or opens
+    // the menu. The key is taken here before either sees it.
+    qApp->installEventFilter(this);
+}
+
+QAbstractButton* Workspace::accessKeyButton(QObject* receiver, int key) const {
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (!widget || widget->window() != m_area->window() || !m_area->window()->isEnabled())
+        return nullptr;
+    QMdiSubWindow* active = m_area->activeSubWindow();
+    if (!active || active->isHidden() || !active->widget() ||
+        !active->widget()->isAncestorOf(widget))
+        return nullptr;
+    const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(key)));
+    for (QAbstractButton* b : active->widget()->findChildren<QAbstractButton*>()) {
+        if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == pressed)
+            return b;
+    }
+    return nullptr;
+}
+
+bool Workspace::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() != Qt::AltModifier)
+        return false;
+    QAbstractButton* button = accessKeyButton(watched, key->key());
+    if (!button)
+        return false;
+    // Claimed as a key press, not a shortcut; the press itself then clicks the button.
+    key->accept();
+    if (event->type() == QEvent::KeyPress)
+        button->click();
+    return true;
+}
+
+bool Workspace::closeAll() {
+    for (QMdiSubWindow* sub : m_area->subWindowList()) {
+        auto* window = qobject_cast<ChildWindow*>(sub->widget());
+        if (!sub->isHidden() && window && !window->mayLeave()) {
+            activate(window);
+            return false;
+        }
+    }
+    m_ending = true;
+    m_area->closeAllSubWindows();
+    m_ending = false;
+    return openCount() == 0;
 }
 
 ChildWindow* Workspace::find(QStringView name) const {

@@ -9,9 +9,12 @@
 #include <functional>
 #include <utility>
 
+class QAbstractButton;
+
 namespace hacendo::widgets {
 
-// The main window's work area: it holds the child windows, one of each name.
+// The main window's work area: it holds the child windows, one of each name. The access keys
+// of the active child window (Alt and the underlined letter) win over the menu bar's.
 class Workspace final : public QObject {
     Q_OBJECT
 public:
@@ -56,14 +59,27 @@ public:
     // The number of child windows open now.
     int openCount() const;
 
+    // Closes every child window for the end of the program. Each window may first keep the
+    // program open (work that would be lost); then all of them close, and while they do,
+    // ending() tells them not to start anything new. True when none is left open.
+    bool closeAll();
+    bool ending() const { return m_ending; }
+
 Q_SIGNALS:
     void windowsChanged();
 
 private:
     // Loads a new window and shows it; deletes it and returns null when it refuses to open.
     ChildWindow* loadAndAdd(ChildWindow* window);
+    // The button of the active child window that the access key (Alt+key) presses, if any.
+    QAbstractButton* accessKeyButton(QObject* receiver, int key) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     QMdiArea* m_area;
+    bool m_ending = false;
 };
 
 // Places a window at the top of its parent's area (or of the screen), centred horizontally.

@@ -59,6 +59,21 @@ TEST_F(EntriesTest, TheHighestNumberFreedIsGivenAgainButNoLowerOne) {
     EXPECT_EQ(PostEntry(db(), sampleEntry()), 4);
 }
 
+TEST_F(EntriesTest, NumbersFollowTheHighestOfJournalAndHistoryAndAreFreedByDeletingTheHighest) {
+    EXPECT_EQ(NextEntryNumber(state.company->db()), 1);
+    for (qint64 n = 1; n <= 57; ++n)
+        addEntry(QStringLiteral("hisapun"), n, QDate(2003, 1, 1), QStringLiteral("X"),
+                 QStringLiteral("x"), 1, 1, QStringLiteral("I"));
+    EXPECT_EQ(NextEntryNumber(state.company->db()), 58);
+    addEntry(QStringLiteral("apuntes"), 58, QDate(2003, 1, 1), QStringLiteral("X"),
+             QStringLiteral("x"), 1, 1, QStringLiteral("I"));
+    addEntry(QStringLiteral("apuntes"), 40000, QDate(2003, 1, 1), QStringLiteral("X"),
+             QStringLiteral("x"), 1, 1, QStringLiteral("I"));
+    EXPECT_EQ(NextEntryNumber(state.company->db()), 40001);
+    state.company->db().Execute(QStringLiteral("DELETE FROM apuntes WHERE apunte = 40000"));
+    EXPECT_EQ(NextEntryNumber(state.company->db()), 59);
+}
+
 // Two connections on one file (another window of the program, a second copy of it) post in
 // turn: neither keeps a number of its own, each takes the next one over both books.
 TEST_F(EntriesTest, PostsFromTwoConnectionsNeverShareANumber) {

@@ -184,23 +184,6 @@ TEST(FileExistsTest, OnlyExistingPlainFiles) {
     EXPECT_FALSE(data::FileExists(file));
 }
 
-class Numbering : public test::StateFixture {};
-
-TEST_F(Numbering, FollowsTheHighestNumberOfJournalAndHistory) {
-    EXPECT_EQ(NextEntryNumber(state.company->db()), 1);
-    for (qint64 n = 1; n <= 57; ++n)
-        addEntry(QStringLiteral("hisapun"), n, QDate(2003, 1, 1), QStringLiteral("X"),
-                 QStringLiteral("x"), 1, 1, QStringLiteral("I"));
-    EXPECT_EQ(NextEntryNumber(state.company->db()), 58);
-    addEntry(QStringLiteral("apuntes"), 58, QDate(2003, 1, 1), QStringLiteral("X"),
-             QStringLiteral("x"), 1, 1, QStringLiteral("I"));
-    addEntry(QStringLiteral("apuntes"), 40000, QDate(2003, 1, 1), QStringLiteral("X"),
-             QStringLiteral("x"), 1, 1, QStringLiteral("I"));
-    EXPECT_EQ(NextEntryNumber(state.company->db()), 40001);
-    state.company->db().Execute(QStringLiteral("DELETE FROM apuntes WHERE apunte = 40000"));
-    EXPECT_EQ(NextEntryNumber(state.company->db()), 59);
-}
-
 TEST(CompanyFiles, AreNamedByCode) {
     EXPECT_EQ(CompanyFileName(1), u"Dinerix.mdb");
     EXPECT_EQ(CompanyFileName(2), u"emp2.mdb");

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace hacendo;
 using namespace hacendo::journal;
@@ -228,25 +229,74 @@ TEST_F(EntryWindowTest, NumbersGoPastTheSixteenBitRange) {
     EXPECT_DOUBLE_EQ(stored(32767).euros, 10);
 }
 
-TEST_F(EntryWindowTest, ChangingAnEntryProposesTheConceptsCurrentDescription) {
+// Opening an entry for a change shows what it holds, its own description included; saving
+// it untouched keeps that description. Choosing another concept proposes that one's.
+TEST_F(EntryWindowTest, ChangingAnEntryShowsItsOwnDescriptionAndAnotherConceptProposesItsOwn) {
     addJournal(7, QStringLiteral("Descripción antigua"), QStringLiteral("I"));
     ASSERT_NE(open(), nullptr);
     test::doubleClickRow(*grid, 1);
     EXPECT_EQ(window->mode(), EntryWindow::Mode::Modifying);
     EXPECT_EQ(fecha->text(), u"01-02-2003");
     EXPECT_EQ(combo->code(), u"LUZ");
-    EXPECT_EQ(text3->text(), u"Recibo de la luz");
+    EXPECT_EQ(text3->text(), u"Descripción antigua");
     EXPECT_EQ(text4->text(), u"10,00");
     EXPECT_TRUE(option1->isChecked());
     EXPECT_TRUE(fecha->hasFocus());
 
     test::click(button("Acept"));
     const Stored e = stored(7);
-    EXPECT_EQ(e.description, u"Recibo de la luz");
+    EXPECT_EQ(e.description, u"Descripción antigua");
     EXPECT_EQ(e.date, QDate(2003, 2, 1));
     EXPECT_EQ(e.kind, u"I");
     EXPECT_EQ(highestNumber(), 7);
+
+    test::doubleClickRow(*grid, 1);
+    test::typeInto(combo->lineEdit(), QStringLiteral("NOM"));
+    EXPECT_EQ(text3->text(), u"Nómina");
+    test::click(button("Acept"));
+    EXPECT_EQ(stored(7).description, u"Nómina");
+    EXPECT_EQ(stored(7).code, u"NOM");
 }
+
+// How the change of the entry opened before ended.
+struct EndOfAChange {
+    const char* name;
+    const char* button;
+    bool kept;
+};
+void PrintTo(const EndOfAChange& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class EntryWindowAfterAChange : public EntryWindowTest,
+                                public ::testing::WithParamInterface<EndOfAChange> {};
+
+// Entry 2's description is changed, the change saved or cancelled, then entry 5 of the same
+// concept is opened: it shows its own description, and saving it never takes entry 2's text.
+TEST_P(EntryWindowAfterAChange, TheNextEntryOpenedShowsItsOwnDescription) {
+    addJournal(2, QStringLiteral("Dos"));
+    addJournal(5, QStringLiteral("Cinco"));
+    ASSERT_NE(open(), nullptr);
+    ASSERT_EQ(grid->textAt(2, 0), u"2"); // newest first
+    test::doubleClickRow(*grid, 2);
+    ASSERT_EQ(text3->text(), u"Dos");
+    test::typeInto(text3, QStringLiteral("Dos cambiado"));
+    test::click(button(GetParam().button));
+    ASSERT_EQ(window->mode(), EntryWindow::Mode::Browsing);
+
+    test::doubleClickRow(*grid, 1);
+    EXPECT_EQ(text3->text(), u"Cinco");
+    test::typeInto(text4, QStringLiteral("20"));
+    test::click(button("Acept"));
+    EXPECT_EQ(stored(5).description, u"Cinco");
+    EXPECT_DOUBLE_EQ(stored(5).euros, 20);
+    EXPECT_EQ(stored(2).description, GetParam().kept ? u"Dos cambiado" : u"Dos");
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, EntryWindowAfterAChange,
+                         ::testing::Values(EndOfAChange{"Saved", "Acept", true},
+                                           EndOfAChange{"Cancelled", "Cancela", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EntryWindowTest, ACodeThatNamesNoConceptLeavesTheDescriptionAlone) {
     ASSERT_NE(open(), nullptr);
@@ -349,6 +399,105 @@ TEST_F(EntryWindowTest, AnAmountThatIsNoNumberBecomesZeroAndAnEmptyDescriptionKe
     test::typeInto(text3, QStringLiteral(" "));
     test::focusOn(text4);
     EXPECT_TRUE(text4->hasFocus()); // a blank passes
+}
+
+// What the user is doing when the description is emptied and the focus is left in it.
+struct PendingEntry {
+    const char* name;
+    bool changing; // an entry opened for a change; otherwise a new one
+};
+void PrintTo(const PendingEntry& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class EntryWindowPending : public EntryWindowTest,
+                           public ::testing::WithParamInterface<PendingEntry> {
+protected:
+    // Entry 1 as the fixture stored it: nothing typed reached it, and no entry was added.
+    void expectEntryOneAsItWas() {
+        EXPECT_EQ(stored(1).description, u"Apunte");
+        EXPECT_DOUBLE_EQ(stored(1).euros, 10);
+        EXPECT_EQ(highestNumber(), 1);
+    }
+};
+
+// An empty description keeps the focus while the user types, but never keeps the user from
+// cancelling.
+TEST_P(EntryWindowPending, CancelWorksWhateverTheFieldChecksSay) {
+    addJournal(1, QStringLiteral("Apunte"));
+    ASSERT_NE(open(), nullptr);
+    if (GetParam().changing)
+        test::doubleClickRow(*grid, 1);
+    else
+        test::click(button("Añadir"));
+    test::typeInto(text3, QString());
+    test::click(button("Cancela"));
+    EXPECT_EQ(window->mode(), EntryWindow::Mode::Browsing);
+    EXPECT_TRUE(grid->isEnabled());
+    expectEntryOneAsItWas();
+}
+
+// Closing the window while an entry is pending asks first; "No" keeps everything as it was
+// typed, "Sí" closes and stores nothing.
+TEST_P(EntryWindowPending, ClosingTheWindowAsksBeforeTheEntryIsLost) {
+    addJournal(1, QStringLiteral("Apunte"));
+    ASSERT_NE(open(), nullptr);
+    if (GetParam().changing)
+        test::doubleClickRow(*grid, 1);
+    else
+        test::click(button("Añadir"));
+    const EntryWindow::Mode pending = window->mode();
+    test::typeInto(text4, QStringLiteral("77"));
+    test::typeInto(text3, QString());
+    messages.clear();
+
+    messages.answers.enqueue(widgets::Answer::No);
+    window->parentWidget()->close();
+    test::settle();
+    ASSERT_EQ(messages.texts(), QStringList{QStringLiteral("¿Desea salir sin guardar el apunte?")});
+    EXPECT_EQ(messages.shown.last().buttons, widgets::Buttons::YesNo);
+    EXPECT_EQ(workspace->openCount(), 1);
+    EXPECT_EQ(window->mode(), pending);
+    EXPECT_EQ(text4->text(), u"77");
+
+    messages.clear();
+    messages.answers.enqueue(widgets::Answer::Yes);
+    window->parentWidget()->close();
+    test::settle();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("¿Desea salir sin guardar el apunte?")});
+    EXPECT_EQ(workspace->openCount(), 0);
+    expectEntryOneAsItWas();
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, EntryWindowPending,
+                         ::testing::Values(PendingEntry{"Adding", false},
+                                           PendingEntry{"Changing", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EntryWindowTest, WithNothingPendingTheWindowClosesWithoutAsking) {
+    addJournal(1);
+    ASSERT_NE(open(), nullptr);
+    test::doubleClickRow(*grid, 1);
+    test::click(button("Cancela"));
+    messages.clear();
+    window->parentWidget()->close();
+    test::settle();
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(workspace->openCount(), 0);
+}
+
+// The description's check is passed by when the focus goes to Cancel; saving still refuses an
+// empty description and gives it the focus.
+TEST_F(EntryWindowTest, AnEmptyDescriptionIsNeverSavedEvenPastCancel) {
+    ASSERT_NE(open(), nullptr);
+    test::click(button("Añadir"));
+    test::typeInto(fecha, QStringLiteral("01/02/2003"));
+    test::typeInto(text3, QString());
+    test::focusOn(button("Cancela"));
+    test::click(button("Acept"));
+    EXPECT_EQ(window->mode(), EntryWindow::Mode::Adding);
+    EXPECT_TRUE(text3->hasFocus());
+    EXPECT_EQ(highestNumber(), 0);
 }
 
 TEST_F(EntryWindowTest, EnterMovesOnThroughTheFields) {

@@ -8,6 +8,7 @@
 #include "shell/MainWindow.h"
 #include "widgets/Workspace.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -238,6 +239,36 @@ TEST_F(Companies, ClosingTheWindowOpensTheCompanyItShows) {
     EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0 Empresa: 1");
     EXPECT_TRUE(messages.shown.isEmpty());
 }
+
+// The program ends while the window shows another company: that company is not opened, and
+// nothing else opens on the way out.
+class CompaniesAtTheEnd : public Companies, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CompaniesAtTheEnd, NoCompanyIsOpenedOnTheWayOut) {
+    // Company 3 has a periodic entry due: opening it would offer it.
+    {
+        auto shop = data::Database::OpenDatabase(folder.file(QStringLiteral("emp3.mdb")));
+        shop->Execute(
+            QStringLiteral("INSERT INTO perapun VALUES (1, 1, ?, 'LUZ', 'Recibo', 30, 'G', 30)"),
+            {QDate::currentDate().addDays(-1)});
+    }
+    main->setAttribute(Qt::WA_DeleteOnClose, false); // looked at after it closes
+    open();
+    browseTo(3);
+    if (QString::fromLatin1(GetParam()) == u"CloseBox")
+        main->close();
+    else
+        menuAction(QStringLiteral("Salir"))->trigger();
+    test::settle();
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(main->workspace().area()->subWindowList().isEmpty());
+    EXPECT_EQ(state.company->code(), 1);
+    EXPECT_EQ(state.company->path(), folder.file(data::CompanyOneFile));
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Companies, CompaniesAtTheEnd, ::testing::Values("CloseBox", "Salir"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(Companies, ACompanyWhoseFileCannotBeOpenedLeavesTheOpenOne) {
     ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("emp3.mdb"))));

@@ -100,12 +100,13 @@ TEST_F(DuePeriodicEntries, AreNotOfferedWhileTheProgramCloses) {
     shell::MainWindow* main = startToMainWindow();
     ASSERT_NE(main, nullptr);
     ASSERT_NE(chooseCompanyThree(), nullptr);
-    // Closing the program closes the companies window, which switches company on its way out.
+    // Closing the program closes the companies window, which switches no company on the
+    // program's way out.
     main->close();
     test::settle();
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(mainWindow(), nullptr);
-    EXPECT_EQ(state.company->code(), 3);
+    EXPECT_EQ(state.company->code(), 1);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.last().toStdString();
 }
 

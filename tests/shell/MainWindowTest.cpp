@@ -2,6 +2,7 @@
 #include "WindowFixture.h"
 
 #include "data/DataFolder.h"
+#include "journal/EntryWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/VerticalMenu.h"
 #include "shell/WindowRegistry.h"
@@ -10,15 +11,18 @@
 #include <QDate>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace hacendo;
 
@@ -145,9 +149,19 @@ const std::pair<const char*, const char*> Registered[] = {
     {"Ingashis", "Ingresos y Gastos Historico"},
     {"Ingastot", "Ingresos y Gastos Consolidado"},
     {"ingasconcep", "Ingresos y Gastos por Conceptos"},
+    {"Form_prev", "Previsiones"},
+    {"form_graf", "Grafico Ingresos y Gastos"},
+    {"formgraf2", "Evolución de Beneficios"},
+    {"fgraf_prev", "Grafico Ingresos y Gastos"},
+    {"grapconcep", "Gráfico de Conceptos"},
     {"Form_perio", "Apuntes Periódicos"},
     {"prestam", "Calculo Prestamos"},
     {"Calc", "Calculadora"},
+    {"Form_consu", "Consulta Apuntes Contables"},
+    {"form_descar", "Descarga Apuntes a Historico"},
+    {"fbor_his", "Eliminación Apuntes de Histórico"},
+    {"estaconcep", "Resumen por Conceptos"},
+    {"apunconcep", "Apuntes por Conceptos"},
 };
 
 bool isRegistered(const char* window) {
@@ -180,7 +194,7 @@ TEST_F(MainWindow, TheRegistryHoldsEveryWindowOnce) {
         ASSERT_NE(window, nullptr) << name;
         EXPECT_EQ(window->name, QString::fromLatin1(name));
     }
-    EXPECT_EQ(shell::FindWindow(u"Form_consu"), nullptr);
+    EXPECT_EQ(shell::FindWindow(u"ninguna"), nullptr);
 }
 
 TEST_F(MainWindow, AnEntryIsEnabledExactlyWhenItsWindowExists) {
@@ -398,6 +412,146 @@ TEST_F(MainWindow, TheTwoWaysOut) {
     EXPECT_EQ(ends, 2);
     EXPECT_TRUE(helpWindows().isEmpty());
 }
+
+// The ways out of the program, each as the user takes it.
+struct WayOut {
+    const char* name;
+    std::function<void(MainWindow&)> take;
+};
+void PrintTo(const WayOut& w, std::ostream* out) {
+    *out << w.name;
+}
+
+class MainWindowWaysOut : public MainWindow, public ::testing::WithParamInterface<WayOut> {
+protected:
+    journal::EntryWindow* openEntries() {
+        trigger(QStringLiteral("Apuntes Contables"));
+        return dynamic_cast<journal::EntryWindow*>(childWindow(QStringLiteral("Form_apun")));
+    }
+    // After a way out that closed the main window, it is shown again for the next step.
+    void showMainAgain() {
+        main->show();
+        main->activateWindow();
+        QApplication::setActiveWindow(main);
+        test::settle();
+    }
+};
+
+// With an entry being added, every way out asks before it is lost: "No" stays with the entry
+// as typed, "Sí" ends the program. With nothing pending the program ends at once.
+TEST_P(MainWindowWaysOut, AskBeforeAPendingEntryIsLost) {
+    ASSERT_NE(main, nullptr);
+    // The main window is kept when it closes, to be shown again for the next step.
+    main->setAttribute(Qt::WA_DeleteOnClose, false);
+    state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('LUZ', 'Luz')"));
+    const QString question = QStringLiteral("¿Desea salir sin guardar el apunte?");
+
+    ASSERT_NE(openEntries(), nullptr);
+    messages.clear();
+    GetParam().take(*this);
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_TRUE(openWindows().isEmpty());
+    showMainAgain();
+
+    journal::EntryWindow* entries = openEntries();
+    ASSERT_NE(entries, nullptr);
+    test::click(entries->findChild<QPushButton*>(QStringLiteral("Añadir")));
+    auto* amount = entries->findChild<QLineEdit*>(QStringLiteral("Text4"));
+    test::typeInto(amount, QStringLiteral("77"));
+    messages.clear();
+    messages.answers.enqueue(widgets::Answer::No);
+    GetParam().take(*this);
+    EXPECT_EQ(messages.texts(), QStringList{question});
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(openWindows(), QStringList{QStringLiteral("Form_apun")});
+    EXPECT_EQ(entries->mode(), journal::EntryWindow::Mode::Adding);
+    EXPECT_EQ(amount->text(), u"77");
+    EXPECT_TRUE(main->isVisible());
+
+    messages.clear();
+    messages.answers.enqueue(widgets::Answer::Yes);
+    GetParam().take(*this);
+    EXPECT_EQ(messages.texts(), QStringList{question});
+    EXPECT_EQ(ends, 2);
+    EXPECT_TRUE(openWindows().isEmpty());
+    EXPECT_EQ(state.company->db().OpenRecordset(QStringLiteral("apuntes")).RecordCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, MainWindowWaysOut,
+    ::testing::Values(WayOut{"CtrlS",
+                             [](MainWindow& t) {
+                                 QWidget* focus = QApplication::focusWidget();
+                                 QTest::keyClick(focus ? focus : t.main, Qt::Key_S,
+                                                 Qt::ControlModifier);
+                                 test::settle();
+                             }},
+                      WayOut{"MenuSalir",
+                             [](MainWindow& t) { t.trigger(QStringLiteral("Salir")); }},
+                      WayOut{"ButtonSalir", [](MainWindow& t) { t.clickItem(1, 5); }},
+                      WayOut{"CloseBox",
+                             [](MainWindow& t) {
+                                 t.main->close();
+                                 test::settle();
+                             }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Alt and a letter presses the active window's button with that access key, although the menu
+// bar has a menu with the same letter ("&Añadir" and "&Apuntes"); a letter no button of the
+// window claims still opens its menu.
+TEST_F(MainWindow, TheActiveWindowsAccessKeysWinOverTheMenuBar) {
+    ASSERT_NE(main, nullptr);
+    state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('LUZ', 'Luz')"));
+    trigger(QStringLiteral("Apuntes Contables"));
+    auto* entries = dynamic_cast<journal::EntryWindow*>(childWindow(QStringLiteral("Form_apun")));
+    ASSERT_NE(entries, nullptr);
+    QWidget* grid = entries->findChild<QWidget*>(QStringLiteral("Grid1"));
+    test::focusOn(grid);
+    QTest::keyClick(grid, Qt::Key_A, Qt::AltModifier);
+    test::settle();
+    EXPECT_EQ(entries->mode(), journal::EntryWindow::Mode::Adding);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(entries->findChild<QLineEdit*>(QStringLiteral("Fecha"))->text().size(), 10);
+
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_L, Qt::AltModifier);
+    test::settle();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), u"&Listados");
+    menu->close();
+    test::settle();
+}
+
+// The about window closes with Esc and with Enter, as with its button.
+class AboutWindowKeys : public MainWindow, public ::testing::WithParamInterface<Qt::Key> {};
+
+TEST_P(AboutWindowKeys, CloseIt) {
+    ASSERT_NE(main, nullptr);
+    trigger(QStringLiteral("Acerca de ..."));
+    QWidget* about = childWindow(QStringLiteral("form_acerca"));
+    ASSERT_NE(about, nullptr);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && (focus == about || about->isAncestorOf(focus)));
+    QTest::keyClick(focus, GetParam());
+    test::settle();
+    EXPECT_TRUE(openWindows().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, AboutWindowKeys,
+                         ::testing::Values(Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Qt::Key_Escape:
+                                 return std::string("Escape");
+                             case Qt::Key_Return:
+                                 return std::string("Return");
+                             default:
+                                 return std::string("Enter");
+                             }
+                         });
 
 TEST_F(MainWindow, TheAboutWindow) {
     ASSERT_NE(main, nullptr);

@@ -7,10 +7,14 @@
 #include "shell/MainWindow.h"
 #include "shell/Startup.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QScopeGuard>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 using namespace hacendo;
@@ -104,6 +108,22 @@ TEST_F(Startup, PeriodicEntriesAreDueUpToToday) {
         EXPECT_EQ(startup::ShowDuePeriodicEntries(main->env()), c.due) << c.daysFromToday;
     }
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// Qt's own texts (the buttons of message boxes, the file and print dialogs) speak Spanish
+// while the translator lives, where Qt's Spanish translations are installed.
+TEST(QtTranslations, QtsOwnTextsSpeakSpanishWhereTheTranslationIsInstalled) {
+    const QString file = QDir(QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+                             .filePath(QStringLiteral("qtbase_es.qm"));
+    if (!QFile::exists(file))
+        GTEST_SKIP() << "Qt's Spanish translations are not installed (qt6-translations-l10n)";
+    ASSERT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"Cancel");
+    std::unique_ptr<QTranslator> spanish = startup::InstallQtSpanish();
+    ASSERT_NE(spanish, nullptr);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"Cancelar");
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Open"), u"Abrir");
+    spanish.reset();
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"Cancel");
 }
 
 // Company 1's file lacking what the windows need, and what the message names.

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "widgets/ChildWindow.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace hacendo::data {
+class Database;
+}
+namespace hacendo::money {
+struct Currency;
+}
+namespace hacendo::widgets {
+class Grid;
+}
+
+namespace hacendo::analysis {
+
+// The summary of a date range by concept, journal and history together: each concept's
+// income and expense with its share of the totals, the totals and the balance below, and the
+// summary printed. Closing it ends the report it printed.
+class ConceptSummaryWindow final : public widgets::ChildWindow {
+    Q_OBJECT
+public:
+    explicit ConceptSummaryWindow(widgets::Env& env);
+
+protected:
+    void unloading() override;
+    void companyReopened() override { recalculate(); }
+    void currencyChanged() override { recalculate(); }
+
+private:
+    data::Database& companyDb() const;
+    const money::Currency& currency() const;
+    // A column's width on screen.
+    int columnPixels(int col) const;
+    void clearGrid();
+    // Sums the typed range; `tell` shows the message when no concept exists.
+    void calculate(bool tell = true);
+    // Sums again what the window shows, once it has been calculated: the company's file or
+    // its currency changed.
+    void recalculate();
+    void print();
+
+    QLineEdit* m_fechaini;
+    QLineEdit* m_fechafin;
+    QPushButton* m_consultar;
+    widgets::Grid* m_grid1;
+    QLineEdit* m_text1;
+    QLineEdit* m_text2;
+    QLineEdit* m_text3;
+    QPushButton* m_listar;
+    QPushButton* m_salir;
+    bool m_calculated = false;
+};
+
+} // namespace hacendo::analysis

@@ -1,0 +1,100 @@
+#include "charts/YearlyChart.h"
+
+namespace hacendo::charts {
+
+namespace {
+
+// Income and profit in green, expense and loss in red, the plan in blue.
+const QColor IncomeColour(0x2e, 0x7d, 0x32);
+const QColor ExpenseColour(0xc6, 0x28, 0x28);
+const QColor ForecastColour(0x15, 0x65, 0xc0);
+
+const std::vector<Term> ProfitTerms{{Source::JournalIncome, 1},
+                                    {Source::JournalExpense, -1},
+                                    {Source::HistoryIncome, 1},
+                                    {Source::HistoryExpense, -1}};
+
+} // namespace
+
+const YearlyChartKind IncomeExpenseChart{
+    QStringLiteral("form_graf"),
+    QStringLiteral("Grafico Ingresos y Gastos"),
+    QStringLiteral("Ingresos y Gastos"),
+    {{{QStringLiteral("Ingresos"), SetStyle::Bars, IncomeColour, {}, {}},
+      {{Source::JournalIncome, 1}, {Source::HistoryIncome, 1}}},
+     {{QStringLiteral("Gastos"), SetStyle::Bars, ExpenseColour, {}, {}},
+      {{Source::JournalExpense, 1}, {Source::HistoryExpense, 1}}}}};
+
+const YearlyChartKind ProfitChart{QStringLiteral("formgraf2"),
+                                  QStringLiteral("Evolución de Beneficios"),
+                                  QStringLiteral("Evolución de Beneficios"),
+                                  {{{QStringLiteral("Beneficios"), SetStyle::SignedBars,
+                                     IncomeColour, QStringLiteral("Pérdidas"), ExpenseColour},
+                                    ProfitTerms}}};
+
+const YearlyChartKind ForecastChart{
+    QStringLiteral("fgraf_prev"),
+    QStringLiteral("Grafico Ingresos y Gastos"),
+    QStringLiteral("Previsión y Beneficio Real"),
+    {{{QStringLiteral("Previsión"), SetStyle::Line, ForecastColour, {}, {}},
+      {{Source::Forecast, 1}}},
+     {{QStringLiteral("Beneficio real"), SetStyle::SignedBars, IncomeColour,
+       QStringLiteral("Pérdida real"), ExpenseColour},
+      ProfitTerms}}};
+
+double YearSums::of(Source source, int month) const {
+    const size_t m = size_t(month - 1);
+    switch (source) {
+    case Source::JournalIncome:
+        return journal.income[m];
+    case Source::JournalExpense:
+        return journal.expense[m];
+    case Source::HistoryIncome:
+        return history.income[m];
+    case Source::HistoryExpense:
+        return history.expense[m];
+    case Source::Forecast:
+        return forecast[m];
+    }
+    return 0;
+}
+
+YearSums SumsFor(const YearlyChartKind& kind, data::Database& db, int year,
+                 const money::Currency& currency) {
+    bool journal = false, history = false, forecast = false;
+    for (const YearlySet& set : kind.sets) {
+        for (const Term& term : set.terms) {
+            journal = journal || term.source == Source::JournalIncome ||
+                      term.source == Source::JournalExpense;
+            history = history || term.source == Source::HistoryIncome ||
+                      term.source == Source::HistoryExpense;
+            forecast = forecast || term.source == Source::Forecast;
+        }
+    }
+    YearSums sums;
+    if (journal)
+        sums.journal = listings::SumByMonth(db, QStringLiteral("apuntes"), year, currency);
+    if (history)
+        sums.history = listings::SumByMonth(db, QStringLiteral("hisapun"), year, currency);
+    if (forecast)
+        sums.forecast = forecast::ReadYear(db, year, currency);
+    return sums;
+}
+
+void FillGraph(Graph& graph, const YearlyChartKind& kind, const YearSums& sums) {
+    for (size_t s = 0; s < kind.sets.size(); ++s) {
+        graph.setCurrentSet(int(s) + 1);
+        for (int month = 1; month <= 12; ++month) {
+            graph.setCurrentPoint(month);
+            bool first = true;
+            for (const Term& term : kind.sets[s].terms) {
+                const double sum = term.sign * sums.of(term.source, month);
+                // Every draw starts each point afresh, so drawing twice gives the same chart.
+                graph.setPointValue(first ? sum : double(graph.pointValue()) + sum);
+                first = false;
+            }
+        }
+    }
+}
+
+} // namespace hacendo::charts

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace hacendo::data {
+
+class Database;
+
+// The password stored for that user name in the shared file's usuarios table ("" when the
+// user has none); nothing when no user has that name. Names compare as the table's key
+// compares them.
+std::optional<QString> StoredPassword(Database& shared, const QString& user);
+
+} // namespace hacendo::data

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "books/Entry.h"
+#include "widgets/ChildWindow.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace hacendo::data {
+class Database;
+}
+namespace hacendo::money {
+struct Currency;
+}
+namespace hacendo::widgets {
+class Grid;
+}
+namespace hacendo::documents {
+class PictureBox;
+}
+
+namespace hacendo::journal {
+
+// Finds entries of the journal or the history by a piece of their description, lists them,
+// and shows a chosen one with its document picture, which can be enlarged or printed. It
+// only reads.
+class EntrySearchWindow final : public widgets::ChildWindow {
+    Q_OBJECT
+public:
+    explicit EntrySearchWindow(widgets::Env& env);
+
+    void activated() override;
+
+    // The book of the last search, the one a click on the grid reads.
+    books::Book searchedBook() const { return m_book; }
+    // The document of the entry on show; "" when it has none.
+    const QString& documentPath() const { return m_documentPath; }
+
+protected:
+    void companyReopened() override;
+    void currencyChanged() override;
+
+private:
+    data::Database& companyDb() const;
+    const money::Currency& currency() const;
+
+    void search();
+    // Lists what the last search finds, read afresh; false when nothing was found or the
+    // engine failed (then the user has been told and the grid is empty).
+    bool showFound();
+    void choose();
+    void zoom();
+    void print();
+    void clearEntry();
+    void setPictureButtons(bool enabled);
+
+    QLineEdit* m_text1;
+    QPushButton* m_buscar;
+    QRadioButton* m_option3;
+    QRadioButton* m_option4;
+    widgets::Grid* m_grid1;
+    QLineEdit* m_fecha;
+    QLineEdit* m_concepto;
+    QLineEdit* m_text3;
+    QLabel* m_label3;
+    QLineEdit* m_text4;
+    QLineEdit* m_text2;
+    documents::PictureBox* m_image1;
+    QPushButton* m_zoom;
+    QPushButton* m_imprimir;
+    QPushButton* m_salir;
+
+    books::Book m_book = books::Book::Journal;
+    QString m_piece; // the text of the last search that found something; "" when none
+    // The search window keeps the picture of the entry it shows to itself: the entry window
+    // stores the program-wide document path with the entry it is changing, which must never
+    // take the picture of an entry looked at here.
+    QString m_documentPath;
+};
+
+} // namespace hacendo::journal
