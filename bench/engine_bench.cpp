@@ -1,5 +1,6 @@
-// The engine on a large journal: 100,000 entries opened as a whole-table record set, walked
-// and summed by month, beside the same work done by the sqlite3 shell on the same file.
+// The engine on journals of 10,000, 100,000 and 1,000,000 entries: the journal opened as a
+// whole-table record set, walked and summed by month, beside a plain program doing the same
+// walk and sums through SQLite's C API on the same file (every column of every row read).
 
 #include "data/DataFolder.h"
 #include "data/Database.h"
@@ -7,11 +8,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <map>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 using namespace hacendo;
@@ -19,19 +21,33 @@ using namespace hacendo::data;
 
 namespace {
 
-constexpr int Entries = 100000;
-
-void fill(Database& db) {
-    db.BeginTrans();
+bool fill(const QString& file, int entries) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK)
+        return false;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO apuntes VALUES (?, ?, ?, ?, ?, ?, ?, '')", -1, &st,
+                       nullptr);
     const QDate first(1996, 1, 1);
-    for (int n = 1; n <= Entries; ++n) {
-        const QDate date = first.addDays(n / 10);
-        db.Execute(QStringLiteral("INSERT INTO apuntes VALUES (?, ?, ?, ?, ?, ?, ?, '')"),
-                   {n, date, QStringLiteral("C%1").arg(n % 40),
-                    QStringLiteral("Apunte número %1").arg(n), double(n % 5000),
-                    (n % 5000) / 166.386, n % 3 ? QStringLiteral("G") : QStringLiteral("I")});
+    for (int n = 1; n <= entries; ++n) {
+        const QByteArray date = first.addDays(n / 100).toString(Qt::ISODate).toUtf8();
+        const QByteArray code = QByteArray("C") + QByteArray::number(n % 40);
+        const QByteArray text = QStringLiteral("Apunte número %1").arg(n).toUtf8();
+        sqlite3_bind_int(st, 1, n);
+        sqlite3_bind_text(st, 2, date.constData(), int(date.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 4, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_double(st, 5, double(n % 5000));
+        sqlite3_bind_double(st, 6, (n % 5000) / 166.386);
+        sqlite3_bind_text(st, 7, n % 3 ? "G" : "I", 1, SQLITE_STATIC);
+        sqlite3_step(st);
+        sqlite3_reset(st);
     }
-    db.CommitTrans();
+    sqlite3_finalize(st);
+    const bool ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
 }
 
 double best(int runs, const std::function<void()>& work) {
@@ -40,20 +56,41 @@ double best(int runs, const std::function<void()>& work) {
         QElapsedTimer t;
         t.start();
         work();
-        fastest = std::min(fastest, t.nsecsElapsed() / 1e6);
+        fastest = std::min(fastest, double(t.nsecsElapsed()) / 1e6);
     }
     return fastest;
 }
 
-double shell(const QString& file, const QString& sql) {
-    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (sqlite3.isEmpty())
-        return -1;
-    return best(5, [&] {
-        QProcess p;
-        p.start(sqlite3, {file, sql});
-        p.waitForFinished(-1);
-    });
+// The plain program: every column of every row read by its stored type, and the euro column
+// summed by the month of the date.
+void walkWithTheCApi(sqlite3* db, std::map<int, double>& byMonth) {
+    byMonth.clear();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rowid, * FROM apuntes ORDER BY apunte", -1, &st, nullptr);
+    const int columns = sqlite3_column_count(st);
+    long long check = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int i = 0; i < columns; ++i) {
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER:
+                check += sqlite3_column_int64(st, i);
+                break;
+            case SQLITE_FLOAT:
+                check += (long long)sqlite3_column_double(st, i);
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                check += sqlite3_column_bytes(st, i) + *sqlite3_column_text(st, i);
+            }
+        }
+        const char* date = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+        const int month = std::atoi(date) * 100 + std::atoi(date + 5);
+        byMonth[month] += sqlite3_column_double(st, 6);
+    }
+    sqlite3_finalize(st);
+    if (check == 0)
+        std::abort();
 }
 
 } // namespace
@@ -61,46 +98,47 @@ double shell(const QString& file, const QString& sql) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     regional::SetCurrent(regional::Settings::Spanish());
-    QTemporaryDir dir;
-    PrepareDataFolder(dir.path());
-    const QString file = dir.filePath(CompanyOneFile);
-    {
-        auto db = Database::OpenDatabase(file);
-        fill(*db);
-    }
-
-    auto db = Database::OpenDatabase(file);
-    std::map<int, double> byMonth;
-    double openMs = 0;
-    const double total = best(5, [&] {
-        QElapsedTimer t;
-        t.start();
-        Recordset rs = db->OpenRecordset(QStringLiteral("apuntes"), RecordsetType::Dynaset);
-        openMs = t.nsecsElapsed() / 1e6;
-        byMonth.clear();
-        for (; !rs.Eof(); rs.MoveNext()) {
-            const QDate d = rs.Fields(1).Date();
-            byMonth[d.year() * 100 + d.month()] += rs.Fields(5).Number();
+    std::printf("entries   | C API walk | record set opened | opened and walked | ratio | peak "
+                "memory\n");
+    for (const int entries : {10000, 100000, 1000000}) {
+        QTemporaryDir dir;
+        PrepareDataFolder(dir.path());
+        const QString file = dir.filePath(CompanyOneFile);
+        if (!fill(file, entries)) {
+            std::fprintf(stderr, "the journal could not be written\n");
+            return 1;
         }
-    });
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-
-    // The shell's own walk of the table and its sum by month.
-    const double shellWalk =
-        shell(file, QStringLiteral("SELECT rowid, * FROM apuntes ORDER BY apunte;"));
-    const double shellSum = shell(
-        file, QStringLiteral("SELECT substr(fecha, 1, 7), SUM(euro) FROM apuntes GROUP BY 1;"));
-
-    std::printf("journal of %d entries, %zu months\n", Entries, byMonth.size());
-    std::printf("  record set opened whole (rows read):  %8.1f ms\n", openMs);
-    std::printf("  opened, walked and summed by month:   %8.1f ms\n", total);
-    std::printf("  peak memory of the process:           %8.1f MiB\n", usage.ru_maxrss / 1024.0);
-    if (shellWalk >= 0) {
-        std::printf("sqlite3 shell on the same file (process start included):\n");
-        std::printf("  all rows written out:                 %8.1f ms\n", shellWalk);
-        std::printf("  sum by month (GROUP BY):              %8.1f ms\n", shellSum);
-        std::printf("  ratio, ours to the shell's walk:      %8.2f\n", total / shellWalk);
+        // The two take turns, so that both meet the same load on a shared machine.
+        const int runs = 5;
+        sqlite3* bare = nullptr;
+        sqlite3_open_v2(file.toUtf8().constData(), &bare, SQLITE_OPEN_READONLY, nullptr);
+        auto db = Database::OpenDatabase(file);
+        std::map<int, double> bareMonths, byMonth;
+        double plain = 1e18, openMs = 1e18, total = 1e18;
+        for (int run = 0; run < runs; ++run) {
+            plain = std::min(plain, best(1, [&] { walkWithTheCApi(bare, bareMonths); }));
+            total = std::min(total, best(1, [&] {
+                                 QElapsedTimer t;
+                                 t.start();
+                                 Recordset rs = db->OpenRecordset(QStringLiteral("apuntes"),
+                                                                  RecordsetType::Dynaset);
+                                 openMs = std::min(openMs, double(t.nsecsElapsed()) / 1e6);
+                                 byMonth.clear();
+                                 for (; !rs.Eof(); rs.MoveNext()) {
+                                     const QDate d = rs.Fields(1).Date();
+                                     byMonth[d.year() * 100 + d.month()] += rs.Fields(5).Number();
+                                 }
+                             }));
+        }
+        sqlite3_close(bare);
+        if (byMonth.size() != bareMonths.size()) {
+            std::fprintf(stderr, "the sums by month differ\n");
+            return 1;
+        }
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("%9d | %7.1f ms | %14.1f ms | %14.1f ms | %5.2f | %6.1f MiB\n", entries, plain,
+                    openMs, total, total / plain, double(usage.ru_maxrss) / 1024.0);
     }
     return 0;
 }

@@ -1,8 +1,14 @@
 // Writes a 2,500-page report through the report writer into a preview window offscreen, builds
-// its page list, and draws its first and last pages; prints the time of each step.
+// its page list, and draws its first and last pages; prints the time of each step. Then writes
+// entry listings of 10,000, 100,000 and 1,000,000 entries (a whole year of a million-entry
+// journal is some 40,000) through the report writer, beside a plain C program writing the same
+// lines with stdio.
 #include "books/AppState.h"
+#include "data/Money.h"
+#include "data/Regional.h"
 #include "report/PreviewWindow.h"
 #include "report/ReportContext.h"
+#include "report/ReportWriter.h"
 #include "report/Spool.h"
 #include "widgets/Env.h"
 #include "widgets/MessageService.h"
@@ -17,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 using namespace hacendo;
 
@@ -34,6 +42,120 @@ double Millis(QElapsedTimer& timer) {
 void Settle() {
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
+}
+
+// One entry of a listing: date, description and amount, as the entry listings write them.
+struct Line {
+    QDate date;
+    QString description;
+    double amount;
+};
+
+// The listing through the report writer: 42 entries a page, each its date, description and
+// amount, every page in the shared frame.
+void listWithTheWriter(const QString& folder, const std::vector<Line>& lines) {
+    report::Spool spool(folder);
+    report::ReportWriter writer(spool);
+    writer.PrvReset();
+    const QString arial = QStringLiteral("Arial");
+    const QString title = QStringLiteral("Listado de Apuntes");
+    const regional::DateFormat dateFormat(u"dd-mm-yyyy");
+    const regional::NumberFormat amountFormat(money::AmountFormat(money::Currency{}));
+    int n = 0, page = 0;
+    for (const Line& line : lines) {
+        if (n == 0)
+            writer.PrvStartPage(title, report::PageHeader(QStringLiteral("Casa"), ++page));
+        const float y = 2.0f + 0.5f * float(n);
+        writer.PrvTextLeft(2, y, dateFormat(line.date), arial, 8, 0);
+        writer.PrvTextLeft(5, y, line.description, arial, 8, 0);
+        writer.PrvTextRight(line.amount < 0 ? 17 : 13, y, amountFormat(line.amount), arial, 8, 0);
+        if (++n == 42) {
+            writer.PrvEndPage(report::WebAddress, report::ContactEmail);
+            n = 0;
+        }
+    }
+    if (n > 0)
+        writer.PrvEndPage(report::WebAddress, report::ContactEmail);
+    spool.flush();
+}
+
+// The same lines written by a plain program: snprintf for the numbers, stdio for the file.
+void text(FILE* f, const char* command, const char* x, const char* y, const char* value) {
+    std::fprintf(f,
+                 "#fontname\r\nArial\r\n#fontsize\r\n8\r\n#fontbold\r\n0\r\n#y\r\n%s\r\n#x\r\n%"
+                 "s\r\n%s\r\n%s\r\n",
+                 y, x, command, value);
+}
+
+void rule(FILE* f, const char* x1, const char* y1, const char* x2, const char* y2) {
+    std::fprintf(f, "#fill\r\n1\r\n#color\r\n0\r\n#line\r\n%s\r\n%s\r\n%s\r\n%s\r\n\r\nB\r\n", x1,
+                 y1, x2, y2);
+}
+
+void listWithStdio(const QString& folder, const std::vector<Line>& lines) {
+    FILE* f =
+        std::fopen(QDir(folder).filePath(QStringLiteral("plain.txt")).toUtf8().constData(), "wb");
+    int n = 0, page = 0;
+    char y[32], date[16], amount[32];
+    for (const Line& line : lines) {
+        if (n == 0) {
+            std::fputs("#startpage\r\n", f);
+            rule(f, "1134", "510,3", "10206", "515,97");
+            text(f, "#txt_l", "1134", "311,85", "Listado de Apuntes");
+            char header[64];
+            std::snprintf(header, sizeof header, "Casa Página - %d", ++page);
+            text(f, "#txt_r", "10206", "311,85", header);
+        }
+        std::snprintf(y, sizeof y, "%g", double(567.0f * (2.0f + 0.5f * float(n))));
+        std::snprintf(date, sizeof date, "%02d-%02d-%04d", line.date.day(), line.date.month(),
+                      line.date.year());
+        std::snprintf(amount, sizeof amount, "%.2f", line.amount);
+        text(f, "#txt_l", "1134", y, date);
+        text(f, "#txt_l", "2835", y, line.description.toUtf8().constData());
+        text(f, "#txt_r", line.amount < 0 ? "9639" : "7371", y, amount);
+        if (++n == 42) {
+            rule(f, "1134", "14742", "10206", "14747,67");
+            text(f, "#txt_l", "1134", "14798,7", "www.hacendo.example");
+            text(f, "#txt_r", "10206", "14798,7", "soporte@hacendo.example");
+            std::fputs("#endpage\r\n", f);
+            n = 0;
+        }
+    }
+    std::fclose(f);
+}
+
+double best(int runs, const std::function<void()>& work) {
+    double fastest = 1e18;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        fastest = std::min(fastest, double(t.nsecsElapsed()) / 1e6);
+    }
+    return fastest;
+}
+
+void listings(const QString& folder) {
+    std::printf("listing of   | report writer | plain C (stdio) | ratio | spool\n");
+    for (const int entries : {10000, 100000, 1000000}) {
+        std::vector<Line> lines;
+        lines.reserve(size_t(entries));
+        for (int i = 0; i < entries; ++i) {
+            lines.push_back({QDate(1996, 1, 1).addDays(i / 100),
+                             QStringLiteral("Apunte número %1").arg(i),
+                             double((i * 7919LL) % 50000000 - 2000000) / 100.0});
+        }
+        double ours = 1e18, plain = 1e18;
+        for (int run = 0; run < 3; ++run) { // in turns, so that both meet the same load
+            ours = std::min(ours, best(1, [&] { listWithTheWriter(folder, lines); }));
+            plain = std::min(plain, best(1, [&] { listWithStdio(folder, lines); }));
+        }
+        const qint64 bytes = QFileInfo(QDir(folder).filePath(report::SpoolFileName)).size();
+        const qint64 plainBytes =
+            QFileInfo(QDir(folder).filePath(QStringLiteral("plain.txt"))).size();
+        std::printf("%9d    | %10.1f ms | %12.1f ms | %5.2f | %.1f MB (plain %.1f MB)\n", entries,
+                    ours, plain, ours / plain, double(bytes) / 1e6, double(plainBytes) / 1e6);
+    }
 }
 
 } // namespace
@@ -106,5 +228,8 @@ int main(int argc, char** argv) {
     std::printf("  whole:                                %8.1f ms\n", written + first + last);
     std::printf("  page list of the spool read afresh:   %8.1f ms (%lld pages)\n", scanned,
                 (long long)listed);
+
+    QTemporaryDir listingFolder;
+    listings(listingFolder.path());
     return 0;
 }

@@ -7,7 +7,9 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <unordered_map>
 #include <vector>
 
@@ -19,7 +21,9 @@ enum class EditMode { None, Add, Edit };
 // set's text buffer. A value becomes a QVariant only when a field is read, so walking a large
 // table through a few of its fields costs only those fields.
 struct Cell {
-    enum Kind : quint8 { Null, Integer, Real, Text, Date };
+    // DateText: the text of a date field, read as a date (or as text, when it is none) only
+    // when the cell is first used, so that opening a large table parses no dates.
+    enum Kind : quint8 { Null, Integer, Real, Text, Date, DateText };
     Kind kind = Null;
     quint32 length = 0; // text bytes
     union {
@@ -28,6 +32,37 @@ struct Cell {
         qint64 offset; // text: where its UTF-8 bytes start
         qint64 julianDay;
     };
+};
+
+// Storage for the cells of a large record set. A table of a million rows holds over a hundred
+// megabytes of cells, and touching that much fresh memory in 4 KB pages costs more than
+// reading the rows from the file: blocks of several megabytes ask the system for 2 MB pages.
+template <typename T> struct LargePageAllocator {
+    using value_type = T;
+    static constexpr size_t Page = size_t(2) << 20;
+    static constexpr size_t Threshold = size_t(4) << 20;
+
+    LargePageAllocator() = default;
+    template <typename U> LargePageAllocator(const LargePageAllocator<U>&) {}
+
+    T* allocate(size_t n) {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < Threshold)
+            return std::allocator<T>().allocate(n);
+        const size_t rounded = (bytes + Page - 1) / Page * Page;
+        void* p = std::aligned_alloc(Page, rounded);
+        if (!p)
+            throw std::bad_alloc();
+        madvise(p, rounded, MADV_HUGEPAGE);
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t n) {
+        if (n * sizeof(T) < Threshold)
+            std::allocator<T>().deallocate(p, n);
+        else
+            std::free(p);
+    }
+    template <typename U> bool operator==(const LargePageAllocator<U>&) const { return true; }
 };
 
 struct RecordsetData {
@@ -40,7 +75,7 @@ struct RecordsetData {
     int cols = 0;
 
     // All rows as read, row after row; deleted rows stay in place, marked.
-    std::vector<Cell> cells;
+    std::vector<Cell, LargePageAllocator<Cell>> cells;
     QByteArray text; // the bytes of every text cell
     std::vector<qint64> rowids;
     std::vector<char> deleted;
@@ -108,8 +143,24 @@ struct RecordsetData {
         }
     }
 
-    const Cell& cell(qsizetype row, int col) const { return cells[size_t(row * cols + col)]; }
-    Cell& cell(qsizetype row, int col) { return cells[size_t(row * cols + col)]; }
+    Cell& cell(qsizetype row, int col) {
+        Cell& c = cells[size_t(row * cols + col)];
+        if (c.kind == Cell::DateText)
+            c = readDate(c);
+        return c;
+    }
+
+    Cell readDate(const Cell& c) const {
+        const QDate date = IsoDate(text.constData() + c.offset, c.length);
+        Cell read = c;
+        if (date.isValid()) {
+            read.kind = Cell::Date;
+            read.julianDay = date.toJulianDay();
+        } else {
+            read.kind = Cell::Text;
+        }
+        return read;
+    }
 
     QString textOf(const Cell& c) const {
         return QString::fromUtf8(text.constData() + c.offset, c.length);
@@ -131,6 +182,8 @@ struct RecordsetData {
             return QDate::fromJulianDay(c.julianDay);
         case Cell::Text:
             return textOf(c);
+        case Cell::DateText:
+            return valueOf(readDate(c), kind);
         }
         return QVariant();
     }
@@ -190,15 +243,9 @@ struct RecordsetData {
         default: {
             const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
             const int length = sqlite3_column_bytes(st, column);
-            if (kind == FieldKind::Date) {
-                const QDate date = IsoDate(bytes, length);
-                if (date.isValid()) {
-                    c.kind = Cell::Date;
-                    c.julianDay = date.toJulianDay();
-                    break;
-                }
-            }
             c = textCell(bytes, length);
+            if (kind == FieldKind::Date)
+                c.kind = Cell::DateText;
         }
         }
         return c;
@@ -310,10 +357,27 @@ Recordset Recordset::open(const std::shared_ptr<Connection>& connection, const Q
     if (info)
         d->table = d->origin = info->name;
 
+    if (info && isTableName(source)) {
+        // A whole table: its rows are counted first (SQLite counts them on its smallest index,
+        // far quicker than reading them), so that the cells are laid out once rather than
+        // copied over and over as they grow.
+        Statement count =
+            c.prepare(QStringLiteral("SELECT count(*) FROM %1").arg(QuoteName(info->name)));
+        if (count.step()) {
+            const auto rows = size_t(std::max<qint64>(0, count.integer(0)));
+            d->rowids.reserve(rows);
+            d->cells.reserve(rows * size_t(d->cols));
+        }
+    }
+    sqlite3_stmt* handle = st.handle();
+    const size_t expected = d->rowids.capacity();
     while (st.step()) {
-        d->rowids.push_back(info ? st.integer(0) : d->rows());
+        d->rowids.push_back(info ? sqlite3_column_int64(handle, 0) : d->rows());
         for (int i = 0; i < d->cols; ++i)
-            d->cells.push_back(d->readCell(st.handle(), i + first, d->columns[size_t(i)].kind));
+            d->cells.push_back(d->readCell(handle, i + first, d->columns[size_t(i)].kind));
+        // The text of the first rows tells how much the whole table will want.
+        if (d->rowids.size() == 1024 && expected > 2048)
+            d->text.reserve(qsizetype(double(d->text.size()) / 1024 * double(expected) * 1.1));
     }
     d->deleted.assign(d->rowids.size(), 0);
     d->live = d->rows();

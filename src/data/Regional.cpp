@@ -3,11 +3,14 @@
 #include <QLocale>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace hacendo::regional {
 
@@ -33,78 +36,186 @@ QStringView withoutBlanks(QStringView text) {
     return text.mid(from, to - from);
 }
 
+// The significant digits of a finite non-negative value taken to fifteen, at most seventeen
+// of them in `digits`, and the power of ten of the first; returns how many there are.
+int significantDigits(double magnitude, char* digits, int& exponent) {
+    if (magnitude == 0) {
+        digits[0] = '0';
+        exponent = 0;
+        return 1;
+    }
+    char buf[40]; // "1.7976931348623157e+308" at the longest
+    auto read = [&](const char* end) {
+        int n = 0;
+        const char* p = buf;
+        for (; p < end && *p != 'e'; ++p) {
+            if (*p != '.')
+                digits[n++] = *p;
+        }
+        exponent = 0;
+        if (p < end) {
+            const char* e = p + 1;
+            if (e < end && *e == '+')
+                ++e;
+            std::from_chars(e, end, exponent);
+        }
+        return n;
+    };
+    // A double holds fifteen decimal digits whole: when the shortest text that reads back as
+    // the value has fifteen digits or fewer, they are the value's own fifteen digits (trailing
+    // zeros left off). Below the normal range a double holds fewer, so those are taken to
+    // fifteen digits the long way, as are values that need sixteen or seventeen.
+    int n =
+        read(std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific).ptr);
+    if (n > 15 || magnitude < std::numeric_limits<double>::min())
+        n = read(
+            std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14).ptr);
+    return n;
+}
+
 // A non-negative value written out in decimal: all integer digits and `decimals` fraction
 // digits, rounded half away from zero on its fifteen significant digits.
 struct Decimal {
-    QString integer;  // at least "0"
-    QString fraction; // exactly the requested number of digits
+    QVarLengthArray<char, 80> digits; // the integer digits (at least one), then the fraction's
+    int pointAt = 1;                  // how many of them are integer digits
 };
 
 Decimal toDecimal(double magnitude, int decimals) {
-    // Fifteen significant digits, as "d.dddddddddddddde±x".
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", magnitude);
-    QString mantissa;
-    const char* p = buf;
-    for (; *p && *p != 'e'; ++p) {
-        if (*p != '.')
-            mantissa.append(QLatin1Char(*p));
-    }
-    const int exponent = *p ? std::atoi(p + 1) : 0;
-    // The digit string mantissa[0] sits at 10^exponent. Lay the digits out on a fixed grid.
+    char sig[24];
+    int exponent = 0;
+    const int n = significantDigits(magnitude, sig, exponent);
+    Decimal d;
+    auto& a = d.digits;
+    // The first significant digit sits at 10^exponent. Lay the digits out on a fixed grid.
     const int intDigits = exponent + 1; // may be <= 0
-    QString digits;                     // integer digits followed by fraction digits
-    int pointAt;                        // number of integer digits in `digits`
     if (intDigits <= 0) {
-        digits = QString(-intDigits + 1, u'0') + mantissa; // "0" then zeros then mantissa
-        pointAt = 1;
-    } else if (intDigits >= mantissa.size()) {
-        digits = mantissa + QString(intDigits - mantissa.size(), u'0');
-        pointAt = intDigits;
+        for (int i = 0; i < 1 - intDigits; ++i) // "0" then zeros before the first digit
+            a.append('0');
+        a.append(sig, n);
+        d.pointAt = 1;
     } else {
-        digits = mantissa;
-        pointAt = intDigits;
+        a.append(sig, n);
+        for (int i = n; i < intDigits; ++i)
+            a.append('0');
+        d.pointAt = intDigits;
     }
-    const int keep = pointAt + decimals;
-    if (digits.size() < keep)
-        digits += QString(keep - digits.size(), u'0');
-    const bool roundUp = digits.size() > keep && digits.at(keep) >= u'5';
-    digits.truncate(keep);
+    const qsizetype keep = qsizetype(d.pointAt) + decimals;
+    while (a.size() < keep)
+        a.append('0');
+    const bool roundUp = a.size() > keep && a[keep] >= '5';
+    a.resize(keep);
     if (roundUp) {
-        int i = keep - 1;
+        qsizetype i = keep - 1;
         for (; i >= 0; --i) {
-            if (digits[i] == u'9') {
-                digits[i] = u'0';
+            if (a[i] == '9') {
+                a[i] = '0';
             } else {
-                digits[i] = QChar(digits[i].unicode() + 1);
+                ++a[i];
                 break;
             }
         }
         if (i < 0) {
-            digits.prepend(u'1');
-            ++pointAt;
+            a.insert(a.begin(), '1');
+            ++d.pointAt;
         }
     }
-    Decimal d;
-    d.integer = digits.left(pointAt);
-    d.fraction = digits.mid(pointAt);
-    while (d.integer.size() > 1 && d.integer.front() == u'0')
-        d.integer.remove(0, 1);
-    if (d.integer.isEmpty())
-        d.integer = QStringLiteral("0");
+    int lead = 0;
+    while (lead < d.pointAt - 1 && a[lead] == '0')
+        ++lead;
+    if (lead > 0) {
+        a.remove(0, lead);
+        d.pointAt -= lead;
+    }
     return d;
 }
 
-QString grouped(const QString& digits, QChar separator) {
-    QString out;
-    out.reserve(digits.size() + digits.size() / 3);
-    const int n = int(digits.size());
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out.append(separator);
-        out.append(digits.at(i));
+// Powers of ten, exact in the extended type up to 10^27 and in 64 bits up to 10^19.
+constexpr long double TenTo[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                   1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                   1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
+                                   1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+constexpr quint64 TenToInt[20] = {1ULL,
+                                  10ULL,
+                                  100ULL,
+                                  1000ULL,
+                                  10000ULL,
+                                  100000ULL,
+                                  1000000ULL,
+                                  10000000ULL,
+                                  100000000ULL,
+                                  1000000000ULL,
+                                  10000000000ULL,
+                                  100000000000ULL,
+                                  1000000000000ULL,
+                                  10000000000000ULL,
+                                  100000000000000ULL,
+                                  1000000000000000ULL,
+                                  10000000000000000ULL,
+                                  100000000000000000ULL,
+                                  1000000000000000000ULL,
+                                  10000000000000000000ULL};
+
+// The same digits as toDecimal for the values amounts and counts take, by integer arithmetic
+// rather than through text: `out` gets the integer digits (at least one) and `decimals`
+// fraction digits, and the result is how many integer digits there are. Returns 0 when the
+// value is outside what this handles (very large or small, too many decimals) or lies so
+// near a half on its fifteenth digit that only the long way can tell; toDecimal then serves.
+int quickDecimal(double magnitude, int decimals, char* out) {
+    if (decimals > 19)
+        return 0;
+    quint64 scaled = 0; // the value in units of 10^-decimals, rounded
+    if (magnitude != 0) {
+        if (!(magnitude >= 1e-13 && magnitude < 1e15))
+            return 0;
+        // Fifteen significant digits: the value times 10^k lies in [10^14, 10^15). The binary
+        // exponent gives the power of ten to within one.
+        const int binary = int((std::bit_cast<quint64>(magnitude) >> 52) & 0x7ff) - 1023;
+        int k = 14 - ((binary * 78913) >> 18); // 78913 / 2^18 is log10(2) from below
+        if (k < 0 || k > 27)
+            return 0;
+        long double x = (long double)magnitude * TenTo[k];
+        if (x >= 1e15L) {
+            if (--k < 0)
+                return 0;
+            x = (long double)magnitude * TenTo[k];
+        }
+        if (x < 1e14L || x >= 1e15L)
+            return 0;
+        // The extended product is within 10^-4 of the exact one: outside that distance of a
+        // half, it rounds to the same fifteen digits.
+        quint64 digits = quint64(x);
+        const long double rest = x - (long double)digits;
+        if (std::fabs(double(rest - 0.5L)) < 1e-3)
+            return 0;
+        if (rest > 0.5L)
+            ++digits;
+        // From k decimals to the ones asked for, halves away from zero.
+        if (decimals >= k) {
+            if (decimals - k > 4)
+                return 0;
+            scaled = digits * TenToInt[decimals - k];
+        } else {
+            const int drop = k - decimals;
+            if (drop > 19)
+                return 0;
+            const quint64 unit = TenToInt[drop];
+            scaled = digits / unit;
+            const quint64 remainder = digits % unit;
+            if (remainder >= unit - remainder)
+                ++scaled;
+        }
     }
-    return out;
+    const quint64 integer = scaled / TenToInt[decimals];
+    quint64 fraction = scaled % TenToInt[decimals];
+    char buf[24];
+    const char* end = std::to_chars(buf, buf + sizeof buf, integer).ptr;
+    const int intDigits = int(end - buf);
+    std::memcpy(out, buf, size_t(intDigits));
+    for (int i = decimals - 1; i >= 0; --i) {
+        out[intDigits + i] = char('0' + fraction % 10);
+        fraction /= 10;
+    }
+    return intDigits;
 }
 
 // Splits "  -1.234,5e3 " by the given separators into the plain text "-1234.5e3" that
@@ -236,7 +347,7 @@ void SetCurrent(const Settings& settings) {
     g_current = settings;
 }
 
-QString Format(double value, QStringView pattern) {
+NumberFormat::NumberFormat(QStringView pattern) {
     qsizetype first = -1, last = -1;
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern[i];
@@ -246,60 +357,132 @@ QString Format(double value, QStringView pattern) {
             last = i;
         }
     }
-    if (first < 0)
-        return pattern.toString();
-    const QStringView prefix = pattern.left(first);
-    const QStringView suffix = pattern.mid(last + 1);
+    if (first < 0) {
+        m_literal = true;
+        m_prefix = pattern.toString();
+        return;
+    }
+    m_prefix = pattern.left(first).toString();
+    m_suffix = pattern.mid(last + 1).toString();
     const QStringView body = pattern.mid(first, last - first + 1);
     const qsizetype point = body.indexOf(u'.');
     const QStringView intPart = point < 0 ? body : body.left(point);
     const QStringView fracPart = point < 0 ? QStringView() : body.mid(point + 1);
-    const bool grouping = intPart.contains(u',');
-    const int minInt = int(intPart.count(u'0'));
-    const int maxDec = int(fracPart.count(u'0') + fracPart.count(u'#'));
-    const int minDec = int(fracPart.count(u'0'));
+    m_point = point >= 0;
+    m_grouping = intPart.contains(u',');
+    m_minInt = int(intPart.count(u'0'));
+    m_maxDec = int(fracPart.count(u'0') + fracPart.count(u'#'));
+    m_minDec = int(fracPart.count(u'0'));
+}
 
+QString NumberFormat::operator()(double value) const {
+    if (m_literal)
+        return m_prefix;
     if (!std::isfinite(value))
         value = 0;
-    Decimal d = toDecimal(std::fabs(value), maxDec);
-    auto allZeros = [](const QString& digits) {
-        return std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c == u'0'; });
-    };
-    const bool zero = allZeros(d.integer) && allZeros(d.fraction);
-    QString integer = d.integer == QLatin1String("0") ? QString() : d.integer;
-    if (integer.size() < minInt)
-        integer.prepend(QString(minInt - integer.size(), u'0'));
-    const Settings& s = Current();
-    if (grouping)
-        integer = grouped(integer, s.group);
-    QString fraction = d.fraction;
-    while (fraction.size() > minDec && fraction.back() == u'0')
-        fraction.chop(1);
+    char quick[48];
+    int pointAt = quickDecimal(std::fabs(value), m_maxDec, quick);
+    Decimal slow;
+    const char* digits = quick;
+    if (pointAt == 0) {
+        slow = toDecimal(std::fabs(value), m_maxDec);
+        digits = slow.digits.constData();
+        pointAt = slow.pointAt;
+    }
+    return write(value, digits, pointAt + m_maxDec, pointAt);
+}
 
-    QString out;
-    if (value < 0 && !zero)
-        out.append(u'-');
-    out.append(prefix);
-    out.append(integer);
-    if (point >= 0)
-        out.append(s.decimal).append(fraction);
-    out.append(suffix);
+// The value's text from its decimal digits: `count` of them, the first `pointAt` before the
+// decimal separator.
+QString NumberFormat::write(double value, const char* digits, int count, int pointAt) const {
+    const bool zero = std::all_of(digits, digits + count, [](char c) { return c == '0'; });
+    // The integer digits, none for a lone zero, padded with zeros to the required ones.
+    const int intDigits = pointAt == 1 && digits[0] == '0' ? 0 : pointAt;
+    const int intWidth = std::max(intDigits, m_minInt);
+    const int separators = m_grouping && intWidth > 0 ? (intWidth - 1) / 3 : 0;
+    int fracDigits = count - pointAt;
+    while (fracDigits > m_minDec && digits[pointAt + fracDigits - 1] == '0')
+        --fracDigits;
+    const bool minus = value < 0 && !zero;
+
+    const Settings& s = Current();
+    QString out(qsizetype(minus) + m_prefix.size() + intWidth + separators +
+                    (m_point ? 1 + fracDigits : 0) + m_suffix.size(),
+                Qt::Uninitialized);
+    QChar* w = out.data();
+    if (minus)
+        *w++ = u'-';
+    w = std::copy(m_prefix.cbegin(), m_prefix.cend(), w);
+    // A separator before every third digit from the right, counted down as the digits go.
+    int toSeparator = separators > 0 ? (intWidth - 1) % 3 + 1 : intWidth;
+    auto put = [&](char digit) {
+        if (toSeparator-- == 0) {
+            *w++ = s.group;
+            toSeparator = 2;
+        }
+        *w++ = QChar(char16_t(digit));
+    };
+    for (int i = intDigits; i < intWidth; ++i)
+        put('0');
+    for (const char* p = digits + (pointAt - intDigits); p < digits + pointAt; ++p)
+        put(*p);
+    if (m_point) {
+        *w++ = s.decimal;
+        for (int i = 0; i < fracDigits; ++i)
+            *w++ = QChar(char16_t(digits[pointAt + i]));
+    }
+    std::copy(m_suffix.cbegin(), m_suffix.cend(), w);
     return out;
+}
+
+namespace {
+
+// The formats read for the patterns met most recently, per thread: a window or a listing
+// writes thousands of values with the same two or three patterns.
+template <typename Compiled> const Compiled& keptFormat(QStringView pattern) {
+    struct Kept {
+        QString pattern;
+        Compiled format;
+    };
+    constexpr size_t Capacity = 32;
+    thread_local std::vector<Kept> kept;
+    thread_local size_t last = 0, next = 0;
+    if (last < kept.size() && kept[last].pattern == pattern)
+        return kept[last].format;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i].pattern == pattern) {
+            last = i;
+            return kept[i].format;
+        }
+    }
+    if (kept.size() < Capacity) {
+        kept.push_back({pattern.toString(), Compiled(pattern)});
+        last = kept.size() - 1;
+    } else {
+        last = next;
+        next = (next + 1) % Capacity;
+        kept[last] = {pattern.toString(), Compiled(pattern)};
+    }
+    return kept[last].format;
+}
+
+} // namespace
+
+QString Format(double value, QStringView pattern) {
+    return keptFormat<NumberFormat>(pattern)(value);
 }
 
 double Round(double value, int decimals) {
     if (!std::isfinite(value))
         return 0;
-    const Decimal d = toDecimal(std::fabs(value), decimals);
-    const double magnitude =
-        (d.fraction.isEmpty() ? d.integer : d.integer + u'.' + d.fraction).toDouble();
+    Decimal d = toDecimal(std::fabs(value), decimals);
+    d.digits.insert(d.digits.begin() + d.pointAt, '.');
+    double magnitude = 0;
+    std::from_chars(d.digits.cbegin(), d.digits.cend(), magnitude);
     return value < 0 ? -magnitude : magnitude;
 }
 
-QString Format(const QDate& date, QStringView pattern) {
-    if (!date.isValid())
-        return QString();
-    QString out;
+DateFormat::DateFormat(QStringView pattern) {
     qsizetype i = 0;
     while (i < pattern.size()) {
         const QChar c = pattern[i].toLower();
@@ -307,20 +490,69 @@ QString Format(const QDate& date, QStringView pattern) {
         while (i + run < pattern.size() && pattern[i + run].toLower() == c)
             ++run;
         if (c == u'd') {
-            out += run >= 2 ? QStringLiteral("%1").arg(date.day(), 2, 10, QChar(u'0'))
-                            : QString::number(date.day());
+            m_pieces.push_back({run >= 2 ? Part::Day2 : Part::Day, {}});
         } else if (c == u'm') {
-            out += run >= 2 ? QStringLiteral("%1").arg(date.month(), 2, 10, QChar(u'0'))
-                            : QString::number(date.month());
+            m_pieces.push_back({run >= 2 ? Part::Month2 : Part::Month, {}});
         } else if (c == u'y') {
-            out += run >= 3 ? QStringLiteral("%1").arg(date.year(), 4, 10, QChar(u'0'))
-                            : QStringLiteral("%1").arg(date.year() % 100, 2, 10, QChar(u'0'));
+            m_pieces.push_back({run >= 3 ? Part::Year4 : Part::Year2, {}});
         } else {
-            out += pattern.mid(i, run);
+            m_pieces.push_back({Part::Text, pattern.mid(i, run).toString()});
         }
         i += run;
     }
-    return out;
+}
+
+QString DateFormat::operator()(const QDate& date) const {
+    if (!date.isValid())
+        return QString();
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    QVarLengthArray<QChar, 32> out;
+    auto number = [&](int value, int width) {
+        char buf[8];
+        const char* end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+        for (qsizetype pad = width - (end - buf); pad > 0; --pad)
+            out.append(u'0');
+        for (const char* p = buf; p < end; ++p)
+            out.append(QLatin1Char(*p));
+    };
+    auto text = [&](const QString& t) { out.append(t.constData(), t.size()); };
+    for (const Piece& piece : m_pieces) {
+        switch (piece.part) {
+        case Part::Text:
+            text(piece.text);
+            break;
+        case Part::Day:
+            number(day, 1);
+            break;
+        case Part::Day2:
+            number(day, 2);
+            break;
+        case Part::Month:
+            number(month, 1);
+            break;
+        case Part::Month2:
+            number(month, 2);
+            break;
+        case Part::Year2:
+            if (year > 0)
+                number(year % 100, 2);
+            else
+                text(QStringLiteral("%1").arg(year % 100, 2, 10, QChar(u'0')));
+            break;
+        case Part::Year4:
+            if (year > 0)
+                number(year, 4);
+            else
+                text(QStringLiteral("%1").arg(year, 4, 10, QChar(u'0')));
+            break;
+        }
+    }
+    return QString(out.constData(), out.size());
+}
+
+QString Format(const QDate& date, QStringView pattern) {
+    return keptFormat<DateFormat>(pattern)(date);
 }
 
 bool IsNumeric(QStringView text) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 #include <optional>
+#include <vector>
 
 // The regional number and date rules: how numbers and dates are written for the user and how
 // typed text is read back. Every window and the engine go through these functions.
@@ -29,12 +30,49 @@ void SetCurrent(const Settings& settings);
 // fifteen significant digits, so 1.005 with two decimals gives 1,01.
 QString Format(double value, QStringView pattern);
 
+// A number pattern read once, for code that writes many values with the same pattern (a grid's
+// amounts, a listing's columns). Format(value, pattern) keeps these for the patterns it meets,
+// so that it does not read a pattern again either. The separators in force are taken when a
+// value is written, not when the pattern is read.
+class NumberFormat final {
+public:
+    explicit NumberFormat(QStringView pattern);
+    QString operator()(double value) const;
+
+private:
+    QString write(double value, const char* digits, int count, int pointAt) const;
+
+    QString m_prefix;
+    QString m_suffix;
+    bool m_literal = false; // no digit places: the pattern is written as it stands
+    bool m_point = false;
+    bool m_grouping = false;
+    int m_minInt = 0;
+    int m_maxDec = 0;
+    int m_minDec = 0;
+};
+
 // A value rounded to the given number of decimals by the same rule as Format.
 double Round(double value, int decimals);
 
 // Formats a date with "dd/mm/yyyy", "dd-mm-yyyy", "ddmmyyyy" and the like (d, dd, m, mm, yy,
 // yyyy; any other character is copied).
 QString Format(const QDate& date, QStringView pattern);
+
+// A date pattern read once, as NumberFormat for numbers.
+class DateFormat final {
+public:
+    explicit DateFormat(QStringView pattern);
+    QString operator()(const QDate& date) const;
+
+private:
+    enum class Part : quint8 { Text, Day, Day2, Month, Month2, Year2, Year4 };
+    struct Piece {
+        Part part;
+        QString text;
+    };
+    std::vector<Piece> m_pieces;
+};
 
 // True when the text reads as a number with the regional separators: blanks around it, a
 // sign, digits with thousands separators, one decimal separator, an exponent.

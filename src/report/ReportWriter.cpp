@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QTimer>
+#include <algorithm>
 #include <bit>
+#include <charconv>
 
 namespace hacendo::report {
 
@@ -38,14 +40,28 @@ const QString& ReportWriter::twips(float cm) {
     return *m_twips.insert(key, regional::GeneralNumber(value));
 }
 
+namespace {
+
+// An integer as its spool line, written into `out` rather than into a string of its own.
+QStringView integerText(int value, char16_t (&out)[12]) {
+    char digits[12];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    const qsizetype n = end - digits;
+    std::copy(static_cast<const char*>(digits), end, out);
+    return QStringView(out, n);
+}
+
+} // namespace
+
 void ReportWriter::writeText(QStringView command, float x, float y, const QString& text,
                              const QString& fontName, int fontSize, int bold) {
     write(u"#fontname");
     write(fontName);
+    char16_t digits[12];
     write(u"#fontsize");
-    write(QString::number(fontSize));
+    write(integerText(fontSize, digits));
     write(u"#fontbold");
-    write(QString::number(bold));
+    write(integerText(bold, digits));
     write(u"#y");
     write(twips(y));
     write(u"#x");

@@ -55,6 +55,137 @@ INSTANTIATE_TEST_SUITE_P(
                    u"1,000,000.00"}),
     NameOfCase());
 
+// Values and patterns at the edges of the digit work: more digits than a double holds, values
+// a double cannot write in fifteen digits, long runs of zeros, patterns with text around them.
+// Each is written by Format and by a NumberFormat kept for the pattern, which must agree.
+class FormatEdgeTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatEdgeTest, FormatAndAKeptFormatWriteTheSame) {
+    const FormatCase& c = GetParam();
+    const NumberFormat kept(c.pattern);
+    EXPECT_EQ(Format(c.value, c.pattern), QString::fromUtf16(c.spanish));
+    EXPECT_EQ(kept(c.value), QString::fromUtf16(c.spanish));
+    PinnedSettings point(Settings::DecimalPoint());
+    EXPECT_EQ(Format(c.value, c.pattern), QString::fromUtf16(c.point));
+    EXPECT_EQ(kept(c.value), QString::fromUtf16(c.point));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, FormatEdgeTest,
+    ::testing::Values(
+        FormatCase{"SumOfTenthsOnFifteenDigits", 0.1 + 0.2, u"#0.0000000000000000",
+                   u"0,3000000000000000", u"0.3000000000000000"},
+        FormatCase{"SixteenDigitsToFifteen", 1234567.8901234567, u"###,###,##0.000000000",
+                   u"1.234.567,890123460", u"1,234,567.890123460"},
+        FormatCase{"SeventeenDigitsWhole", 123456789012345678.0, u"###,###,##0",
+                   u"123.456.789.012.346.000", u"123,456,789,012,346,000"},
+        FormatCase{"HugeGrouped", 1e20, u"###,###,##0.00", u"100.000.000.000.000.000.000,00",
+                   u"100,000,000,000,000,000,000.00"},
+        FormatCase{"TinyIsZero", 1e-7, u"#0.00", u"0,00", u"0.00"},
+        FormatCase{"Subnormal", 5e-324, u"#0.00", u"0,00", u"0.00"},
+        FormatCase{"NegativeZero", -0.0, u"#0.00", u"0,00", u"0.00"},
+        FormatCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), u"#0.00", u"0,00",
+                   u"0.00"},
+        FormatCase{"Infinity", std::numeric_limits<double>::infinity(), u"###,##0.00", u"0,00",
+                   u"0.00"},
+        FormatCase{"BinaryTieEighth", 0.125, u"#0.00", u"0,13", u"0.13"},
+        FormatCase{"BinaryJustBelowHalf", 2.675, u"#0.00", u"2,68", u"2.68"},
+        FormatCase{"JustBelowHalfCent", 0.0049999999999999, u"#0.00", u"0,00", u"0.00"},
+        FormatCase{"SmallNegativeRounded", -0.005, u"#0.00", u"-0,01", u"-0.01"},
+        FormatCase{"CarryToTen", 9.995, u"#0.00", u"10,00", u"10.00"},
+        FormatCase{"CarryToThousand", 999.5, u"#,##0", u"1.000", u"1,000"},
+        FormatCase{"SignBeforeText", -1234.5, u"Total: ###,##0.00 EUR", u"-Total: 1.234,50 EUR",
+                   u"-Total: 1,234.50 EUR"},
+        FormatCase{"NoDigitPlaces", 12, u"abc", u"abc", u"abc"},
+        FormatCase{"RequiredZerosGrouped", 5, u"000,000", u"000.005", u"000,005"},
+        FormatCase{"OptionalDecimals", 3.1, u"#.##", u"3,1", u"3.1"},
+        FormatCase{"OptionalDecimalsWhole", 3, u"#.##", u"3,", u"3."},
+        FormatCase{"OptionalAllZero", 0, u"#.##", u",", u"."},
+        FormatCase{"NoGrouping", 1234.5, u"0", u"1235", u"1235"},
+        FormatCase{"MoreDecimalsThanDigits", 0.3, u"#0.0000000000000000000",
+                   u"0,3000000000000000000", u"0.3000000000000000000"},
+        FormatCase{"BelowOneLeadingZeros", 0.000123456, u"#0.000000", u"0,000123", u"0.000123"}),
+    NameOfCase());
+
+// Numbers far from the usual amounts: all 309 digits of the largest double, and a subnormal
+// taken to its fifteen digits (not to the shorter text that reads back as the same double).
+TEST(FormatEdges, LongDigitStrings) {
+    EXPECT_EQ(Format(1e300, u"#0"), QStringLiteral("1") + QString(300, u'0'));
+    EXPECT_EQ(Format(1.7976931348623157e308, u"#0"),
+              QStringLiteral("179769313486232") + QString(294, u'0'));
+    const QString pattern = QStringLiteral("#0.") + QString(325, u'#');
+    EXPECT_EQ(Format(5e-324, pattern),
+              QStringLiteral("0,") + QString(323, u'0') + QStringLiteral("49"));
+}
+
+// Patterns met one after another give each its own text, however many there are.
+TEST(FormatEdges, ManyPatternsInTurn) {
+    for (int round = 0; round < 3; ++round) {
+        for (int decimals = 0; decimals < 40; ++decimals) {
+            const QString pattern =
+                QStringLiteral("#,##0") + (decimals ? u'.' + QString(decimals, u'0') : QString());
+            const QString expected = decimals
+                                         ? QStringLiteral("1.234,5") + QString(decimals - 1, u'0')
+                                         : QStringLiteral("1.235");
+            ASSERT_EQ(Format(1234.5, pattern), expected) << decimals;
+        }
+    }
+}
+
+struct DateFormatCase {
+    const char* name;
+    QDate date;
+    const char16_t* pattern;
+    const char16_t* text;
+};
+
+class DateFormatTest : public ::testing::TestWithParam<DateFormatCase> {};
+
+TEST_P(DateFormatTest, FormatAndAKeptFormatWriteTheSame) {
+    const DateFormatCase& c = GetParam();
+    EXPECT_EQ(Format(c.date, c.pattern), QString::fromUtf16(c.text));
+    EXPECT_EQ(DateFormat(c.pattern)(c.date), QString::fromUtf16(c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, DateFormatTest,
+    ::testing::Values(
+        DateFormatCase{"ShortDayMonthYear", QDate(2003, 2, 1), u"d/m/yy", u"1/2/03"},
+        DateFormatCase{"Uppercase", QDate(2003, 2, 1), u"DD.MM.YYYY", u"01.02.2003"},
+        DateFormatCase{"EarlyYear", QDate(5, 1, 9), u"dd/mm/yyyy", u"09/01/0005"},
+        DateFormatCase{"EarlyYearShort", QDate(5, 1, 9), u"dd/mm/yy", u"09/01/05"},
+        DateFormatCase{"NegativeYear", QDate(-44, 3, 15), u"dd/mm/yyyy", u"15/03/-044"},
+        DateFormatCase{"NegativeYearShort", QDate(-44, 3, 15), u"dd/mm/yy", u"15/03/-44"},
+        DateFormatCase{"LongRuns", QDate(2003, 12, 25), u"dddd mmm yyy", u"25 12 2003"},
+        DateFormatCase{"Invalid", QDate(), u"dd/mm/yyyy", u""},
+        DateFormatCase{"LettersAroundDay", QDate(2003, 12, 5), u"Día dd", u"5ía 05"},
+        DateFormatCase{"YearOfOneLetter", QDate(2003, 12, 5), u"y", u"03"},
+        DateFormatCase{"MixedCaseRuns", QDate(2003, 12, 5), u"dDmM", u"0512"}),
+    NameOfCase());
+
+struct RoundCase {
+    const char* name;
+    double value;
+    int decimals;
+    double rounded;
+};
+
+class RoundTest : public ::testing::TestWithParam<RoundCase> {};
+
+TEST_P(RoundTest, RoundsHalvesAwayFromZeroOnFifteenDigits) {
+    const RoundCase& c = GetParam();
+    EXPECT_EQ(Round(c.value, c.decimals), c.rounded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, RoundTest,
+                         ::testing::Values(RoundCase{"HalfCentUp", 1.005, 2, 1.01},
+                                           RoundCase{"NegativeHalf", -2.5, 0, -3},
+                                           RoundCase{"Huge", 1e20, 2, 1e20},
+                                           RoundCase{"FifteenDecimals", 0.1 + 0.2, 15, 0.3},
+                                           RoundCase{"BinaryJustBelowHalf", 2.675, 2, 2.68},
+                                           RoundCase{"NegativeToZero", -0.004, 2, 0}),
+                         NameOfCase());
+
 TEST(DateFormat, WritesDayMonthYear) {
     const QDate d(2003, 2, 1);
     EXPECT_EQ(Format(d, u"dd/mm/yyyy"), u"01/02/2003");
