@@ -15,6 +15,7 @@
 #include "widgets/MessageService.h"
 #include "widgets/Workspace.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -301,6 +302,10 @@ void EntryWindow::browse() {
     m_salir->setEnabled(true);
     m_anadir->setEnabled(true);
     m_mode = Mode::Browsing;
+    // The field being edited is disabled now; the keyboard goes on in the grid.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !focus->isEnabled() || !isAncestorOf(focus))
+        m_grid1->setFocus(Qt::OtherFocusReason);
 }
 
 void EntryWindow::add() {

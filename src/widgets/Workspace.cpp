@@ -26,9 +26,10 @@ QAbstractButton* Workspace::accessKeyButton(QObject* receiver, int key) const {
     auto* widget = qobject_cast<QWidget*>(receiver);
     if (!widget || widget->window() != m_area->window() || !m_area->window()->isEnabled())
         return nullptr;
+    // The key goes to the active child window wherever the focus is in the main window: after
+    // a save the field that had it may be disabled, and the focus left on the work area.
     QMdiSubWindow* active = m_area->activeSubWindow();
-    if (!active || active->isHidden() || !active->widget() ||
-        !active->widget()->isAncestorOf(widget))
+    if (!active || active->isHidden() || !active->widget())
         return nullptr;
     const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(key)));
     for (QAbstractButton* b : active->widget()->findChildren<QAbstractButton*>()) {

@@ -8,6 +8,7 @@
 #include "shell/WindowRegistry.h"
 #include "widgets/Workspace.h"
 
+#include <QComboBox>
 #include <QDate>
 #include <QFile>
 #include <QLabel>
@@ -530,6 +531,21 @@ TEST_F(MainWindow, TheActiveWindowsAccessKeysWinOverTheMenuBar) {
     EXPECT_EQ(entries->mode(), journal::EntryWindow::Mode::Adding);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(entries->findChild<QLineEdit*>(QStringLiteral("Fecha"))->text().size(), 10);
+
+    // After a save the fields are disabled: the keys still reach the window.
+    entries->findChild<QComboBox*>(QStringLiteral("DBCombo1"))
+        ->setCurrentText(QStringLiteral("LUZ"));
+    entries->findChild<QLineEdit*>(QStringLiteral("Text4"))->setText(QStringLiteral("10"));
+    entries->findChild<QPushButton*>(QStringLiteral("Acept"))->click();
+    test::settle();
+    ASSERT_EQ(entries->mode(), journal::EntryWindow::Mode::Browsing);
+    QWidget* afterSave = QApplication::focusWidget();
+    ASSERT_NE(afterSave, nullptr);
+    EXPECT_TRUE(entries->isAncestorOf(afterSave));
+    QTest::keyClick(afterSave, Qt::Key_A, Qt::AltModifier);
+    test::settle();
+    EXPECT_EQ(entries->mode(), journal::EntryWindow::Mode::Adding);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
