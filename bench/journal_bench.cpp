@@ -7,9 +7,11 @@
 // `journal_bench` runs every size, each window in a process of its own so that memory
 // figures do not mix; `journal_bench 100000` runs one size.
 #include "books/AppState.h"
+#include "books/Entries.h"
 #include "data/Connection.h"
 #include "data/DataFolder.h"
 #include "data/Database.h"
+#include "data/Money.h"
 #include "data/Regional.h"
 #include "data/Schema.h"
 #include "journal/EntryWindow.h"
@@ -172,6 +174,19 @@ int measure(const QString& folder, int entries) {
     QApplication::processEvents();
     grid->repaint();
     const double refillMs = timer.nsecsElapsed() / 1e6;
+
+    // An entry posted elsewhere, then the refill that shows it at the top.
+    books::Entry posted;
+    posted.date = QDate(2026, 1, 1);
+    posted.conceptCode = QStringLiteral("LUZ");
+    posted.description = QStringLiteral("Recibo de la luz");
+    posted.setAmounts(money::FromTyped(QStringLiteral("12,50"), state.company->currency()).value());
+    books::PostEntry(state.company->db(), posted);
+    timer.restart();
+    window->fillGrid();
+    QApplication::processEvents();
+    grid->repaint();
+    const double afterPostMs = timer.nsecsElapsed() / 1e6;
     const long withWindow = residentKb();
 
     // The scroll bar dragged to the end, then Page Up held for fifty pages.
@@ -190,9 +205,9 @@ int measure(const QString& folder, int entries) {
     }
     const QString bottom = grid->textAt(grid->Rows() - 1, 0);
 
-    std::printf("%d\t%d\t%s\t%s\t%.1f\t%.1f\t%.2f\t%.2f\t%ld\t%ld\t%ld\n", entries, grid->Rows(),
-                qPrintable(grid->textAt(1, 0)), qPrintable(bottom), openMs, refillMs, endMs,
-                worstPageMs, before, withWindow, peakKb());
+    std::printf("%d\t%d\t%s\t%s\t%.1f\t%.1f\t%.2f\t%.2f\t%ld\t%ld\t%ld\t%.1f\n", entries,
+                grid->Rows(), qPrintable(grid->textAt(1, 0)), qPrintable(bottom), openMs, refillMs,
+                endMs, worstPageMs, before, withWindow, peakKb(), afterPostMs);
     return messages.shown == 0 ? 0 : 1;
 }
 
@@ -211,8 +226,8 @@ int main(int argc, char** argv) {
         sizes = {QByteArray(argv[1]).toInt()};
 
     std::printf("Entry window (times in ms, best of three runs; memory in MB resident)\n");
-    std::printf("%-10s %-6s %8s %9s %8s %8s %8s %7s %9s %8s %8s\n", "entries", "gaps", "C walk",
-                "open", "refill", "to end", "page", "before", "window", "peak", "rows");
+    std::printf("%-10s %-6s %8s %9s %8s %8s %8s %8s %7s %9s %8s %8s\n", "entries", "gaps", "C walk",
+                "open", "refill", "posted", "to end", "page", "before", "window", "peak", "rows");
     for (const int entries : sizes) {
         for (const bool gaps : {false, true}) {
             QTemporaryDir dir;
@@ -233,7 +248,7 @@ int main(int argc, char** argv) {
                 p.waitForFinished(-1);
                 const QStringList fields =
                     QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().split('\t');
-                if (p.exitCode() != 0 || fields.size() != 11) {
+                if (p.exitCode() != 0 || fields.size() != 12) {
                     std::fprintf(stderr, "la ventana falló: %s\n",
                                  p.readAllStandardError().constData());
                     return 1;
@@ -242,12 +257,12 @@ int main(int argc, char** argv) {
                     best = fields;
             }
             auto mb = [](const QString& kb) { return kb.toDouble() / 1024.0; };
-            std::printf("%-10d %-6s %8.1f %9s %8s %8s %8s %7.0f %9.0f %8.0f %8s  (top %s, "
+            std::printf("%-10d %-6s %8.1f %9s %8s %8s %8s %8s %7.0f %9.0f %8.0f %8s  (top %s, "
                         "bottom %s)\n",
                         entries, gaps ? "1/20" : "none", bare, qPrintable(best[4]),
-                        qPrintable(best[5]), qPrintable(best[6]), qPrintable(best[7]), mb(best[8]),
-                        mb(best[9]), mb(best[10]), qPrintable(best[1]), qPrintable(best[2]),
-                        qPrintable(best[3]));
+                        qPrintable(best[5]), qPrintable(best[11]), qPrintable(best[6]),
+                        qPrintable(best[7]), mb(best[8]), mb(best[9]), mb(best[10]),
+                        qPrintable(best[1]), qPrintable(best[2]), qPrintable(best[3]));
             std::fflush(stdout);
         }
     }

@@ -47,13 +47,18 @@ JournalRows::Change JournalRows::reload(const money::Currency& currency) {
         fresh.top = single("SELECT MAX(apunte) FROM apuntes");
         fresh.dense = fresh.top - lowest + 1 == fresh.count;
         if (!fresh.dense) {
-            // The smallest index carries every number; sorted here, that is quicker than
-            // walking the table itself in key order.
+            // The smallest index carries every number: read from it and put in order here,
+            // they come far quicker than by walking the table itself in key order.
             fresh.list.reserve(size_t(fresh.count));
             data::Statement all = connection.prepare(QStringLiteral("SELECT apunte FROM apuntes"));
             while (all.step())
                 fresh.list.push_back(all.integer(0));
-            std::sort(fresh.list.begin(), fresh.list.end(), std::greater<>());
+            // Entries are mostly posted in date order, so the date index mostly gives them
+            // in ascending number already.
+            if (std::is_sorted(fresh.list.begin(), fresh.list.end()))
+                std::reverse(fresh.list.begin(), fresh.list.end());
+            else
+                std::sort(fresh.list.begin(), fresh.list.end(), std::greater<>());
             fresh.count = int(fresh.list.size());
         }
     }
