@@ -32,6 +32,15 @@ ConceptsWindow::ConceptsWindow(widgets::Env& env)
     m_model->setParent(this);
     m_model->store = [this](int column, const QString& typed,
                             bool newRow) -> std::optional<QVariant> {
+        // Entries find their concept by its code: a concept without one could never be used.
+        if ((column == 0 && typed.trimmed().isEmpty()) || (column != 0 && newRow)) {
+            m_env.messages.message(
+                this,
+                QStringLiteral("Un concepto necesita un código: escriba primero el código. No se "
+                               "ha guardado el cambio."),
+                QStringLiteral("Hacendo"), widgets::Icon::Warning);
+            return std::nullopt;
+        }
         if (column == 0 && !codeIsFree(typed, newRow))
             return std::nullopt;
         return typed.isEmpty() ? QVariant() : QVariant(typed);

@@ -131,6 +131,33 @@ TEST_F(Concepts, ASecondConceptWithTheSameCodeIsRefused) {
     EXPECT_EQ(codes(), (QStringList{"AGUA", "Luz"}));
 }
 
+TEST_F(Concepts, AConceptIsNeverLeftWithoutACode) {
+    typeCell(0, 0, QStringLiteral("LUZ"));
+    ASSERT_TRUE(messages.shown.isEmpty());
+    const QString refused = QStringLiteral(
+        "Un concepto necesita un código: escriba primero el código. No se ha guardado el cambio.");
+
+    // A description typed first into the empty row, and a code made blanks.
+    struct Case {
+        int row, col;
+        const char* text;
+    };
+    for (const Case& c : {Case{1, 1, "Sin codigo"}, Case{0, 0, "   "}}) {
+        messages.clear();
+        typeCell(c.row, c.col, QString::fromLatin1(c.text));
+        ASSERT_EQ(messages.shown.size(), 1) << c.text;
+        EXPECT_EQ(messages.last(), refused);
+        EXPECT_EQ(codes(), QStringList{QStringLiteral("LUZ")}) << c.text;
+        EXPECT_EQ(model->storedRows(), 1);
+    }
+
+    // Leaving the empty row's code untouched writes nothing and says nothing.
+    messages.clear();
+    typeCell(1, 0, QString());
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(model->storedRows(), 1);
+}
+
 TEST_F(Concepts, TheListPrintsFortyThreeConceptsAPage) {
     struct Case {
         int concepts;
