@@ -8,6 +8,7 @@
 #include "data/Upgrades.h"
 #include "documents/DocumentsWindow.h"
 #include "documents/PictureBox.h"
+#include "journal/JournalRows.h"
 #include "widgets/ConceptCombo.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -228,6 +230,10 @@ void EntryWindow::activated() {
 
 void EntryWindow::companyClosing() {
     m_closingFile = m_env.state.company->path();
+    // The grid's rows were read from the closing file; the reopened one gets rows of its own.
+    if (m_journal)
+        m_journal->forget();
+    m_journal.reset();
 }
 
 void EntryWindow::companyReopened() {
@@ -251,10 +257,10 @@ void EntryWindow::refreshCurrency() {
 
 void EntryWindow::fillGrid() {
     const money::Currency& currency = m_env.state.company->currency();
-    const QString amountFormat = money::AmountFormat(currency);
-
-    m_grid1->setRows(2);
-    m_grid1->setCols(6);
+    if (m_grid1->Cols() != 6) {
+        m_grid1->setRows(2);
+        m_grid1->setCols(6);
+    }
     for (int c = 0; c < 6; ++c) {
         m_grid1->setColWidth(c, Columns[c].twips);
         m_grid1->setTextAt(0, c,
@@ -263,30 +269,35 @@ void EntryWindow::fillGrid() {
     }
     m_grid1->setColAlignment(AmountCol, 1);
 
-    // One pass over the journal, newest first; every cell is plain text.
-    data::Recordset journal;
+    // The rows come newest first, read as they are drawn; a refill reads only the entry
+    // numbers again.
+    std::shared_ptr<JournalRows> journal = m_journal;
+    JournalRows::Change change;
     if (!widgets::Guarded(m_env.messages, this, [&] {
-            journal = m_env.state.company->db().OpenRecordset(
-                QStringLiteral("SELECT * FROM apuntes ORDER BY apunte DESC"));
-        }))
+            if (!journal)
+                journal = std::make_shared<JournalRows>(m_env.state.company->db());
+            change = journal->reload(currency);
+        })) {
+        m_grid1->setRows(2);
         return;
-    if (journal.Eof()) {
+    }
+    m_journal = journal;
+    if (journal->rowCount() == 0) {
+        m_grid1->setRows(2);
         for (int c = 0; c < 6; ++c)
             m_grid1->setTextAt(1, c, QString());
         m_env.messages.message(this, QStringLiteral("Contabilidad Vacia. Introduzca Apuntes"));
         return;
     }
-    m_grid1->setRows(journal.RecordCount() + 1);
-    int row = 1;
-    for (; !journal.Eof(); journal.MoveNext(), ++row) {
-        const books::Entry entry = books::ReadEntry(journal);
-        m_grid1->setTextAt(row, 0, QString::number(entry.number));
-        m_grid1->setTextAt(row, 1, regional::Format(entry.date, u"dd/mm/yyyy"));
-        m_grid1->setTextAt(row, 2, entry.conceptCode);
-        m_grid1->setTextAt(row, 3, entry.description);
-        m_grid1->setTextAt(row, 4, regional::Format(entry.amount(currency), amountFormat));
-        m_grid1->setTextAt(row, 5, books::KindCode(entry.kind));
-    }
+    if (m_grid1->source() != journal.get())
+        m_grid1->setSource(journal);
+    else
+        m_grid1->sourceChanged(change.row, change.removed, change.inserted);
+    // A refill starts again at the top with nothing chosen, the current row at most the first.
+    m_grid1->setRow(std::min(m_grid1->Row(), 1));
+    m_grid1->clearSelection();
+    m_grid1->selectionModel()->clearCurrentIndex();
+    m_grid1->scrollToTop();
 }
 
 void EntryWindow::setEditing(bool on) {

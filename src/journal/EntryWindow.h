@@ -2,6 +2,8 @@
 
 #include "widgets/ChildWindow.h"
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -19,6 +21,8 @@ class PictureBox;
 
 namespace hacendo::journal {
 
+class JournalRows;
+
 // The journal of the open company, newest entry first, where entries are added, changed
 // and deleted, each with its document picture.
 class EntryWindow final : public widgets::ChildWindow {
@@ -32,7 +36,9 @@ public:
     // yes drops the entry.
     bool mayLeave() override;
 
-    // Lists the whole journal in the grid, the highest entry number at the top.
+    // Lists the whole journal in the grid, the highest entry number at the top. Rows are read
+    // as they come into view; a refill reads the entry numbers again and redraws the rows
+    // that changed.
     void fillGrid();
 
     enum class Mode { Browsing, Adding, Modifying };
@@ -74,6 +80,7 @@ private:
     QPushButton* m_anadir;
     QPushButton* m_salir;
     widgets::FieldChecks* m_checks;
+    std::shared_ptr<JournalRows> m_journal; // the grid's rows
 
     Mode m_mode = Mode::Browsing;
     qint64 m_selected = 0; // the entry being changed

@@ -36,16 +36,19 @@ int PixelsToTwips(int pixels) {
 void GridModel::resize(int rows, int cols) {
     rows = std::max(rows, 0);
     cols = std::max(cols, 0);
-    if (rows == m_rows && cols == m_cols)
+    if (rows == m_rows && cols == m_cols && !m_source)
         return;
     beginResetModel();
+    // With a source, only the heading row is held.
+    const int heldRows = m_source ? std::min(m_rows, 1) : m_rows;
     std::vector<QString> cells(size_t(rows) * size_t(cols));
-    const int keepRows = std::min(rows, m_rows), keepCols = std::min(cols, m_cols);
+    const int keepRows = std::min(rows, heldRows), keepCols = std::min(cols, m_cols);
     for (int r = 0; r < keepRows; ++r) {
         for (int c = 0; c < keepCols; ++c)
             cells[size_t(r) * size_t(cols) + size_t(c)] =
                 std::move(m_cells[size_t(r) * size_t(m_cols) + size_t(c)]);
     }
+    m_source.reset();
     m_cells = std::move(cells);
     m_rows = rows;
     m_cols = cols;
@@ -54,14 +57,52 @@ void GridModel::resize(int rows, int cols) {
     endResetModel();
 }
 
-const QString& GridModel::text(int row, int col) const {
+void GridModel::setSource(std::shared_ptr<GridSource> source) {
+    beginResetModel();
+    m_cells.resize(size_t(m_cols)); // the heading row
+    m_source = std::move(source);
+    m_rows = m_source ? 1 + std::max(m_source->rowCount(), 0) : 1;
+    m_dirtyFrom = m_dirtyTo = -1;
+    endResetModel();
+}
+
+void GridModel::sourceChanged(int row, int removed, int inserted) {
+    if (!m_source)
+        return;
+    const int first = std::max(row, 1) - 1; // the view's rows start under the headings
+    removed = std::clamp(removed, 0, std::max(m_rows - 1 - first, 0));
+    if (removed > 0) {
+        beginRemoveRows({}, first, first + removed - 1);
+        m_rows -= removed;
+        endRemoveRows();
+    }
+    inserted = std::max(inserted, 0);
+    if (inserted > 0) {
+        beginInsertRows({}, first, first + inserted - 1);
+        m_rows += inserted;
+        endInsertRows();
+    }
+    // Whatever the caller says, the count is the source's.
+    if (m_rows != 1 + m_source->rowCount()) {
+        beginResetModel();
+        m_rows = 1 + std::max(m_source->rowCount(), 0);
+        endResetModel();
+        return;
+    }
+    if (m_rows > 1)
+        Q_EMIT dataChanged(index(0, 0), index(m_rows - 2, m_cols - 1));
+}
+
+QString GridModel::text(int row, int col) const {
     if (row < 0 || row >= m_rows || col < 0 || col >= m_cols)
         return Empty;
+    if (m_source && row > 0)
+        return m_source->text(row, col);
     return m_cells[size_t(row) * size_t(m_cols) + size_t(col)];
 }
 
 void GridModel::setText(int row, int col, const QString& text) {
-    if (row < 0 || row >= m_rows || col < 0 || col >= m_cols)
+    if (row < 0 || row >= m_rows || col < 0 || col >= m_cols || (m_source && row > 0))
         return;
     m_cells[size_t(row) * size_t(m_cols) + size_t(col)] = text;
     changed(row);
@@ -161,6 +202,21 @@ void Grid::setRows(int rows) {
     for (int c = 0; c < widths.size(); ++c)
         setColumnWidth(c, widths[c]);
     m_row = std::clamp(m_row, 0, std::max(rows - 1, 0));
+}
+
+void Grid::setSource(std::shared_ptr<GridSource> source) {
+    QList<int> widths;
+    for (int c = 0; c < Cols(); ++c)
+        widths.append(columnWidth(c));
+    m_model.setSource(std::move(source));
+    for (int c = 0; c < widths.size(); ++c)
+        setColumnWidth(c, widths[c]);
+    m_row = std::clamp(m_row, 0, std::max(Rows() - 1, 0));
+}
+
+void Grid::sourceChanged(int row, int removed, int inserted) {
+    m_model.sourceChanged(row, removed, inserted);
+    m_row = std::clamp(m_row, 0, std::max(Rows() - 1, 0));
 }
 
 void Grid::setCols(int cols) {

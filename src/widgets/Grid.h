@@ -2,11 +2,22 @@
 
 #include <QAbstractTableModel>
 #include <QTableView>
+#include <memory>
 #include <vector>
 
 namespace hacendo::widgets {
 
-// The cells behind a Grid: plain text in rows and columns; row 0 is the heading row.
+// Rows that a grid reads when it needs them instead of holding their text: lists too long to
+// write out cell by cell. Row 1 is the first row under the headings.
+class GridSource {
+public:
+    virtual ~GridSource() = default;
+    virtual int rowCount() const = 0;
+    virtual QString text(int row, int col) const = 0;
+};
+
+// The cells behind a Grid: plain text in rows and columns; row 0 is the heading row. With a
+// source, only the headings are held here and the rows under them are the source's.
 class GridModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -14,9 +25,16 @@ public:
 
     int gridRows() const { return m_rows; }
     int gridCols() const { return m_cols; }
+    // Sizes the cells; a source in use is let go (the headings stay).
     void resize(int rows, int cols);
-    const QString& text(int row, int col) const;
+    QString text(int row, int col) const;
+    // Writes a cell; with a source, only headings can be written.
     void setText(int row, int col, const QString& text);
+    const std::shared_ptr<GridSource>& source() const { return m_source; }
+    void setSource(std::shared_ptr<GridSource> source);
+    // The source's rows from `row` on changed: `removed` rows gave way to `inserted` new ones,
+    // the rest moved up or down with them. Every row on screen is drawn again.
+    void sourceChanged(int row, int removed, int inserted);
     void setAlignment(int col, int alignment);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -29,7 +47,8 @@ private:
 
     int m_rows = 0;
     int m_cols = 0;
-    std::vector<QString> m_cells;
+    std::vector<QString> m_cells; // with a source, the headings only
+    std::shared_ptr<GridSource> m_source;
     std::vector<int> m_alignment; // 0 left, 1 right, 2 centre
     int m_dirtyFrom = -1, m_dirtyTo = -1;
     bool m_flushQueued = false;
@@ -60,6 +79,12 @@ public:
     void setColWidth(int col, int twips);
     int ColWidth(int col) const;
     void setColAlignment(int col, int alignment);
+    // Rows read from a source as they are drawn or asked for (see GridSource); Rows counts
+    // them with the heading row, Text and textAt read them as any other cell. setRows lets
+    // the source go.
+    void setSource(std::shared_ptr<GridSource> source);
+    GridSource* source() const { return m_model.source().get(); }
+    void sourceChanged(int row, int removed, int inserted);
 
     GridModel& model() { return m_model; }
 

@@ -630,3 +630,106 @@ TEST_F(EntryWindowTest, APictureChosenForTheEntryIsStoredByItsFullPath) {
 }
 
 } // namespace
+
+namespace {
+
+// A journal longer than the rows the grid reads at a time: its numbers, newest first.
+struct JournalLayout {
+    const char* name;
+    int entries;
+    int step; // 1: numbers without gaps
+};
+void PrintTo(const JournalLayout& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LongJournal : public EntryWindowTest, public ::testing::WithParamInterface<JournalLayout> {
+protected:
+    void SetUp() override {
+        state.company->db().BeginTrans();
+        for (int i = 0; i < GetParam().entries; ++i) {
+            const qint64 n = 1 + qint64(i) * GetParam().step;
+            addEntry(QStringLiteral("apuntes"), n, QDate(2003, 2, 1).addDays(int(n)),
+                     QString::fromLatin1(n % 2 ? "LUZ" : "NOM"), QStringLiteral("Apunte %1").arg(n),
+                     0, double(n) * 10 + 0.25, QString::fromLatin1(n % 3 ? "G" : "I"));
+            numbers.prepend(n);
+        }
+        state.company->db().CommitTrans();
+    }
+    // The entry numbers the grid shows, read through its cells.
+    QList<qint64> shownNumbers() const {
+        QList<qint64> shown;
+        for (int r = 1; r < grid->Rows(); ++r)
+            shown.append(grid->textAt(r, 0).toLongLong());
+        return shown;
+    }
+
+    QList<qint64> numbers; // newest first
+};
+
+// Every row is read from the file when it is asked for: the whole journal, newest first,
+// each cell as stored, on both sides of the blocks read at a time.
+TEST_P(LongJournal, EveryRowIsListedNewestFirstWithItsOwnCells) {
+    ASSERT_NE(open(), nullptr);
+    EXPECT_EQ(grid->Rows(), numbers.size() + 1);
+    EXPECT_EQ(shownNumbers(), numbers);
+    for (int r = 1; r < grid->Rows(); ++r) {
+        const qint64 n = numbers[r - 1];
+        ASSERT_EQ(grid->textAt(r, 3), QStringLiteral("Apunte %1").arg(n)) << "row " << r;
+        ASSERT_EQ(grid->textAt(r, 2), QLatin1String(n % 2 ? "LUZ" : "NOM")) << "row " << r;
+        ASSERT_EQ(grid->textAt(r, 5), QLatin1String(n % 3 ? "G" : "I")) << "row " << r;
+    }
+    const int last = grid->Rows() - 1;
+    EXPECT_EQ(gridRow(last), (QStringList{"1", "02/02/2003", "LUZ", "Apunte 1", "10,25", "G"}));
+    grid->setRow(last);
+    grid->setCol(4);
+    EXPECT_EQ(grid->Text(), u"10,25");
+
+    // The scroll bar at the end draws the oldest entry, and a double click opens it.
+    grid->scrollToBottom();
+    test::settle();
+    test::doubleClickRow(*grid, last);
+    EXPECT_EQ(window->mode(), EntryWindow::Mode::Modifying);
+    EXPECT_EQ(text3->text(), u"Apunte 1");
+    EXPECT_EQ(text4->text(), u"10,25");
+    test::click(button("Cancela"));
+}
+
+// After a delete, a post, and a change made by another window, the grid shows the journal as
+// it is, the rows around each change in their places.
+TEST_P(LongJournal, ChangesShowInTheirRowsAndTheRestStayInPlace) {
+    ASSERT_NE(open(), nullptr);
+    const int row = 70;
+    test::doubleClickRow(*grid, row);
+    test::click(button("Borrar"));
+    numbers.removeAt(row - 1);
+    EXPECT_EQ(shownNumbers(), numbers);
+    EXPECT_EQ(grid->textAt(row, 3), QStringLiteral("Apunte %1").arg(numbers[row - 1]));
+    EXPECT_LE(grid->Row(), 1); // a refill starts again at the top
+
+    addThroughWindow(QStringLiteral("01-01-2004"), QStringLiteral("NOM"), QStringLiteral("7"));
+    numbers.prepend(highestNumber());
+    EXPECT_EQ(shownNumbers(), numbers);
+    EXPECT_EQ(gridRow(1), (QStringList{QString::number(numbers[0]), "01/01/2004", "NOM", "Nómina",
+                                       "7,00", "G"}));
+
+    // Another window changes one entry and takes away the oldest.
+    ASSERT_NE(workspace->open<ConceptsWindow>(env), nullptr);
+    state.company->db().Execute(
+        QStringLiteral("UPDATE apuntes SET nomconcep = 'Cambiado' WHERE apunte = ?"),
+        {numbers[100]});
+    state.company->db().Execute(QStringLiteral("DELETE FROM apuntes WHERE apunte = 1"));
+    numbers.removeLast();
+    workspace->activate(window);
+    test::settle();
+    EXPECT_EQ(shownNumbers(), numbers);
+    EXPECT_EQ(grid->textAt(101, 3), u"Cambiado");
+    EXPECT_EQ(grid->textAt(100, 3), QStringLiteral("Apunte %1").arg(numbers[99]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, LongJournal,
+                         ::testing::Values(JournalLayout{"NumbersWithoutGaps", 300, 1},
+                                           JournalLayout{"EveryThirdNumber", 300, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
