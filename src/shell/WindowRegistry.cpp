@@ -46,8 +46,7 @@ void openRestore(widgets::Env& env, QStringView name) {
 }
 
 // Every window and step that a menu entry, a vertical item or another window starts, by its
-// name. The main window enables exactly the entries whose name is listed here. Other names
-// the menus use: none; every one is built.
+// name. The main window enables exactly the entries whose name is listed here.
 const RegisteredWindow Windows[] = {
     {u"frmcarga", u"Mantenimiento Empresas", &open<CompaniesWindow>},
     {u"usu", u"Usuarios Hacendo", &open<UsersWindow>},
