@@ -75,7 +75,10 @@ QChart* newChart() {
 } // namespace
 
 Graph::Graph(QWidget* parent) : QWidget(parent), m_view(new QChartView(this)), m_chart(newChart()) {
+    // The view starts with a chart of its own, which it no longer owns once it is given ours.
+    QChart* own = m_view->chart();
     m_view->setChart(m_chart);
+    delete own;
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(this);

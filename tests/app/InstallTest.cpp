@@ -218,6 +218,9 @@ QStringList packageDependencies() {
 }
 
 TEST(Package, DeclaresTheDebianPackageOfEveryLibraryTheProgramIsLinkedWith) {
+#ifdef HACENDO_SANITIZED_BUILD
+    GTEST_SKIP() << "the package is made from a release build, not a sanitizer build";
+#endif
     const QString readelf = QStandardPaths::findExecutable(QStringLiteral("readelf"));
     const QString dpkg = QStandardPaths::findExecutable(QStringLiteral("dpkg"));
     if (readelf.isEmpty() || dpkg.isEmpty())
