@@ -10,30 +10,30 @@ namespace hacendo::data {
 
 namespace {
 
-struct FieldSpec {
+struct FieldPlan {
     const char* name;
     int type;
     int size = 0;
     bool zeroLength = false;
 };
 
-struct IndexSpec {
+struct IndexPlan {
     const char* name;
     QStringList fields;
 };
 
 // A company table: its fields in the order windows read them, its key and its other indexes.
-struct TableSpec {
+struct TablePlan {
     const char* name;
-    std::vector<FieldSpec> fields;
+    std::vector<FieldPlan> fields;
     QStringList primary;
-    std::vector<IndexSpec> indexes;
+    std::vector<IndexPlan> indexes;
     int upgradeAdds = -1; // the first field that the start-up upgrade adds to older files
 };
 
 // The journal and the history share their fields. Entry numbers are the key, so a whole
 // table comes in ascending number; the date index serves ranges, years and months.
-TableSpec entryTable(const char* name) {
+TablePlan entryTable(const char* name) {
     return {name,
             {{"apunte", dbLong},
              {"fecha", dbDate},
@@ -49,8 +49,8 @@ TableSpec entryTable(const char* name) {
             7};
 }
 
-const std::vector<TableSpec>& companyTables() {
-    static const std::vector<TableSpec> tables = {
+const std::vector<TablePlan>& companyTables() {
+    static const std::vector<TablePlan> tables = {
         {"CONFIG", {{"moneda", dbText, 1}, {"cambio", dbDouble}}, {}, {}},
         {"Conceptos",
          {{"Codigo", dbText, 5}, {"Descripcion", dbText, 30}},
@@ -89,10 +89,10 @@ const std::vector<TableSpec>& companyTables() {
     return tables;
 }
 
-TableDef table(Database& db, const QString& name, const std::vector<FieldSpec>& fields,
+TableDef table(Database& db, const QString& name, const std::vector<FieldPlan>& fields,
                const QStringList& primary = {}) {
     TableDef def = db.CreateTableDef(name);
-    for (const FieldSpec& wanted : fields) {
+    for (const FieldPlan& wanted : fields) {
         FieldDef f = def.CreateField(QString::fromUtf8(wanted.name), wanted.type, wanted.size);
         f.allowZeroLength = wanted.zeroLength;
         def.AppendField(f);
@@ -125,9 +125,9 @@ template <typename Fill> void createFile(const QString& path, Fill fill) {
 namespace schema {
 
 void CreateCompanyTables(Database& db, const money::Currency& currency) {
-    for (const TableSpec& spec : companyTables()) {
-        TableDef def = table(db, QString::fromUtf8(spec.name), spec.fields, spec.primary);
-        for (const IndexSpec& index : spec.indexes) {
+    for (const TablePlan& plan : companyTables()) {
+        TableDef def = table(db, QString::fromUtf8(plan.name), plan.fields, plan.primary);
+        for (const IndexPlan& index : plan.indexes) {
             IndexDef extra = def.CreateIndex(QString::fromUtf8(index.name));
             extra.fields = index.fields;
             def.AppendIndex(extra);
@@ -164,9 +164,9 @@ void CreateSharedDatabase(const QString& path, const QString& firstCompanyName) 
 const std::vector<TableLayout>& CompanyTables() {
     static const std::vector<TableLayout> layouts = [] {
         std::vector<TableLayout> all;
-        for (const TableSpec& spec : companyTables()) {
-            TableLayout layout{QString::fromUtf8(spec.name), {}, spec.upgradeAdds};
-            for (const FieldSpec& f : spec.fields)
+        for (const TablePlan& plan : companyTables()) {
+            TableLayout layout{QString::fromUtf8(plan.name), {}, plan.upgradeAdds};
+            for (const FieldPlan& f : plan.fields)
                 layout.fields.append(QString::fromUtf8(f.name));
             all.push_back(std::move(layout));
         }
