@@ -7,6 +7,7 @@
 #include "journal/EntryGrid.h"
 #include "report/ReportContext.h"
 #include "widgets/ConceptCombo.h"
+#include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
 #include "widgets/OptionLabel.h"
@@ -166,7 +167,7 @@ void ConceptEntriesWindow::calculate() {
         m_dbcombo1->setFocus();
         return;
     }
-    const std::optional<DateRange> range = TypedRange(m_fechaini, m_fechafin);
+    const std::optional<widgets::DateRange> range = widgets::TypedRange(m_fechaini, m_fechafin);
     if (!range)
         return;
     const EntrySource source = m_option1->isChecked()   ? EntrySource::Journal

@@ -5,6 +5,7 @@
 #include "books/AppState.h"
 #include "data/Regional.h"
 #include "report/ReportContext.h"
+#include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
 
@@ -152,7 +153,7 @@ void ConceptSummaryWindow::recalculate() {
 void ConceptSummaryWindow::calculate(bool tell) {
     for (QLineEdit* total : {m_text1, m_text2, m_text3})
         total->setText(QStringLiteral("0"));
-    const std::optional<DateRange> range = TypedRange(m_fechaini, m_fechafin);
+    const std::optional<widgets::DateRange> range = widgets::TypedRange(m_fechaini, m_fechafin);
     if (!range)
         return;
     const money::Currency shown = currency();

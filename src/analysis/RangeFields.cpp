@@ -1,9 +1,9 @@
 #include "analysis/RangeFields.h"
 
-#include "data/Regional.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
 
+#include <QDate>
 #include <QLineEdit>
 
 namespace hacendo::analysis {
@@ -15,23 +15,6 @@ void SetUpRange(QLineEdit* from, QLineEdit* to) {
     }
     from->setText(QStringLiteral("01/01/") + QString::number(QDate::currentDate().year()));
     to->setText(widgets::TodayText());
-}
-
-std::optional<DateRange> TypedRange(QLineEdit* from, QLineEdit* to) {
-    if (!widgets::IsFullDate(from->text())) {
-        from->setFocus();
-        return std::nullopt;
-    }
-    if (!widgets::IsFullDate(to->text())) {
-        to->setFocus();
-        return std::nullopt;
-    }
-    const DateRange range{*regional::ToDate(from->text()), *regional::ToDate(to->text())};
-    if (range.first > range.last) {
-        from->setFocus();
-        return std::nullopt;
-    }
-    return range;
 }
 
 QLineEdit* TotalBox(QWidget* parent, const char* name) {

@@ -151,22 +151,11 @@ void ConceptChartWindow::prepare() {
 
 void ConceptChartWindow::draw() {
     // Dates typed in full, the range in order; otherwise the focus goes where to correct it.
-    if (!widgets::IsFullDate(m_from->text())) {
-        m_from->setFocus();
+    const std::optional<widgets::DateRange> range = widgets::TypedRange(m_from, m_to);
+    if (!range)
         return;
-    }
-    if (!widgets::IsFullDate(m_to->text())) {
-        m_to->setFocus();
-        return;
-    }
-    const QDate from = *regional::ToDate(m_from->text());
-    const QDate to = *regional::ToDate(m_to->text());
-    if (from > to) {
-        m_from->setFocus();
-        return;
-    }
     widgets::Guarded(m_env.messages, this, [&] {
-        const QString refusal = drawShares({from, to, m_income->isChecked()});
+        const QString refusal = drawShares({range->first, range->last, m_income->isChecked()});
         if (!refusal.isEmpty())
             tell(refusal);
     });

@@ -89,24 +89,13 @@ data::Database& TransferWindow::companyDb() const {
 }
 
 void TransferWindow::transfer() {
-    if (!widgets::IsFullDate(m_fechaini->text())) {
-        m_fechaini->setFocus();
+    const std::optional<widgets::DateRange> range = widgets::TypedRange(m_fechaini, m_fechafin);
+    if (!range)
         return;
-    }
-    if (!widgets::IsFullDate(m_fechafin->text())) {
-        m_fechafin->setFocus();
-        return;
-    }
-    const QDate first = *regional::ToDate(m_fechaini->text());
-    const QDate last = *regional::ToDate(m_fechafin->text());
-    if (first > last) {
-        m_fechaini->setFocus();
-        return;
-    }
     const books::Book from = m_option1->isChecked() ? books::Book::Journal : books::Book::History;
     BusyWork busy(m_env, this, m_indica, {m_descargar, m_salir});
     busy.run(QStringLiteral("No se han pasado los apuntes."), [&](const books::Progress& progress) {
-        books::MoveEntries(companyDb(), from, first, last, progress);
+        books::MoveEntries(companyDb(), from, range->first, range->last, progress);
     });
 }
 

@@ -158,20 +158,11 @@ void EntryListingWindow::unloading() {
 }
 
 void EntryListingWindow::list() {
-    if (!widgets::IsFullDate(m_from->text())) {
-        m_from->setFocus();
+    const std::optional<widgets::DateRange> range = widgets::TypedRange(m_from, m_to);
+    if (!range)
         return;
-    }
-    if (!widgets::IsFullDate(m_to->text())) {
-        m_to->setFocus();
-        return;
-    }
-    const QDate from = *regional::ToDate(m_from->text());
-    const QDate to = *regional::ToDate(m_to->text());
-    if (from > to) {
-        m_from->setFocus();
-        return;
-    }
+    const QDate from = range->first;
+    const QDate to = range->last;
 
     widgets::Env& env = m_env;
     report::ReportWriter& writer = report::WriterFor(*this);

@@ -158,4 +158,21 @@ bool IsFullDate(const QString& text) {
     return text.size() == 10 && regional::IsDate(text);
 }
 
+std::optional<DateRange> TypedRange(QLineEdit* from, QLineEdit* to) {
+    if (!IsFullDate(from->text())) {
+        from->setFocus();
+        return std::nullopt;
+    }
+    if (!IsFullDate(to->text())) {
+        to->setFocus();
+        return std::nullopt;
+    }
+    const DateRange range{*regional::ToDate(from->text()), *regional::ToDate(to->text())};
+    if (range.first > range.last) {
+        from->setFocus();
+        return std::nullopt;
+    }
+    return range;
+}
+
 } // namespace hacendo::widgets

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QDate>
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 class QAbstractButton;
 class QLineEdit;
@@ -57,5 +59,14 @@ private:
 QString TodayText();
 // A date typed in full: exactly ten characters and a valid date.
 bool IsFullDate(const QString& text);
+
+// A range of dates typed into two boxes.
+struct DateRange {
+    QDate first;
+    QDate last;
+};
+// The range typed, both dates in full (ten characters) and in order; otherwise nothing, with
+// the focus on the box to put right: the first date when the two are the wrong way round.
+std::optional<DateRange> TypedRange(QLineEdit* from, QLineEdit* to);
 
 } // namespace hacendo::widgets
