@@ -1,6 +1,7 @@
 #include "analysis/ConceptEntriesWindow.h"
 
 #include "analysis/ConceptEntries.h"
+#include "analysis/GridPrinting.h"
 #include "analysis/RangeFields.h"
 #include "books/AppState.h"
 #include "data/Regional.h"
@@ -192,44 +193,20 @@ void ConceptEntriesWindow::calculate() {
 // The list as the window shows it, 42 entries a page, the two totals under the last one; the
 // balance is not printed.
 void ConceptEntriesWindow::print() {
+    static constexpr PrintedColumn Columns[] = {
+        {2, "Apunte", 2, false},      {4, "Fecha", 4, false},       {6, "Concep", 6, false},
+        {9, "Descripción", 9, false}, {14.5f, "Importe", 17, true}, {17.5f, "D/H", 17.5f, false}};
     report::ReportWriter& writer = report::WriterFor(*this);
-    writer.PrvReset();
     const QString title = QStringLiteral("Apuntes por Conceptos del ") + m_fechaini->text() +
                           QStringLiteral(" al ") + m_fechafin->text();
-    int page = 1;
-    int line = 0;
-    auto startPage = [&] {
-        writer.PrvStartPage(title, report::PageHeader(m_env.state.company->name(), page));
-        writer.PrvTextLeft(2, 1.5f, QStringLiteral("Apunte"), Arial, 14, -1);
-        writer.PrvTextLeft(4, 1.5f, QStringLiteral("Fecha"), Arial, 14, -1);
-        writer.PrvTextLeft(6, 1.5f, QStringLiteral("Concep"), Arial, 14, -1);
-        writer.PrvTextLeft(9, 1.5f, QStringLiteral("Descripción"), Arial, 14, -1);
-        writer.PrvTextLeft(14.5f, 1.5f, QStringLiteral("Importe"), Arial, 14, -1);
-        writer.PrvTextLeft(17.5f, 1.5f, QStringLiteral("D/H"), Arial, 14, -1);
-    };
-    auto y = [&] { return 2.0f + 0.5f * float(line); };
-    startPage();
-    for (int row = 1; row < m_grid1->Rows(); ++row) {
-        writer.PrvTextLeft(2, y(), m_grid1->textAt(row, 0), Arial, 8, 0);
-        writer.PrvTextLeft(4, y(), m_grid1->textAt(row, 1), Arial, 8, 0);
-        writer.PrvTextLeft(6, y(), m_grid1->textAt(row, 2), Arial, 8, 0);
-        writer.PrvTextLeft(9, y(), m_grid1->textAt(row, 3), Arial, 8, 0);
-        writer.PrvTextRight(17, y(), m_grid1->textAt(row, 4), Arial, 8, 0);
-        writer.PrvTextLeft(17.5f, y(), m_grid1->textAt(row, 5), Arial, 8, 0);
-        if (++line > 41) {
-            ++page;
-            line = 0;
-            writer.PrvEndPage(report::WebAddress, report::ContactEmail);
-            startPage();
-        }
-    }
+    const float y = PrintGridPages(writer, title, m_env.state.company->name(), Columns, *m_grid1);
     const money::Currency shown = currency();
     auto total = [&](const QLineEdit* box) {
         return money::FormatAmount(regional::ToNumber(box->text()).value_or(0), shown);
     };
-    writer.PrvTextLeft(5, y(), QStringLiteral("Total Ingresos. ") + total(m_text1), Arial, 12, -1);
-    ++line;
-    writer.PrvTextLeft(5, y(), QStringLiteral("Total Gastos.... ") + total(m_text2), Arial, 12, -1);
+    writer.PrvTextLeft(5, y, QStringLiteral("Total Ingresos. ") + total(m_text1), Arial, 12, -1);
+    writer.PrvTextLeft(5, y + LineStep, QStringLiteral("Total Gastos.... ") + total(m_text2), Arial,
+                       12, -1);
     writer.PrvEndPage(report::WebAddress, report::ContactEmail);
 }
 

@@ -1,6 +1,7 @@
 #include "analysis/ConceptSummaryWindow.h"
 
 #include "analysis/ConceptSummary.h"
+#include "analysis/GridPrinting.h"
 #include "analysis/RangeFields.h"
 #include "books/AppState.h"
 #include "data/Regional.h"
@@ -187,44 +188,19 @@ void ConceptSummaryWindow::calculate(bool tell) {
 // The summary as the window shows it, 42 concepts a page, the totals under the last one;
 // the balance is not printed.
 void ConceptSummaryWindow::print() {
+    static constexpr PrintedColumn Columns[] = {
+        {2, "Código", 2, false},   {5, "Descripción", 4, false}, {11, "Ingresos", 13, true},
+        {13.5f, "%", 14.5f, true}, {15, "Gastos", 17, true},     {17.5f, "%", 18.5f, true}};
     report::ReportWriter& writer = report::WriterFor(*this);
-    writer.PrvReset();
     const QString title = QStringLiteral("Resumen por Conceptos del ") + m_fechaini->text() +
                           QStringLiteral(" al ") + m_fechafin->text();
-    int page = 1;
-    int line = 0;
-    auto startPage = [&] {
-        writer.PrvStartPage(title, report::PageHeader(m_env.state.company->name(), page));
-        writer.PrvTextLeft(2, 1.5f, QStringLiteral("Código"), Arial, 14, -1);
-        writer.PrvTextLeft(5, 1.5f, QStringLiteral("Descripción"), Arial, 14, -1);
-        writer.PrvTextLeft(11, 1.5f, QStringLiteral("Ingresos"), Arial, 14, -1);
-        writer.PrvTextLeft(13.5f, 1.5f, QStringLiteral("%"), Arial, 14, -1);
-        writer.PrvTextLeft(15, 1.5f, QStringLiteral("Gastos"), Arial, 14, -1);
-        writer.PrvTextLeft(17.5f, 1.5f, QStringLiteral("%"), Arial, 14, -1);
-    };
-    auto y = [&] { return 2.0f + 0.5f * float(line); };
-    startPage();
-    for (int row = 1; row < m_grid1->Rows(); ++row) {
-        writer.PrvTextLeft(2, y(), m_grid1->textAt(row, 0), Arial, 8, 0);
-        writer.PrvTextLeft(4, y(), m_grid1->textAt(row, 1), Arial, 8, 0);
-        writer.PrvTextRight(13, y(), m_grid1->textAt(row, 2), Arial, 8, 0);
-        writer.PrvTextRight(14.5f, y(), m_grid1->textAt(row, 3), Arial, 8, 0);
-        writer.PrvTextRight(17, y(), m_grid1->textAt(row, 4), Arial, 8, 0);
-        writer.PrvTextRight(18.5f, y(), m_grid1->textAt(row, 5), Arial, 8, 0);
-        if (++line > 41) {
-            ++page;
-            line = 0;
-            writer.PrvEndPage(report::WebAddress, report::ContactEmail);
-            startPage();
-        }
-    }
+    const float y = PrintGridPages(writer, title, m_env.state.company->name(), Columns, *m_grid1);
     const QString rule(15, u'-');
-    writer.PrvTextLeft(11, y(), rule, Arial, 12, -1);
-    writer.PrvTextLeft(15, y(), rule, Arial, 12, -1);
-    ++line;
-    writer.PrvTextLeft(5, y(), QStringLiteral("Total ..... "), Arial, 12, -1);
-    writer.PrvTextRight(13, y(), m_text1->text(), Arial, 12, -1);
-    writer.PrvTextRight(17, y(), m_text2->text(), Arial, 12, -1);
+    writer.PrvTextLeft(11, y, rule, Arial, 12, -1);
+    writer.PrvTextLeft(15, y, rule, Arial, 12, -1);
+    writer.PrvTextLeft(5, y + LineStep, QStringLiteral("Total ..... "), Arial, 12, -1);
+    writer.PrvTextRight(13, y + LineStep, m_text1->text(), Arial, 12, -1);
+    writer.PrvTextRight(17, y + LineStep, m_text2->text(), Arial, 12, -1);
     writer.PrvEndPage(report::WebAddress, report::ContactEmail);
 }
 

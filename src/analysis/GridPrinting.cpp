@@ -1,0 +1,40 @@
+#include "analysis/GridPrinting.h"
+
+#include "report/ReportWriter.h"
+#include "widgets/Grid.h"
+
+namespace hacendo::analysis {
+
+float PrintGridPages(report::ReportWriter& writer, const QString& title, const QString& companyName,
+                     std::span<const PrintedColumn> columns, const widgets::Grid& grid) {
+    const QString arial = QStringLiteral("Arial");
+    writer.PrvReset();
+    int page = 1;
+    int line = 0;
+    auto startPage = [&] {
+        writer.PrvStartPage(title, report::PageHeader(companyName, page));
+        for (const PrintedColumn& column : columns)
+            writer.PrvTextLeft(column.headingX, 1.5f, QString::fromUtf8(column.heading), arial, 14,
+                               -1);
+    };
+    auto y = [&] { return 2.0f + LineStep * float(line); };
+    startPage();
+    for (int row = 1; row < grid.Rows(); ++row) {
+        for (int col = 0; col < int(columns.size()); ++col) {
+            const PrintedColumn& column = columns[size_t(col)];
+            if (column.alignRight)
+                writer.PrvTextRight(column.cellX, y(), grid.textAt(row, col), arial, 8, 0);
+            else
+                writer.PrvTextLeft(column.cellX, y(), grid.textAt(row, col), arial, 8, 0);
+        }
+        if (++line > 41) {
+            ++page;
+            line = 0;
+            writer.PrvEndPage(report::WebAddress, report::ContactEmail);
+            startPage();
+        }
+    }
+    return y();
+}
+
+} // namespace hacendo::analysis
