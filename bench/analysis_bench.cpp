@@ -11,6 +11,8 @@
 //    engine's GROUP BY and one statement per concept, kind and book.
 // Reads are the median of five runs; moves the best of three.
 
+#include "BareSqlite.h"
+#include "QuietMessages.h"
 #include "analysis/ConceptSummary.h"
 #include "analysis/ConceptSummaryWindow.h"
 #include "books/AppState.h"
@@ -97,24 +99,6 @@ const char* const Descriptions[] = {"Recibo LUZ ",
 constexpr int DescriptionCount = int(sizeof Descriptions / sizeof *Descriptions);
 const char* const Rare = "Pub O''Brien 50% dto ";
 
-// Answers every box without showing it, and says what it was asked.
-class QuietMessages final : public widgets::MessageService {
-public:
-    widgets::Answer message(QWidget*, const QString& text, const QString&, widgets::Icon,
-                            widgets::Buttons) override {
-        std::printf("  (message: %s)\n", qPrintable(text));
-        return widgets::Answer::Ok;
-    }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString existingFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    bool printSetup(QWidget*, QPrinter&) override { return false; }
-};
-
 double millis(const std::function<void()>& work) {
     QElapsedTimer t;
     t.start();
@@ -139,64 +123,13 @@ double best(int runs, const std::function<void()>& work, const std::function<voi
     return fastest;
 }
 
-// A bare SQLite connection on the same file, set up as the program's own.
-class Bare {
-public:
-    explicit Bare(const QString& path) {
-        if (sqlite3_open(QFile::encodeName(path).constData(), &m_db) != SQLITE_OK)
-            throw std::runtime_error("cannot open");
-        exec("PRAGMA journal_mode = DELETE");
-        exec("PRAGMA synchronous = FULL");
-    }
-    ~Bare() { sqlite3_close(m_db); }
-    Bare(const Bare&) = delete;
-    Bare& operator=(const Bare&) = delete;
-
-    void exec(const std::string& sql) {
-        char* error = nullptr;
-        if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-            const std::string why = error ? error : "?";
-            sqlite3_free(error);
-            throw std::runtime_error(why + " in " + sql);
-        }
-    }
-    sqlite3_stmt* prepare(const std::string& sql) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
-        return st;
-    }
-    // Steps through every row, reading every column as text; the number of rows.
-    long long readAll(sqlite3_stmt* st) {
-        long long rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                sqlite3_column_text(st, c);
-            ++rows;
-        }
-        sqlite3_reset(st);
-        return rows;
-    }
-    long long scalar(const std::string& sql) {
-        sqlite3_stmt* st = prepare(sql);
-        sqlite3_step(st);
-        const long long value = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-        return value;
-    }
-    sqlite3* db() const { return m_db; }
-
-private:
-    sqlite3* m_db = nullptr;
-};
-
 void bindText(sqlite3_stmt* st, int index, const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
 // The journal of `entries` entries, one day after another over thirty years up to today.
-void fill(Bare& bare, int entries, const QDate& first, int days) {
+void fill(bench::BareSqlite& bare, int entries, const QDate& first, int days) {
     bare.exec("BEGIN");
     sqlite3_stmt* conceptRow = bare.prepare("INSERT INTO Conceptos VALUES (?, ?)");
     for (int c = 1; c <= Concepts; ++c) {
@@ -263,7 +196,7 @@ int main(int argc, char** argv) {
     main.resize(1280, 900);
     main.show();
     widgets::Workspace workspace(area);
-    QuietMessages messages;
+    bench::QuietMessages messages;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     const QDate today = QDate::currentDate();
@@ -280,12 +213,12 @@ int main(int argc, char** argv) {
         AppState state;
         state.ProgramDir = dir.path();
         const QString companyFile = state.FilePath(data::CompanyOneFile);
-        Bare bare(companyFile);
+        bench::BareSqlite bare(companyFile);
         const double written = millis([&] { fill(bare, entries, first, days); });
         // A second connection with the program's own functions, for the index: the first
         // keeps the bare engine's LIKE. The index lives in a file of its own beside the
         // company's, so that dropping it leaves the company file as it was.
-        Bare indexed(companyFile);
+        bench::BareSqlite indexed(companyFile);
         indexed.exec("ATTACH DATABASE '" +
                      QFile::encodeName(dir.filePath(QStringLiteral("busqueda.db"))).toStdString() +
                      "' AS indice");

@@ -4,6 +4,7 @@
 // statements on a copy of the same file, with the same journal mode and syncing. Every commit
 // waits for the disk, so the batches and moves are taken three times and the best is shown.
 
+#include "BareSqlite.h"
 #include "books/Entries.h"
 #include "books/History.h"
 #include "data/Database.h"
@@ -45,47 +46,10 @@ double best(const std::function<void()>& work) {
     return fastest;
 }
 
-// A bare SQLite connection, set up as the program's own.
-class Bare {
-public:
-    explicit Bare(const QString& path) {
-        if (sqlite3_open(QFile::encodeName(path).constData(), &m_db) != SQLITE_OK)
-            throw std::runtime_error("cannot open");
-        exec("PRAGMA journal_mode = DELETE");
-        exec("PRAGMA synchronous = FULL");
-    }
-    ~Bare() { sqlite3_close(m_db); }
-
-    void exec(const char* sql) {
-        char* error = nullptr;
-        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-            const std::string why = error ? error : "?";
-            sqlite3_free(error);
-            throw std::runtime_error(why);
-        }
-    }
-    sqlite3_stmt* prepare(const char* sql) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
-        return st;
-    }
-    void bindRange(sqlite3_stmt* st, const QDate& first, const QDate& last) {
-        const QByteArray a = first.toString(Qt::ISODate).toUtf8();
-        const QByteArray b = last.toString(Qt::ISODate).toUtf8();
-        sqlite3_bind_text(st, 1, a.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, b.constData(), -1, SQLITE_TRANSIENT);
-    }
-    sqlite3* db() const { return m_db; }
-
-private:
-    sqlite3* m_db = nullptr;
-};
-
 const char* const NextNumber = "(max(coalesce((SELECT max(apunte) FROM apuntes), 0), "
                                "coalesce((SELECT max(apunte) FROM hisapun), 0)) + 1)";
 
-void barePosts(Bare& bare, bool oneTransaction) {
+void barePosts(bench::BareSqlite& bare, bool oneTransaction) {
     const std::string sql = std::string("INSERT INTO apuntes (apunte, fecha, concepto, nomconcep, "
                                         "importe, euro, deb_hab, path) VALUES (") +
                             NextNumber + ", ?, ?, ?, ?, ?, ?, ?) RETURNING apunte";
@@ -109,7 +73,8 @@ void barePosts(Bare& bare, bool oneTransaction) {
     sqlite3_finalize(st);
 }
 
-void bareMove(Bare& bare, const char* from, const char* to, const QDate& first, const QDate& last) {
+void bareMove(bench::BareSqlite& bare, const char* from, const char* to, const QDate& first,
+              const QDate& last) {
     const std::string fields = "apunte, fecha, concepto, nomconcep, importe, euro, deb_hab, path";
     const std::string where = std::string(" WHERE fecha >= ?1 AND fecha <= ?2");
     bare.exec("BEGIN");
@@ -125,7 +90,7 @@ void bareMove(Bare& bare, const char* from, const char* to, const QDate& first, 
 }
 
 void fillJournal(const QString& path, int entries) {
-    Bare bare(path);
+    bench::BareSqlite bare(path);
     bare.exec("PRAGMA synchronous = OFF");
     bare.exec("BEGIN");
     sqlite3_stmt* st = bare.prepare("INSERT INTO apuntes VALUES (?, ?, ?, ?, ?, ?, ?, '')");
@@ -221,7 +186,7 @@ int main(int argc, char** argv) {
         }
         Figures baseline;
         {
-            Bare db(bare);
+            bench::BareSqlite db(bare);
             baseline = measure([&] { barePosts(db, false); }, [&] { barePosts(db, true); },
                                [&] { bareMove(db, "apuntes", "hisapun", FirstDay, last); },
                                [&] { bareMove(db, "hisapun", "apuntes", FirstDay, last); });

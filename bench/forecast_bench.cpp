@@ -8,6 +8,7 @@
 // relation to their dates, each in the journal or the history at random, where the rows of a
 // year lie scattered over the whole file.
 
+#include "BareSqlite.h"
 #include "books/AppState.h"
 #include "charts/ConceptChartWindow.h"
 #include "charts/Graph.h"
@@ -53,53 +54,23 @@ QString conceptCode(int i) {
     return QStringLiteral("C%1").arg(i, 2, 10, QChar(u'0'));
 }
 
-// A bare SQLite connection on the company file.
-class Bare {
-public:
-    explicit Bare(const QString& path) {
-        if (sqlite3_open(QFile::encodeName(path).constData(), &m_db) != SQLITE_OK)
-            throw std::runtime_error("cannot open");
-    }
-    ~Bare() { sqlite3_close(m_db); }
-    void exec(const char* sql) {
-        char* error = nullptr;
-        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-            const std::string why = error ? error : "?";
-            sqlite3_free(error);
-            throw std::runtime_error(why);
-        }
-    }
-    sqlite3_stmt* prepare(const char* sql) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
-        return st;
-    }
-    // Runs a query with a date range (and a year) bound, reading every row; the rows read.
-    int rows(sqlite3_stmt* st, const QDate& from, const QDate& to, int year = 0) {
-        sqlite3_reset(st);
-        const QByteArray a = from.toString(Qt::ISODate).toUtf8();
-        const QByteArray b = to.toString(Qt::ISODate).toUtf8();
-        if (year != 0) {
-            sqlite3_bind_int(st, 1, year);
-        } else {
-            sqlite3_bind_text(st, 1, a.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, b.constData(), -1, SQLITE_TRANSIENT);
-        }
-        int n = 0;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            ++n;
-        return n;
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-};
+// Runs a query with a date range (and a year) bound, reading every row; the rows read.
+int rows(sqlite3_stmt* st, const QDate& from, const QDate& to, int year = 0) {
+    sqlite3_reset(st);
+    if (year != 0)
+        sqlite3_bind_int(st, 1, year);
+    else
+        bench::BareSqlite::bindRange(st, from, to);
+    int n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        ++n;
+    return n;
+}
 
 // Concepts, entries of random days, amounts, kinds and concepts in the journal or the history,
 // and the twelve budget rows of every year.
 void fill(const QString& path, int entries, bool inDateOrder) {
-    Bare bare(path);
+    bench::BareSqlite bare(path);
     bare.exec("BEGIN");
     sqlite3_stmt* conceptRow = bare.prepare("INSERT INTO Conceptos VALUES (?, ?)");
     for (int c = 0; c < Concepts; ++c) {
@@ -236,7 +207,7 @@ void measure(int entries, widgets::Env& env, AppState& state) {
 
     // The same sums on a bare connection: by month for both tables and the budget; by concept
     // for both tables and the concept list.
-    Bare bare(state.company->path());
+    bench::BareSqlite bare(state.company->path());
     std::vector<sqlite3_stmt*> byMonth, byConcept;
     for (const char* table : {"apuntes", "hisapun"}) {
         byMonth.push_back(bare.prepare(
@@ -257,12 +228,12 @@ void measure(int entries, widgets::Env& env, AppState& state) {
     const auto none = [](int) {};
     print(entries, "bare", "month sums, both tables, budget", timeYears(none, [&](int y) {
               for (sqlite3_stmt* st : byMonth)
-                  bare.rows(st, QDate(y, 1, 1), QDate(y, 12, 31));
-              bare.rows(budget, {}, {}, y);
+                  rows(st, QDate(y, 1, 1), QDate(y, 12, 31));
+              rows(budget, {}, {}, y);
           }));
     print(entries, "bare", "concept sums, both tables, concepts", timeYears(none, [&](int y) {
               for (sqlite3_stmt* st : byConcept)
-                  bare.rows(st, QDate(y, 1, 1), QDate(y, 12, 31));
+                  rows(st, QDate(y, 1, 1), QDate(y, 12, 31));
               sqlite3_reset(conceptList);
               while (sqlite3_step(conceptList) == SQLITE_ROW) {
               }

@@ -6,6 +6,7 @@
 //
 // `journal_bench` runs every size, each window in a process of its own so that memory
 // figures do not mix; `journal_bench 100000` runs one size.
+#include "QuietMessages.h"
 #include "books/AppState.h"
 #include "books/Entries.h"
 #include "data/Connection.h"
@@ -40,25 +41,6 @@
 using namespace hacendo;
 
 namespace {
-
-// Answers every box without showing it.
-class QuietMessages final : public widgets::MessageService {
-public:
-    int shown = 0;
-    widgets::Answer message(QWidget*, const QString&, const QString&, widgets::Icon,
-                            widgets::Buttons) override {
-        ++shown;
-        return widgets::Answer::Ok;
-    }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString existingFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    bool printSetup(QWidget*, QPrinter&) override { return false; }
-};
 
 long residentKb() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -153,7 +135,7 @@ int measure(const QString& folder, int entries) {
     main.show();
     QApplication::processEvents();
     widgets::Workspace workspace(area);
-    QuietMessages messages;
+    bench::QuietMessages messages;
     widgets::Env env{state, messages, workspace};
 
     const long before = residentKb();

@@ -5,6 +5,8 @@
 // with the same journal mode and syncing. Every commit waits for the disk, so each save is
 // taken three times and the best is shown; the window is opened three times too.
 
+#include "BareSqlite.h"
+#include "QuietMessages.h"
 #include "books/AppState.h"
 #include "books/PeriodicEntries.h"
 #include "data/Database.h"
@@ -53,59 +55,10 @@ double best(const std::function<void(int run)>& work) {
     return fastest;
 }
 
-// Answers every box without showing it.
-class QuietMessages final : public widgets::MessageService {
-public:
-    int shown = 0;
-    widgets::Answer message(QWidget*, const QString&, const QString&, widgets::Icon,
-                            widgets::Buttons) override {
-        ++shown;
-        return widgets::Answer::Ok;
-    }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString existingFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    bool printSetup(QWidget*, QPrinter&) override { return false; }
-};
-
-// A bare SQLite connection, set up as the program's own.
-class Bare {
-public:
-    explicit Bare(const QString& path) {
-        if (sqlite3_open(QFile::encodeName(path).constData(), &m_db) != SQLITE_OK)
-            throw std::runtime_error("cannot open");
-        exec("PRAGMA journal_mode = DELETE");
-        exec("PRAGMA synchronous = FULL");
-    }
-    ~Bare() { sqlite3_close(m_db); }
-
-    void exec(const char* sql) {
-        char* error = nullptr;
-        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-            const std::string why = error ? error : "?";
-            sqlite3_free(error);
-            throw std::runtime_error(why);
-        }
-    }
-    sqlite3_stmt* prepare(const char* sql) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
-        return st;
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-};
-
 // Definitions of 100 payments each, spread evenly over thirty years from FirstDay on: every
 // one is due.
 void fillSchedules(const QString& path, int payments) {
-    Bare bare(path);
+    bench::BareSqlite bare(path);
     bare.exec("PRAGMA synchronous = OFF");
     bare.exec("BEGIN");
     sqlite3_stmt* def = bare.prepare(
@@ -147,7 +100,7 @@ books::PeriodicDefinition definition(qint64 code) {
 }
 
 // The same schedule written by hand: the definition, then its payments, in one transaction.
-void bareSave(Bare& bare, qint64 code) {
+void bareSave(bench::BareSqlite& bare, qint64 code) {
     const QList<QDate> dates = books::ScheduleDates(SaveDay, Payments, books::Period::Monthly);
     bare.exec("BEGIN");
     sqlite3_stmt* def = bare.prepare("INSERT INTO period VALUES (?, '2030-01-30', 1000, 'ALQ', "
@@ -170,7 +123,7 @@ void bareSave(Bare& bare, qint64 code) {
 }
 
 // Every payment due, read by hand into memory as the window's list holds them.
-qint64 bareDue(Bare& bare) {
+qint64 bareDue(bench::BareSqlite& bare) {
     sqlite3_stmt* st = bare.prepare("SELECT codigo, numero, fecha, Concep, Descri, cantidad, "
                                     "ingas, euro FROM perapun WHERE fecha <= ? ORDER BY fecha, "
                                     "codigo, numero");
@@ -211,7 +164,7 @@ int main(int argc, char** argv) {
     main.show();
     QApplication::processEvents();
     widgets::Workspace workspace(area);
-    QuietMessages messages;
+    bench::QuietMessages messages;
 
     std::printf("times in ms, best of %d; a save writes a definition of %d payments with its\n"
                 "whole schedule in one transaction; the window lists every payment due\n",
@@ -252,7 +205,7 @@ int main(int argc, char** argv) {
         double bareSaveMs = 0, bareListMs = 0;
         qint64 bareListed = 0;
         {
-            Bare db(bare);
+            bench::BareSqlite db(bare);
             bareSaveMs = best([&](int run) { bareSave(db, firstFree + run); });
             bareListMs = best([&](int) { bareListed = bareDue(db); });
         }
