@@ -5,7 +5,8 @@
 // same rows, newest first, through SQLite's C API on the same file.
 //
 // `journal_bench` runs every size, each window in a process of its own so that memory
-// figures do not mix; `journal_bench 100000` runs one size.
+// figures do not mix; `journal_bench 100000` runs one size; `journal_bench --make FOLDER
+// 100000 gaps` (or `none`) leaves such a company in FOLDER.
 #include "QuietMessages.h"
 #include "books/AppState.h"
 #include "books/Entries.h"
@@ -171,7 +172,12 @@ int measure(const QString& folder, int entries) {
     const double afterPostMs = timer.nsecsElapsed() / 1e6;
     const long withWindow = residentKb();
 
-    // The scroll bar dragged to the end, then Page Up held for fifty pages.
+    // The scroll bar dragged to the middle, then to the end, then Page Up held for fifty
+    // pages.
+    timer.restart();
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum() / 2);
+    grid->repaint();
+    const double middleMs = timer.nsecsElapsed() / 1e6;
     timer.restart();
     grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
     grid->repaint();
@@ -187,9 +193,9 @@ int measure(const QString& folder, int entries) {
     }
     const QString bottom = grid->textAt(grid->Rows() - 1, 0);
 
-    std::printf("%d\t%d\t%s\t%s\t%.1f\t%.1f\t%.2f\t%.2f\t%ld\t%ld\t%ld\t%.1f\n", entries,
+    std::printf("%d\t%d\t%s\t%s\t%.1f\t%.1f\t%.2f\t%.2f\t%ld\t%ld\t%ld\t%.1f\t%.2f\n", entries,
                 grid->Rows(), qPrintable(grid->textAt(1, 0)), qPrintable(bottom), openMs, refillMs,
-                endMs, worstPageMs, before, withWindow, peakKb(), afterPostMs);
+                endMs, worstPageMs, before, withWindow, peakKb(), afterPostMs, middleMs);
     return messages.shown == 0 ? 0 : 1;
 }
 
@@ -202,14 +208,21 @@ int main(int argc, char** argv) {
 
     if (argc == 4 && qstrcmp(argv[1], "--window") == 0)
         return measure(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    // A company left in a folder, to look at the window by hand or under a profiler.
+    if (argc == 5 && qstrcmp(argv[1], "--make") == 0) {
+        makeCompany(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(),
+                    qstrcmp(argv[4], "gaps") == 0);
+        return 0;
+    }
 
     std::vector<int> sizes = {10000, 100000, 1000000};
     if (argc == 2)
         sizes = {QByteArray(argv[1]).toInt()};
 
     std::printf("Entry window (times in ms, best of three runs; memory in MB resident)\n");
-    std::printf("%-10s %-6s %8s %9s %8s %8s %8s %8s %7s %9s %8s %8s\n", "entries", "gaps", "C walk",
-                "open", "refill", "posted", "to end", "page", "before", "window", "peak", "rows");
+    std::printf("%-10s %-6s %8s %9s %8s %8s %8s %8s %8s %7s %9s %8s %8s\n", "entries", "gaps",
+                "C walk", "open", "refill", "posted", "middle", "to end", "page", "before",
+                "window", "peak", "rows");
     for (const int entries : sizes) {
         for (const bool gaps : {false, true}) {
             QTemporaryDir dir;
@@ -230,7 +243,7 @@ int main(int argc, char** argv) {
                 p.waitForFinished(-1);
                 const QStringList fields =
                     QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().split('\t');
-                if (p.exitCode() != 0 || fields.size() != 12) {
+                if (p.exitCode() != 0 || fields.size() != 13) {
                     std::fprintf(stderr, "la ventana falló: %s\n",
                                  p.readAllStandardError().constData());
                     return 1;
@@ -239,12 +252,13 @@ int main(int argc, char** argv) {
                     best = fields;
             }
             auto mb = [](const QString& kb) { return kb.toDouble() / 1024.0; };
-            std::printf("%-10d %-6s %8.1f %9s %8s %8s %8s %8s %7.0f %9.0f %8.0f %8s  (top %s, "
+            std::printf("%-10d %-6s %8.1f %9s %8s %8s %8s %8s %8s %7.0f %9.0f %8.0f %8s  (top %s, "
                         "bottom %s)\n",
                         entries, gaps ? "1/20" : "none", bare, qPrintable(best[4]),
-                        qPrintable(best[5]), qPrintable(best[11]), qPrintable(best[6]),
-                        qPrintable(best[7]), mb(best[8]), mb(best[9]), mb(best[10]),
-                        qPrintable(best[1]), qPrintable(best[2]), qPrintable(best[3]));
+                        qPrintable(best[5]), qPrintable(best[11]), qPrintable(best[12]),
+                        qPrintable(best[6]), qPrintable(best[7]), mb(best[8]), mb(best[9]),
+                        mb(best[10]), qPrintable(best[1]), qPrintable(best[2]),
+                        qPrintable(best[3]));
             std::fflush(stdout);
         }
     }

@@ -5,11 +5,13 @@
 #include "data/Database.h"
 
 #include <algorithm>
+#include <limits>
 #include <sqlite3.h>
 
 namespace hacendo::journal {
 
-JournalRows::JournalRows(data::Database& db) : m_db(&db) {}
+JournalRows::JournalRows(data::Database& db, int readAhead)
+    : m_db(&db), m_readAhead(std::max(readAhead, 1)) {}
 
 std::pair<qint64, qint64> JournalRows::fileVersion() const {
     // Rows written through this connection, and commits made through any other.
@@ -38,51 +40,187 @@ JournalRows::Change JournalRows::reload(const money::Currency& currency) {
         data::Statement s = connection.prepare(QString::fromLatin1(sql));
         return s.step() ? s.integer(0) : 0;
     };
-    Numbers fresh;
-    fresh.count = int(single("SELECT COUNT(*) FROM apuntes"));
-    if (fresh.count > 0) {
-        // The lowest and highest numbers come off the key; when every number between them is
-        // there, they are all that needs holding.
-        const qint64 lowest = single("SELECT MIN(apunte) FROM apuntes");
-        fresh.top = single("SELECT MAX(apunte) FROM apuntes");
-        fresh.dense = fresh.top - lowest + 1 == fresh.count;
-        if (!fresh.dense) {
-            // The smallest index carries every number: read from it and put in order here,
-            // they come far quicker than by walking the table itself in key order.
-            fresh.list.reserve(size_t(fresh.count));
-            data::Statement all = connection.prepare(QStringLiteral("SELECT apunte FROM apuntes"));
-            while (all.step())
-                fresh.list.push_back(all.integer(0));
-            // Entries are mostly posted in date order, so the date index mostly gives them
-            // in ascending number already.
-            if (std::is_sorted(fresh.list.begin(), fresh.list.end()))
-                std::reverse(fresh.list.begin(), fresh.list.end());
+    Numbers before = std::move(m_numbers);
+    m_numbers = {};
+    m_blocks.clear();
+    try {
+        m_numbers.count = int(single("SELECT COUNT(*) FROM apuntes"));
+        if (m_numbers.count > 0) {
+            // The lowest and highest numbers come off the key; when every number between
+            // them is there, they are all that needs holding.
+            const qint64 lowest = single("SELECT MIN(apunte) FROM apuntes");
+            m_numbers.top = single("SELECT MAX(apunte) FROM apuntes");
+            m_numbers.dense = m_numbers.top - lowest + 1 == m_numbers.count;
+            if (!m_numbers.dense) {
+                // The rows on show after a reading are the newest; the oldest are read too,
+                // so that a change near either end is told as that change alone.
+                if (m_numbers.count <= 4 * m_readAhead) {
+                    readWhole();
+                } else {
+                    readFromTop(m_readAhead);
+                    readFromBottom(m_readAhead);
+                }
+            }
+        }
+    } catch (...) {
+        m_numbers = std::move(before);
+        throw;
+    }
+    m_readAt = version;
+    return difference(before, m_numbers);
+}
+
+void JournalRows::readFromTop(int rows) const {
+    Numbers& n = m_numbers;
+    // Read by key, below the last number read and above the first read from the bottom.
+    data::Statement more = m_db->connection()->prepare(QStringLiteral(
+        "SELECT apunte FROM apuntes WHERE apunte < ? AND apunte > ? ORDER BY apunte DESC "
+        "LIMIT ?"));
+    more.bind({n.fromTop.empty() ? std::numeric_limits<qint64>::max() : n.fromTop.back(),
+               n.fromBottom.empty() ? std::numeric_limits<qint64>::min() : n.fromBottom.back(),
+               rows});
+    int read = 0;
+    for (; more.step(); ++read)
+        n.fromTop.push_back(more.integer(0));
+    // The ends met, here or because entries were taken away since the count.
+    if (read < rows || n.fromTop.size() + n.fromBottom.size() >= size_t(n.count))
+        n.whole = true;
+}
+
+void JournalRows::readFromBottom(int rows) const {
+    Numbers& n = m_numbers;
+    data::Statement more = m_db->connection()->prepare(QStringLiteral(
+        "SELECT apunte FROM apuntes WHERE apunte > ? AND apunte < ? ORDER BY apunte LIMIT ?"));
+    more.bind({n.fromBottom.empty() ? std::numeric_limits<qint64>::min() : n.fromBottom.back(),
+               n.fromTop.empty() ? std::numeric_limits<qint64>::max() : n.fromTop.back(), rows});
+    int read = 0;
+    for (; more.step(); ++read)
+        n.fromBottom.push_back(more.integer(0));
+    if (read < rows || n.fromTop.size() + n.fromBottom.size() >= size_t(n.count))
+        n.whole = true;
+}
+
+void JournalRows::readWhole() const {
+    Numbers& n = m_numbers;
+    // The smallest index carries every number: read from it and put in order here, they come
+    // far quicker than by walking the table itself in key order.
+    std::vector<qint64> all;
+    all.reserve(size_t(n.count));
+    data::Statement s = m_db->connection()->prepare(QStringLiteral("SELECT apunte FROM apuntes"));
+    while (s.step())
+        all.push_back(s.integer(0));
+    // Entries are mostly posted in date order, so the date index mostly gives them in
+    // ascending number already.
+    if (std::is_sorted(all.begin(), all.end()))
+        std::reverse(all.begin(), all.end());
+    else
+        std::sort(all.begin(), all.end(), std::greater<>());
+    n.fromTop = std::move(all);
+    n.fromBottom.clear();
+    n.whole = true;
+}
+
+qint64 JournalRows::number(int i) const {
+    Numbers& n = m_numbers;
+    if (i < 0 || i >= n.count)
+        return 0;
+    if (n.dense)
+        return n.top - i;
+    const int fromEnd = n.count - 1 - i;
+    if (!n.whole && m_db && i >= int(n.fromTop.size()) && fromEnd >= int(n.fromBottom.size())) {
+        // Read on from the nearer end, at least as many again as that end holds, so that
+        // paging through costs one reading per doubling; a row far from both ends has every
+        // number read.
+        const int top = int(n.fromTop.size()), bottom = int(n.fromBottom.size());
+        const bool fromTheTop = i - top <= fromEnd - bottom;
+        const int held = fromTheTop ? top : bottom;
+        const int wanted = std::max((fromTheTop ? i - top : fromEnd - bottom) + BlockRows, held);
+        try {
+            if (held + wanted > n.count / 8)
+                readWhole();
+            else if (fromTheTop)
+                readFromTop(wanted);
             else
-                std::sort(fresh.list.begin(), fresh.list.end(), std::greater<>());
-            fresh.count = int(fresh.list.size());
+                readFromBottom(wanted);
+        } catch (const std::exception&) {
+            // Asked for from a paint: the row shows empty, and the next reading tries again.
+            n.whole = true;
         }
     }
-    const Change change = difference(m_numbers, fresh);
-    m_numbers = std::move(fresh);
-    m_blocks.clear();
-    m_readAt = version;
-    return change;
+    if (i < int(n.fromTop.size()))
+        return n.fromTop[size_t(i)];
+    if (fromEnd < int(n.fromBottom.size()))
+        return n.fromBottom[size_t(fromEnd)];
+    return 0;
 }
+
+namespace {
+
+// Two readings of the numbers walked from one end, as far as both know them: `same` rows alike
+// from that end, then the rows up to `endBefore` and `endAfter` that one has and the other
+// lacks. `restAlike` when what both know after those matches too.
+struct Walk {
+    int same = 0;
+    int endBefore = 0;
+    int endAfter = 0;
+    bool restAlike = false;
+};
+
+template <typename Before, typename After, typename Precedes>
+Walk WalkFromOneEnd(Before before, int knownBefore, int countBefore, After after, int knownAfter,
+                    int countAfter, Precedes precedes) {
+    int i = 0, j = 0;
+    while (i < knownBefore && j < knownAfter && before(i) == after(j))
+        ++i, ++j;
+    Walk walk{i, i, j, false};
+    bool matchedSince = false;
+    while (i < knownBefore && j < knownAfter) {
+        if (before(i) == after(j)) {
+            ++i, ++j;
+            matchedSince = true;
+            continue;
+        }
+        if (precedes(before(i), after(j)))
+            ++i; // taken away
+        else
+            ++j; // added
+        walk.endBefore = i, walk.endAfter = j;
+        matchedSince = false;
+    }
+    walk.restAlike = (walk.endBefore == walk.same && walk.endAfter == walk.same) || matchedSince ||
+                     walk.endBefore == countBefore || walk.endAfter == countAfter;
+    return walk;
+}
+
+} // namespace
 
 JournalRows::Change JournalRows::difference(const Numbers& before, const Numbers& after) {
     const int shorter = std::min(before.count, after.count);
-    int same = 0, sameAtEnd = 0;
     if (before.dense && after.dense) {
-        same = before.top == after.top ? shorter : 0;
-        if (before.top - before.count == after.top - after.count)
-            sameAtEnd = shorter - same;
-    } else {
-        while (same < shorter && before.at(same) == after.at(same))
-            ++same;
-        while (sameAtEnd < shorter - same &&
-               before.at(before.count - 1 - sameAtEnd) == after.at(after.count - 1 - sameAtEnd))
-            ++sameAtEnd;
+        const int same = before.top == after.top ? shorter : 0;
+        const int sameAtEnd =
+            before.top - before.count == after.top - after.count ? shorter - same : 0;
+        return {1 + same, before.count - same - sameAtEnd, after.count - same - sameAtEnd};
     }
+    // Entries are added at the top and taken away anywhere, mostly one at a time: walked from
+    // the top, then from the bottom, a change that leaves as many rows after it as before is
+    // told as that change alone. The rows past what both readings know are taken as alike
+    // then; they are not on show, and every row is read again when drawn.
+    const Walk top = WalkFromOneEnd([&](int i) { return before.topAt(i); }, before.knownFromTop(),
+                                    before.count, [&](int i) { return after.topAt(i); },
+                                    after.knownFromTop(), after.count, std::greater<>());
+    if (top.restAlike && before.count - top.endBefore == after.count - top.endAfter)
+        return {1 + top.same, top.endBefore - top.same, top.endAfter - top.same};
+    const Walk bottom =
+        WalkFromOneEnd([&](int k) { return before.bottomAt(k); }, before.knownFromBottom(),
+                       before.count, [&](int k) { return after.bottomAt(k); },
+                       after.knownFromBottom(), after.count, std::less<>());
+    if (bottom.restAlike && before.count - bottom.endBefore == after.count - bottom.endAfter)
+        return {1 + before.count - bottom.endBefore, bottom.endBefore - bottom.same,
+                bottom.endAfter - bottom.same};
+    // Otherwise every row between those known alike at either end changed.
+    const int same = std::min(top.same, shorter);
+    const int sameAtEnd = std::min(bottom.same, shorter - same);
     return {1 + same, before.count - same - sameAtEnd, after.count - same - sameAtEnd};
 }
 
@@ -97,9 +235,7 @@ int JournalRows::rowCount() const {
 }
 
 qint64 JournalRows::numberAt(int row) const {
-    if (row < 1 || row > m_numbers.count)
-        return 0;
-    return m_numbers.at(row - 1);
+    return number(row - 1);
 }
 
 QString JournalRows::text(int row, int col) const {
@@ -139,14 +275,14 @@ const JournalRows::Block& JournalRows::block(int index) const {
         data::Recordset rows = m_db->OpenRecordset(
             QStringLiteral("SELECT * FROM apuntes WHERE apunte <= ? AND apunte >= ? "
                            "ORDER BY apunte DESC"),
-            data::RecordsetType::Default, {m_numbers.at(first), m_numbers.at(last)});
+            data::RecordsetType::Default, {number(first), number(last)});
         int i = first;
         for (; !rows.Eof() && i <= last; rows.MoveNext()) {
             const books::Entry entry = books::ReadEntry(rows);
             // Entries written since the numbers were read are left for the next reading.
-            while (i <= last && m_numbers.at(i) > entry.number)
+            while (i <= last && number(i) > entry.number)
                 ++i;
-            if (i > last || m_numbers.at(i) != entry.number)
+            if (i > last || number(i) != entry.number)
                 continue;
             Cells& cells = b->rows[size_t(i - first)];
             cells[0] = QString::number(entry.number);
