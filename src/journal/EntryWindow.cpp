@@ -293,6 +293,15 @@ void EntryWindow::fillGrid() {
         m_grid1->setSource(journal);
     else
         m_grid1->sourceChanged(change.row, change.removed, change.inserted);
+    // Numbers outgrow the column's width after many years of entries: it widens to show the
+    // highest, the newest, whole.
+    const int margin =
+        m_grid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid1) + 1;
+    const int numberWidth =
+        m_grid1->fontMetrics().horizontalAdvance(QString::number(journal->numberAt(1))) +
+        2 * margin + 1;
+    if (m_grid1->columnWidth(0) < numberWidth)
+        m_grid1->setColumnWidth(0, numberWidth);
     // A refill starts again at the top with nothing chosen, the current row at most the first.
     m_grid1->setRow(std::min(m_grid1->Row(), 1));
     m_grid1->clearSelection();

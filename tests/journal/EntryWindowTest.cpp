@@ -229,6 +229,28 @@ TEST_F(EntryWindowTest, NumbersGoPastTheSixteenBitRange) {
     EXPECT_DOUBLE_EQ(stored(32767).euros, 10);
 }
 
+// After decades of entries a number has seven digits: the number column shows it whole, the
+// moment it appears, and never narrower than it was.
+TEST_F(EntryWindowTest, TheNumberColumnWidensToShowTheHighestNumberWhole) {
+    addJournal(5);
+    ASSERT_NE(open(), nullptr);
+    const int narrow = grid->columnWidth(0);
+    auto fits = [&](int row) {
+        const QString text = grid->textAt(row, 0);
+        return grid->fontMetrics().horizontalAdvance(text) <
+               grid->visualRect(grid->model().index(row - 1, 0)).width() - 4;
+    };
+    EXPECT_TRUE(fits(1));
+
+    ASSERT_NE(workspace->open<ConceptsWindow>(env), nullptr);
+    addJournal(1234567);
+    workspace->activate(window);
+    test::settle();
+    EXPECT_EQ(grid->textAt(1, 0), u"1234567");
+    EXPECT_TRUE(fits(1));
+    EXPECT_GE(grid->columnWidth(0), narrow);
+}
+
 // Opening an entry for a change shows what it holds, its own description included; saving
 // it untouched keeps that description. Choosing another concept proposes that one's.
 TEST_F(EntryWindowTest, ChangingAnEntryShowsItsOwnDescriptionAndAnotherConceptProposesItsOwn) {
