@@ -294,11 +294,11 @@ void EntryWindow::fillGrid() {
     else
         m_grid1->sourceChanged(change.row, change.removed, change.inserted);
     // Numbers outgrow the column's width after many years of entries: it widens to show the
-    // highest, the newest, whole.
+    // highest, the newest, whole, with a digit's room to spare for the cell's own margins.
     const int margin =
         m_grid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid1) + 1;
     const int numberWidth =
-        m_grid1->fontMetrics().horizontalAdvance(QString::number(journal->numberAt(1))) +
+        m_grid1->fontMetrics().horizontalAdvance(QString::number(journal->numberAt(1)) + u'0') +
         2 * margin + 1;
     if (m_grid1->columnWidth(0) < numberWidth)
         m_grid1->setColumnWidth(0, numberWidth);
