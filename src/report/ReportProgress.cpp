@@ -53,15 +53,15 @@ void ReportProgress::refresh(int page) {
     if (PreviewWindow* preview = m_workspace.find<PreviewWindow>())
         preview->drawPending();
     if (!m_bar) {
-        auto* main = qobject_cast<QMainWindow*>(m_workspace.mainWindow());
-        if (!main)
-            return;
-        m_bar = main->statusBar();
-        m_barWasHidden = m_bar->isHidden();
-        if (m_barWasHidden)
-            m_bar->show();
+        if (auto* main = qobject_cast<QMainWindow*>(m_workspace.mainWindow())) {
+            m_bar = main->statusBar();
+            m_barWasHidden = m_bar->isHidden();
+            if (m_barWasHidden)
+                m_bar->show();
+        }
     }
-    m_bar->showMessage(text(page));
+    if (m_bar)
+        m_bar->showMessage(text(page));
     // Only what is laid out and painted: the report's handler is still writing, so no timer,
     // queued call, input or close request may run now.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
