@@ -1,13 +1,15 @@
 // Writes a 2,500-page report through the report writer into a preview window offscreen, builds
-// its page list, and draws its first and last pages; prints the time of each step. Then writes
-// entry listings of 10,000, 100,000 and 1,000,000 entries (a whole year of a million-entry
-// journal is some 40,000) through the report writer, beside a plain C program writing the same
-// lines with stdio.
+// its page list, and draws its first and last pages; prints the time of each step. Then what
+// showing a long report's progress in the status line costs, at 2,500 and 10,000 pages. Then
+// writes entry listings of 10,000, 100,000 and 1,000,000 entries (a whole year of a
+// million-entry journal is some 40,000) through the report writer, beside a plain C program
+// writing the same lines with stdio.
 #include "books/AppState.h"
 #include "data/Money.h"
 #include "data/Regional.h"
 #include "report/PreviewWindow.h"
 #include "report/ReportContext.h"
+#include "report/ReportProgress.h"
 #include "report/ReportWriter.h"
 #include "report/Spool.h"
 #include "widgets/Env.h"
@@ -20,6 +22,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <cstdio>
@@ -135,6 +138,60 @@ double best(int runs, const std::function<void()>& work) {
     return fastest;
 }
 
+// The long report: `pages` pages of Rows rows, each row four texts, in the shared frame.
+void writeReport(report::ReportWriter& writer, int pages = Pages) {
+    const QString arial = QStringLiteral("Arial");
+    const QString title = QStringLiteral("Listado de Apuntes del 01/01/1990 al 31/12/2024");
+    writer.PrvReset();
+    for (int p = 1; p <= pages; ++p) {
+        writer.PrvStartPage(title, report::PageHeader(QStringLiteral("Casa"), p));
+        for (int r = 0; r < Rows; ++r) {
+            const float y = 2.3f + 0.47f * float(r);
+            writer.PrvTextRight(3.4f, y, QString::number(p * Rows + r), arial, 8, 0);
+            writer.PrvTextLeft(3.8f, y, QStringLiteral("12/03/2004"), arial, 8, 0);
+            writer.PrvTextLeft(8.2f, y, QStringLiteral("Compra supermercado"), arial, 8, 0);
+            writer.PrvTextRight(18, y, QStringLiteral("1.234,56"), arial, 8, 0);
+        }
+        writer.PrvEndPage(report::WebAddress, report::ContactEmail);
+    }
+}
+
+// A long report written with its progress in the status line as the program shows it, and
+// with the line kept quiet (a delay longer than the report), in turns, best of five: the time
+// to write it, and to write it and have page 1 drawn in the preview and the line cleared.
+void progressCost(report::ReportContext& context, QStatusBar* bar) {
+    int refreshes = 0;
+    QObject::connect(bar, &QStatusBar::messageChanged, [&](const QString& text) {
+        if (!text.isEmpty())
+            ++refreshes;
+    });
+    std::printf("progress | pages  |    written | and page 1 on screen | refreshes\n");
+    for (const int pages : {Pages, 4 * Pages}) {
+        double written[2] = {1e18, 1e18}, whole[2] = {1e18, 1e18};
+        int counted = 0;
+        for (int run = 0; run < 5; ++run) {
+            for (int quiet = 0; quiet < 2; ++quiet) {
+                context.progress().setDelay(quiet ? 1000000 : report::ReportProgress::DefaultDelay);
+                refreshes = 0;
+                QElapsedTimer t;
+                t.start();
+                writeReport(context.writer(), pages);
+                written[quiet] = std::min(written[quiet], double(t.nsecsElapsed()) / 1e6);
+                Settle();
+                whole[quiet] = std::min(whole[quiet], double(t.nsecsElapsed()) / 1e6);
+                if (!quiet)
+                    counted = std::max(counted, refreshes);
+            }
+        }
+        std::printf("shown    | %6d | %7.1f ms | %17.1f ms | %d\n", pages, written[0], whole[0],
+                    counted);
+        std::printf("quiet    | %6d | %7.1f ms | %17.1f ms |\n", pages, written[1], whole[1]);
+        std::printf("ratio    |        | %10.2f | %20.2f |\n", written[0] / written[1],
+                    whole[0] / whole[1]);
+    }
+    context.progress().setDelay(report::ReportProgress::DefaultDelay);
+}
+
 void listings(const QString& folder) {
     std::printf("listing of   | report writer | plain C (stdio) | ratio | spool\n");
     for (const int entries : {10000, 100000, 1000000}) {
@@ -172,29 +229,17 @@ int main(int argc, char** argv) {
     QMainWindow window;
     auto* area = new QMdiArea;
     window.setCentralWidget(area);
+    window.statusBar(); // as the program's main window, which shows a long report's progress
     window.resize(1280, 900);
     window.show();
     widgets::Workspace workspace(area);
     widgets::Env env{state, messages, workspace};
     Settle();
 
-    const QString arial = QStringLiteral("Arial");
-    const QString title = QStringLiteral("Listado de Apuntes del 01/01/1990 al 31/12/2024");
     QElapsedTimer timer;
     timer.start();
-    report::ReportWriter& writer = report::ReportContext::of(env).writer();
-    writer.PrvReset();
-    for (int p = 1; p <= Pages; ++p) {
-        writer.PrvStartPage(title, report::PageHeader(QStringLiteral("Casa"), p));
-        for (int r = 0; r < Rows; ++r) {
-            const float y = 2.3f + 0.47f * float(r);
-            writer.PrvTextRight(3.4f, y, QString::number(p * Rows + r), arial, 8, 0);
-            writer.PrvTextLeft(3.8f, y, QStringLiteral("12/03/2004"), arial, 8, 0);
-            writer.PrvTextLeft(8.2f, y, QStringLiteral("Compra supermercado"), arial, 8, 0);
-            writer.PrvTextRight(18, y, QStringLiteral("1.234,56"), arial, 8, 0);
-        }
-        writer.PrvEndPage(report::WebAddress, report::ContactEmail);
-    }
+    report::ReportContext& context = report::ReportContext::of(env);
+    writeReport(context.writer());
     const double written = Millis(timer);
 
     Settle(); // the preview draws page 1 once the report handler is done
@@ -228,6 +273,7 @@ int main(int argc, char** argv) {
     std::printf("  whole:                                %8.1f ms\n", written + first + last);
     std::printf("  page list of the spool read afresh:   %8.1f ms (%lld pages)\n", scanned,
                 (long long)listed);
+    progressCost(context, window.statusBar());
 
     QTemporaryDir listingFolder;
     listings(listingFolder.path());

@@ -233,6 +233,7 @@ void PreviewWindow::renderPage(double h, double v) {
         canvas.lineWidth = 1.0;
         m_drawn = DrawPage(painter, canvas, lines, page);
     }
+    m_pageDrawn = page > 0;
     m_prv->setImage(std::move(image));
     m_prv->resize(size);
     m_prv->move(-int(std::lround(h * dpiX / 1440.0)), -int(std::lround(v * dpiY / 1440.0)));
@@ -267,12 +268,15 @@ void PreviewWindow::listPages(const QList<int>& pages, quint64 generation) {
     if (generation != m_generation || m_ePag->count() > pages.size()) {
         m_ePag->clear();
         m_generation = generation;
+        m_pageDrawn = false;
     }
     QStringList added;
     added.reserve(pages.size() - m_ePag->count());
     for (qsizetype i = m_ePag->count(); i < pages.size(); ++i)
         added.append(QString::number(pages[i]));
     m_ePag->addItems(added);
+    if (m_ePag->currentIndex() != 0)
+        m_pageDrawn = false;
     m_ePag->setCurrentIndex(0);
     drawSoon();
 }
@@ -282,10 +286,20 @@ void PreviewWindow::drawSoon() {
     if (m_drawPending)
         return;
     m_drawPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_drawPending)
-            showPage();
-    });
+    QTimer::singleShot(0, this, [this] { drawPending(); });
+}
+
+void PreviewWindow::drawPending() {
+    if (!m_drawPending)
+        return;
+    // A page once ended never changes until the spool starts over: one already drawn while
+    // the report was written stays as it is, only the page count grows.
+    if (m_pageDrawn) {
+        m_drawPending = false;
+        showStatus();
+    } else {
+        showPage();
+    }
 }
 
 void PreviewWindow::selectPage(int index) {

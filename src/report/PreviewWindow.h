@@ -48,6 +48,9 @@ public:
     // The spool's page list, as the writer lists it after every page: entries already
     // listed from the same spool stay, new ones are added, and page 1 is selected.
     void listPages(const QList<int>& pages, quint64 generation);
+    // Draws now what waits for the report's handler to return: the selected page when it is
+    // not drawn yet, otherwise the status line with the pages listed so far.
+    void drawPending();
 
     // The toolbar's actions, shared with the keys; at the ends of their lists they do
     // nothing.
@@ -103,6 +106,7 @@ private:
     quint64 m_generation = 0;
     bool m_placed = false;
     bool m_drawPending = false;
+    bool m_pageDrawn = false; // the selected page is drawn from the spool as it stands
     DrawnPage m_drawn;
 };
 

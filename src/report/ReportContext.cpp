@@ -43,6 +43,8 @@ ReportContext::ReportContext(widgets::Env& env)
     connect(&m_writer, &ReportWriter::spoolReset, this, &ReportContext::closeReportWindows);
     connect(&m_writer, &ReportWriter::pagesListed, this, &ReportContext::listPages);
     connect(&m_writer, &ReportWriter::writeFailed, this, &ReportContext::tellWriteFailed);
+    // Made after the connections above, so that it finds the preview listing the pages.
+    m_progress = std::make_unique<ReportProgress>(m_writer, env.workspace);
 }
 
 ReportContext::~ReportContext() = default;

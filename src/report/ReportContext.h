@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/ReportProgress.h"
 #include "report/ReportWriter.h"
 #include "report/Spool.h"
 
@@ -19,8 +20,8 @@ namespace hacendo::report {
 
 // What the report engine keeps for one main window, in its work area: the spool and its
 // writer, the printer, the flag that stops a print run and the window the report was written
-// from. It opens the preview as pages are written and closes the report windows when a new
-// report begins.
+// from. It opens the preview as pages are written, shows how far a long report has got, and
+// closes the report windows when a new report begins.
 class ReportContext final : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +31,8 @@ public:
 
     Spool& spool() { return m_spool; }
     ReportWriter& writer() { return m_writer; }
+    // The progress of a long report in the main window's status line.
+    ReportProgress& progress() { return *m_progress; }
     // The spool folder, ending in the path separator.
     QString spoolDir() const;
 
@@ -59,6 +62,7 @@ private:
     widgets::Env& m_env;
     Spool m_spool;
     ReportWriter m_writer;
+    std::unique_ptr<ReportProgress> m_progress;
     std::unique_ptr<QPrinter> m_printer;
     QPointer<QWidget> m_reportWindow;
     bool m_cancelPrint = false;

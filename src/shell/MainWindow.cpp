@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QStatusBar>
 #include <QToolButton>
 
 namespace hacendo::shell {
@@ -201,6 +202,8 @@ MainWindow::MainWindow(AppState& state, widgets::MessageService& messages)
 
     createMenus();
     createVerticalMenu();
+    // The status line stays empty but while a long report is written.
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
     resize(1024, 740);
     // A switch to another company shows its code in the title.
     connect(state.company.get(), &books::Company::nameChanged, this, [this] {

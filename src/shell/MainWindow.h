@@ -21,8 +21,9 @@ namespace hacendo::shell {
 
 class VerticalMenu;
 
-// The program's main window: the menu bar and the vertical menu with every command, and the
-// work area that holds the other windows. It carries the open company's code in its title.
+// The program's main window: the menu bar and the vertical menu with every command, the
+// work area that holds the other windows, and a status line where a long report shows how far
+// it has got. It carries the open company's code in its title.
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:

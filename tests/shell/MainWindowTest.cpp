@@ -3,6 +3,7 @@
 
 #include "data/DataFolder.h"
 #include "journal/EntryWindow.h"
+#include "report/ReportContext.h"
 #include "shell/MainWindow.h"
 #include "shell/VerticalMenu.h"
 #include "shell/WindowRegistry.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -639,6 +641,41 @@ TEST_F(MainWindow, TheWindowMenuListsAndTilesTheOpenWindows) {
     EXPECT_EQ(subs[0]->x(), 0);
     EXPECT_EQ(subs[1]->x(), 0);
     EXPECT_EQ(subs[1]->y(), main->area()->viewport()->height() / 2);
+}
+
+TEST_F(MainWindow, ALongListingNamesItsPagesInTheStatusLineWhichIsOtherwiseEmpty) {
+    ASSERT_NE(main, nullptr);
+    auto* bar = main->findChild<QStatusBar*>(QStringLiteral("StatusBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->currentMessage(), "");
+    // 85 entries of a day: 42 a page, the day's total on page 3.
+    state.company->db().BeginTrans();
+    for (int i = 1; i <= 85; ++i)
+        state.company->db().Execute(
+            QStringLiteral("INSERT INTO apuntes VALUES (?, ?, 'VAR', 'Varios', 10, 0.06, 'G', '')"),
+            {i, QDate(2004, 3, 5)});
+    state.company->db().CommitTrans();
+    trigger(QStringLiteral("Listado Apuntes"));
+    QWidget* listing = childWindow(QStringLiteral("Lis_apun"));
+    ASSERT_NE(listing, nullptr);
+    test::typeInto(listing->findChild<QLineEdit*>(QStringLiteral("fechaini")), "05/03/2004");
+    test::typeInto(listing->findChild<QLineEdit*>(QStringLiteral("fechafin")), "05/03/2004");
+    // Long enough at once, and refreshed at every page.
+    report::ReportContext::of(main->env()).progress().setDelay(0);
+    report::ReportContext::of(main->env()).progress().setInterval(0);
+    QStringList shown;
+    QObject::connect(bar, &QStatusBar::messageChanged,
+                     [&](const QString& text) { shown.append(text); });
+
+    test::click(listing->findChild<QPushButton*>(QStringLiteral("SSCommand1")));
+
+    EXPECT_EQ(shown,
+              (QStringList{"Escribiendo el informe: página 1", "Escribiendo el informe: página 2",
+                           "Escribiendo el informe: página 3", ""}));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(openWindows(), (QStringList{"Lis_apun", "PrnPRV"}));
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 } // namespace
