@@ -338,6 +338,20 @@ void PeriodicEntriesWindow::activated() {
     comeBack();
 }
 
+bool PeriodicEntriesWindow::mayLeave() {
+    if (m_state == State::Browsing)
+        return true;
+    ++m_speaking;
+    const widgets::Answer answer = m_env.messages.message(
+        this, QStringLiteral("¿Desea salir sin guardar los cambios?"), QStringLiteral("Hacendo"),
+        widgets::Icon::Question, widgets::Buttons::YesNo);
+    --m_speaking;
+    if (answer != widgets::Answer::Yes)
+        return false;
+    browse(false);
+    return true;
+}
+
 void PeriodicEntriesWindow::comeBack() {
     // An edit in progress is dropped and both lists are read afresh.
     if (!conceptsExist()) {

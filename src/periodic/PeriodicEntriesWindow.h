@@ -33,6 +33,9 @@ public:
 
     bool load() override;
     void activated() override;
+    // A definition or a payment being typed or changed is not dropped by the close box
+    // without asking.
+    bool mayLeave() override;
 
     enum class State { Browsing, NewDefinition, DefinitionOpened, EntryOpened };
     State state() const { return m_state; }

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace hacendo;
@@ -484,6 +485,58 @@ TEST_F(PeriodicWindow, ComingBackToTheWindowDropsAnEditAndReadsTheListsAfresh) {
     EXPECT_EQ(column(grid1, 0), QStringList{"1"});
     EXPECT_EQ(column(grid2, 2), (QStringList{"30/01/2004", "28/02/2004"}));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM period")), 1);
+}
+
+// The close box is there while a definition or a payment is being typed: it asks first; "No"
+// keeps what was typed, "Sí" closes and stores nothing.
+TEST_F(PeriodicWindow, ClosingTheWindowMidEditAsksBeforeTheTypingIsLost) {
+    define(1, QDate(2004, 1, 30), 2, books::Period::Monthly);
+    const auto startAdding = [&] { test::click(button("Añadir")); };
+    const auto openDefinition = [&] { test::doubleClickRow(*grid1, 1); };
+    const auto openPayment = [&] { test::doubleClickRow(*grid2, 1); };
+    for (const auto& [begin, pending] :
+         {std::pair{std::function<void()>(startAdding), State::NewDefinition},
+          std::pair{std::function<void()>(openDefinition), State::DefinitionOpened},
+          std::pair{std::function<void()>(openPayment), State::EntryOpened}}) {
+        SCOPED_TRACE(int(pending));
+        ASSERT_NE(open(), nullptr);
+        begin();
+        ASSERT_EQ(window->state(), pending);
+        QLineEdit* typed = pending == State::EntryOpened ? edit("descri2") : edit("descri");
+        test::typeInto(typed, QStringLiteral("A medio escribir"));
+        messages.clear();
+
+        messages.answers.enqueue(widgets::Answer::No);
+        window->parentWidget()->close();
+        test::settle();
+        ASSERT_EQ(messages.texts(),
+                  QStringList{QStringLiteral("¿Desea salir sin guardar los cambios?")});
+        EXPECT_EQ(messages.shown.last().buttons, widgets::Buttons::YesNo);
+        EXPECT_EQ(workspace->openCount(), 1);
+        EXPECT_EQ(window->state(), pending);
+        EXPECT_EQ(typed->text(), u"A medio escribir");
+
+        messages.clear();
+        messages.answers.enqueue(widgets::Answer::Yes);
+        window->parentWidget()->close();
+        test::settle();
+        EXPECT_EQ(messages.texts(),
+                  QStringList{QStringLiteral("¿Desea salir sin guardar los cambios?")});
+        EXPECT_EQ(workspace->openCount(), 0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM period")), 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM perapun WHERE Descri = "
+                                        "'A medio escribir'")),
+                  0);
+    }
+}
+
+TEST_F(PeriodicWindow, WhileBrowsingTheWindowClosesWithoutAsking) {
+    ASSERT_NE(open(), nullptr);
+    messages.clear();
+    window->parentWidget()->close();
+    test::settle();
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(workspace->openCount(), 0);
 }
 
 TEST_F(PeriodicWindow, OnAnEnglishSystemAmountsTakeADecimalPoint) {
