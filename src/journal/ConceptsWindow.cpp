@@ -70,6 +70,7 @@ ConceptsWindow::ConceptsWindow(widgets::Env& env)
     layout->addWidget(listar, 0, 1, Qt::AlignTop);
     layout->setRowStretch(1, 1);
     layout->addWidget(salir, 2, 1, Qt::AlignBottom);
+    setFocusProxy(m_conceptos);
 }
 
 bool ConceptsWindow::codeIsFree(const QString& code, bool newRow) {

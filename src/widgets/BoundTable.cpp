@@ -236,4 +236,17 @@ void BoundGrid::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
+void BoundGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    // Enter ends a cell with this hint. Staying on the cell would let the next thing typed
+    // (the code of the next row) replace what was just written there.
+    if (hint != QAbstractItemDelegate::SubmitModelCache) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
+    if (next.isValid())
+        setCurrentIndex(next);
+}
+
 } // namespace hacendo::widgets

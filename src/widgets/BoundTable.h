@@ -59,8 +59,8 @@ private:
 };
 
 // The grid of a BoundTableModel. Typing into a cell stops at the column's limit (the cell's
-// text without blanks at either end; Backspace always works); Delete removes the selected
-// row, without a question.
+// text without blanks at either end; Backspace always works); Enter finishes the cell and
+// goes on to the next one, as Tab does; Delete removes the selected row, without a question.
 class BoundGrid final : public QTableView {
     Q_OBJECT
 public:
@@ -74,6 +74,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     BoundTableModel* m_bound = nullptr;
