@@ -2,8 +2,11 @@
 
 #include "books/AppState.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QPushButton>
 
 namespace hacendo::widgets {
 
@@ -42,6 +45,20 @@ void ChildWindow::closeEvent(QCloseEvent* event) {
     unloading();
     event->accept();
     m_closed = true;
+}
+
+void ChildWindow::keyPressEvent(QKeyEvent* event) {
+    // A push button outside a dialog lets Enter through to its window; a user who has moved
+    // onto a button with Enter or Tab expects Enter to press it.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && button &&
+        button->isEnabled() && button->isVisible() && isAncestorOf(button)) {
+        event->accept();
+        button->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace hacendo::widgets

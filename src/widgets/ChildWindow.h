@@ -44,6 +44,8 @@ protected:
     // The working currency or the rate changed: refresh headings and amounts.
     virtual void currencyChanged() {}
     void closeEvent(QCloseEvent* event) override;
+    // Enter on a button that has the focus presses it, as the space bar does.
+    void keyPressEvent(QKeyEvent* event) override;
 
     Env& m_env;
 

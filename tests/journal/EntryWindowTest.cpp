@@ -10,6 +10,7 @@
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QImage>
 #include <QLabel>
@@ -536,6 +537,28 @@ TEST_F(EntryWindowTest, EnterMovesOnThroughTheFields) {
     test::pressKey(text4, Qt::Key_Return);
     EXPECT_TRUE(option1->hasFocus() || option2->hasFocus());
     EXPECT_EQ(window->mode(), EntryWindow::Mode::Adding); // Enter never saves
+}
+
+TEST_F(EntryWindowTest, EnterOnAFocusedButtonPressesIt) {
+    ASSERT_NE(open(), nullptr);
+    test::focusOn(button("Añadir"));
+    test::pressKey(button("Añadir"), Qt::Key_Return);
+    ASSERT_EQ(window->mode(), EntryWindow::Mode::Adding);
+    test::typeInto(fecha, QStringLiteral("01/02/2003"));
+    test::typeInto(combo->lineEdit(), QStringLiteral("NOM"));
+    test::typeInto(text4, QStringLiteral("25"));
+    test::pressKey(text4, Qt::Key_Return);
+    // From the kind of entry and the picture button Enter goes on to the save button, and
+    // Enter there saves.
+    for (int i = 0; i < 3 && QApplication::focusWidget() != button("Acept"); ++i)
+        test::pressKey(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), button("Acept"))
+        << QApplication::focusWidget()->objectName().toStdString();
+    test::pressKey(button("Acept"), Qt::Key_Return);
+    EXPECT_EQ(window->mode(), EntryWindow::Mode::Browsing);
+    EXPECT_EQ(highestNumber(), 1);
+    EXPECT_EQ(stored(1).code, u"NOM");
+    EXPECT_EQ(stored(1).euros, 25);
 }
 
 TEST_F(EntryWindowTest, EachStateEnablesItsOwnControls) {
