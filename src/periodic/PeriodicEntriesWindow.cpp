@@ -257,6 +257,9 @@ PeriodicEntriesWindow::PeriodicEntriesWindow(widgets::Env& env)
             return false;
         });
     }
+    // The date boxes come filled and take ten characters: unless their text is selected when
+    // the window puts the focus there, a date typed over it is dropped key by key.
+    m_checks->selectAllOnEntry({m_fecha, m_fecha2});
     for (QLineEdit* number : {m_pagos, m_cantidad, m_impor2})
         m_checks->onLeave(number, [number] { return regional::IsNumeric(number->text()); });
     m_checks->onLeave(m_tipo, [this] {

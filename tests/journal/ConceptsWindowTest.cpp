@@ -9,7 +9,6 @@
 #include "widgets/Grid.h"
 #include "widgets/Workspace.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -159,26 +158,13 @@ TEST_F(Concepts, AConceptIsNeverLeftWithoutACode) {
     EXPECT_EQ(model->storedRows(), 1);
 }
 
-// Keys as a user types them: each goes to whatever holds the focus at that moment.
-void typeWhereFocused(const QString& keys) {
-    for (const QChar c : keys) {
-        if (c == u'\t')
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        else if (c == u'\n')
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        else
-            QTest::keyClicks(QApplication::focusWidget(), QString(c));
-        test::settle();
-    }
-}
-
 TEST_F(Concepts, ConceptsTypedOneAfterTheOtherWithEnterAreAllKept) {
     // The window opens ready for the first code; Tab goes on to the description and Enter
     // finishes the row, so the next code starts a new row instead of writing over this one.
     window->activateWindow();
     test::settle();
     EXPECT_TRUE(grid->hasFocus());
-    typeWhereFocused(QStringLiteral("100\tNomina\n200\tSupermercado\n300\tLuz\n"));
+    test::typeAtFocus(QStringLiteral("100\tNomina\n200\tSupermercado\n300\tLuz\n"));
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.last().toStdString();
     auto rs = state.company->db().OpenRecordset(QStringLiteral("Conceptos"));
     QStringList rows;

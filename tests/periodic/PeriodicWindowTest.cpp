@@ -255,6 +255,30 @@ TEST_F(PeriodicWindow, ANewDefinitionWritesItsWholeSchedule) {
               4);
 }
 
+TEST_F(PeriodicWindow, TypingIntoAFieldReplacesWhatItOffers) {
+    // The boxes come filled (today, one payment, no amount); what the user types over them
+    // takes their place instead of being added to them, or dropped at the date's ten characters.
+    define(1, QDate(2004, 1, 30), 4, books::Period::Monthly);
+    ASSERT_NE(open(), nullptr);
+    test::click(button("Añadir"));
+    ASSERT_TRUE(edit("Fecha")->hasFocus());
+    test::typeAtFocus(QStringLiteral("01/10/2026\n12\nLUZ\n"));
+    EXPECT_EQ(edit("Fecha")->text(), u"01/10/2026");
+    EXPECT_EQ(edit("pagos")->text(), u"12");
+    test::focusOn(edit("cantidad"));
+    test::typeAtFocus(QStringLiteral("50"));
+    EXPECT_EQ(edit("cantidad")->text(), u"50");
+    test::click(button("SSCommand5"));
+
+    test::doubleClickRow(*grid2, 2);
+    ASSERT_TRUE(edit("fecha2")->hasFocus());
+    test::typeAtFocus(QStringLiteral("27/02/2004"));
+    EXPECT_EQ(edit("fecha2")->text(), u"27/02/2004");
+    test::focusOn(edit("impor2"));
+    test::typeAtFocus(QStringLiteral("12,5"));
+    EXPECT_EQ(edit("impor2")->text(), u"12,5");
+}
+
 // What is typed into a new definition, and what the user is told instead of saving it.
 struct Refusal {
     const char* name;

@@ -35,6 +35,21 @@ void settle() {
         QApplication::processEvents();
 }
 
+void typeAtFocus(const QString& keys) {
+    for (const QChar c : keys) {
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused)
+            return;
+        if (c == u'\t')
+            QTest::keyClick(focused, Qt::Key_Tab);
+        else if (c == u'\n')
+            QTest::keyClick(focused, Qt::Key_Return);
+        else
+            QTest::keyClicks(focused, QString(c));
+        settle();
+    }
+}
+
 void focusOn(QWidget* widget) {
     widget->setFocus(Qt::TabFocusReason);
     settle();

@@ -46,6 +46,9 @@ void focusOn(QWidget* widget);
 void click(QAbstractButton* button);
 void pressKey(QWidget* widget, int key);
 void settle(); // lets queued events run
+// Keys as a user types them, each to whatever holds the focus when it is pressed: "\t" is Tab,
+// "\n" is Enter, any other character is typed (ASCII only).
+void typeAtFocus(const QString& keys);
 // A click or a double click on a grid row (1 is the first row under the headings).
 void clickRow(widgets::Grid& grid, int row);
 void doubleClickRow(widgets::Grid& grid, int row);
