@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QScreen>
 #include <algorithm>
 
@@ -113,6 +114,13 @@ QMdiSubWindow* Workspace::add(ChildWindow* window) {
     sub->show();
     m_area->setActiveSubWindow(sub);
     window->setFocus();
+    // A box that opens filled (this year, today) and takes the focus has its text selected,
+    // as when tabbed into: what the user types replaces it rather than being added or dropped.
+    QWidget* first = window;
+    while (first->focusProxy())
+        first = first->focusProxy();
+    if (auto* edit = qobject_cast<QLineEdit*>(first))
+        edit->selectAll();
     Q_EMIT windowsChanged();
     return sub;
 }

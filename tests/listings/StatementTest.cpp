@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace hacendo;
@@ -195,6 +196,23 @@ TEST_F(StatementTest, EnterInTheYearFillsTheGrid) {
     test::pressKey(year, Qt::Key_Return);
     EXPECT_FALSE(year->hasFocus());
     EXPECT_EQ(grid->textAt(1, 1), "0,00");
+}
+
+TEST_F(StatementTest, AYearTypedAsTheWindowOpensTakesThePlaceOfThisYear) {
+    // The box opens holding this year in its four characters: a year typed at once replaces
+    // it instead of being dropped.
+    const std::pair<const char*, std::function<void()>> windows[] = {
+        {"yearly statement", [this] { openStatement(JournalStatement); }},
+        {"concept statement", [this] { openConceptStatement(); }}};
+    for (const auto& [name, open] : windows) {
+        open();
+        test::settle();
+        ASSERT_TRUE(year->hasFocus()) << name;
+        test::typeAtFocus(QStringLiteral("2004"));
+        EXPECT_EQ(year->text(), u"2004") << name;
+        dynamic_cast<ChildWindow*>(window)->unload();
+        test::settle();
+    }
 }
 
 TEST_F(StatementTest, TheReportPrintsTheGridOnOnePage) {
