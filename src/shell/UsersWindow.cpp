@@ -60,6 +60,7 @@ UsersWindow::UsersWindow(widgets::Env& env)
     buttons->addWidget(exit);
     layout->addLayout(buttons);
     connect(exit, &QPushButton::clicked, this, &ChildWindow::unload);
+    setFocusProxy(m_grid);
 }
 
 bool UsersWindow::load() {

@@ -91,6 +91,19 @@ TEST_F(Users, PasswordsAreStoredOnlyAsHashes) {
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.last().toStdString();
 }
 
+TEST_F(Users, ANameAndPasswordTypedAsTheWindowOpensGoToTheirOwnColumns) {
+    // The window opens with the focus in the grid: the name typed at once is kept, and the
+    // password after Tab goes to the masked column, never into the name shown in clear.
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->hasFocus());
+    test::typeAtFocus(QStringLiteral("ana\tSecreto1\n"));
+    const auto rows = stored();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].first, u"ana");
+    EXPECT_TRUE(shell::VerifyPassword(rows[0].second.toString(), QStringLiteral("Secreto1")));
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.last().toStdString();
+}
+
 TEST_F(Users, TypingStopsAtTenCharactersWithoutCountingOuterBlanks) {
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(typeCell(0, 0, QStringLiteral("abcdefghijkl")), u"abcdefghij");
