@@ -153,6 +153,9 @@ bool LoginWindow::findUser() {
         QTimer::singleShot(0, this, [this] {
             m_messages.message(this, QStringLiteral("Usuario no encontrado. Vuelva a intentarlo"),
                                LoginTitle);
+            // The name stays for the user to see, selected so that the next one replaces it
+            // instead of being added to it.
+            m_userName->selectAll();
         });
         return false;
     }

@@ -89,6 +89,18 @@ TEST_F(Login, AnUnknownUserIsToldAndStaysInTheNameField) {
     EXPECT_EQ(mainWindow(), nullptr);
 }
 
+TEST_F(Login, ANameTypedAgainAfterAnUnknownOneReplacesIt) {
+    startAtLogin();
+    enterName(QStringLiteral("nadie"));
+    ASSERT_EQ(messages.texts(), QStringList{UserNotFound});
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    messages.clear();
+    test::typeAtFocus(QStringLiteral("ana\n"));
+    EXPECT_EQ(name->text(), u"ana");
+    EXPECT_EQ(QApplication::focusWidget(), password);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.last().toStdString();
+}
+
 TEST_F(Login, AWrongPasswordIsRefusedAndSelectedForRetyping) {
     startAtLogin();
     enterName(QStringLiteral("ana"));
