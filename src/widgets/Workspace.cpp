@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QScreen>
 #include <algorithm>
 
@@ -40,6 +41,28 @@ QAbstractButton* Workspace::accessKeyButton(QObject* receiver, int key) const {
     return nullptr;
 }
 
+QAction* Workspace::sharedMenuKey(QObject* receiver, int key) const {
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    QWidget* main = m_area->window();
+    if (!widget || widget->window() != main || !main->isEnabled())
+        return nullptr;
+    auto* bar = main->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!bar)
+        return nullptr;
+    const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(key)));
+    QAction* first = nullptr;
+    int sharing = 0;
+    for (QAction* menu : bar->actions()) {
+        if (menu->isVisible() && menu->isEnabled() &&
+            QKeySequence::mnemonic(menu->text()) == pressed) {
+            if (!first)
+                first = menu;
+            ++sharing;
+        }
+    }
+    return sharing > 1 ? first : nullptr;
+}
+
 bool Workspace::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
         return false;
@@ -47,8 +70,20 @@ bool Workspace::eventFilter(QObject* watched, QEvent* event) {
     if (key->modifiers() != Qt::AltModifier)
         return false;
     QAbstractButton* button = accessKeyButton(watched, key->key());
-    if (!button)
-        return false;
+    if (!button) {
+        // Qt takes turns among menus that share a key: the second Alt+A would open "Ayuda"
+        // instead of "Apuntes". The first of them opens every time.
+        QAction* menu = sharedMenuKey(watched, key->key());
+        if (!menu)
+            return false;
+        key->accept();
+        if (event->type() == QEvent::KeyPress) {
+            if (auto* bar =
+                    m_area->window()->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+                bar->setActiveAction(menu);
+        }
+        return true;
+    }
     // Claimed as a key press, not a shortcut; the press itself then clicks the button.
     key->accept();
     if (event->type() == QEvent::KeyPress)

@@ -73,6 +73,8 @@ private:
     ChildWindow* loadAndAdd(ChildWindow* window);
     // The button of the active child window that the access key (Alt+key) presses, if any.
     QAbstractButton* accessKeyButton(QObject* receiver, int key) const;
+    // The first menu of the menu bar with that access key, when more than one menu has it.
+    QAction* sharedMenuKey(QObject* receiver, int key) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -560,6 +560,22 @@ TEST_F(MainWindow, TheActiveWindowsAccessKeysWinOverTheMenuBar) {
     test::settle();
 }
 
+// "&Apuntes" and "&Ayuda" share their access key: Alt+A opens the first of them every time,
+// rather than each in turn.
+TEST_F(MainWindow, ALetterTwoMenusShareOpensTheFirstEveryTime) {
+    ASSERT_NE(main, nullptr);
+    for (int press = 1; press <= 3; ++press) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : main, Qt::Key_A, Qt::AltModifier);
+        test::settle();
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "press " << press;
+        EXPECT_EQ(menu->title(), u"&Apuntes") << "press " << press;
+        menu->close();
+        test::settle();
+    }
+}
+
 // The about window closes with Esc and with Enter, as with its button.
 class AboutWindowKeys : public MainWindow, public ::testing::WithParamInterface<Qt::Key> {};
 
