@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <algorithm>
@@ -81,6 +82,16 @@ bool Workspace::eventFilter(QObject* watched, QEvent* event) {
             if (auto* bar =
                     m_area->window()->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
                 bar->setActiveAction(menu);
+            // As when the menu bar opens a menu by its key, the first command is highlighted,
+            // so that the arrow keys count from it.
+            if (QMenu* popup = menu->menu()) {
+                for (QAction* command : popup->actions()) {
+                    if (!command->isSeparator() && command->isVisible() && command->isEnabled()) {
+                        popup->setActiveAction(command);
+                        break;
+                    }
+                }
+            }
         }
         return true;
     }

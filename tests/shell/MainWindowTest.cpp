@@ -571,6 +571,9 @@ TEST_F(MainWindow, ALetterTwoMenusShareOpensTheFirstEveryTime) {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr) << "press " << press;
         EXPECT_EQ(menu->title(), u"&Apuntes") << "press " << press;
+        // Its first command is highlighted, as the menu bar does when it opens a menu by key.
+        ASSERT_NE(menu->activeAction(), nullptr) << "press " << press;
+        EXPECT_EQ(menu->activeAction()->text(), u"Conceptos Contables") << "press " << press;
         menu->close();
         test::settle();
     }
