@@ -133,8 +133,27 @@ void Execute(data::Database& db, const char* sql) {
     db.Execute(QString::fromLatin1(sql));
 }
 
-// After a write, the change told keeps every row outside it where it was: the rows before it
-// and the rows after it are the same numbers in the same order, and the count is the file's.
+// Copies of the entries `where` picks, numbered `by` higher: entries coming back from the
+// history, or posted elsewhere.
+void CopyShifted(data::Database& db, int by, const char* where) {
+    db.Execute(QStringLiteral("INSERT INTO apuntes SELECT apunte + ?, fecha, concepto, nomconcep, "
+                              "importe, euro, deb_hab, path FROM apuntes WHERE %1")
+                   .arg(QLatin1String(where)),
+               {by});
+}
+
+// The rows before the change and the rows after it are the same numbers in the same order,
+// and the count is the file's.
+void ExpectOtherRowsInPlace(const QList<qint64>& before, const QList<qint64>& after,
+                            const JournalRows::Change& change) {
+    const int first = change.row - 1;
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(before.size() - change.removed + change.inserted, after.size());
+    EXPECT_EQ(before.mid(0, first), after.mid(0, first));
+    EXPECT_EQ(before.mid(first + change.removed), after.mid(first + change.inserted));
+}
+
+// After a write, the change told keeps every row outside it where it was.
 TEST_P(WriteTest, TheChangeToldLeavesEveryOtherRowInPlace) {
     const WriteCase& c = GetParam();
     for (const int readAhead : {8, 4096}) {
@@ -156,11 +175,7 @@ TEST_P(WriteTest, TheChangeToldLeavesEveryOtherRowInPlace) {
         } else if (c.told) {
             EXPECT_EQ(change, *c.told);
         }
-        const int first = change.row - 1;
-        ASSERT_GE(first, 0);
-        ASSERT_EQ(before.size() - change.removed + change.inserted, after.size());
-        EXPECT_EQ(before.mid(0, first), after.mid(0, first));
-        EXPECT_EQ(before.mid(first + change.removed), after.mid(first + change.inserted));
+        ExpectOtherRowsInPlace(before, after, change);
         EXPECT_EQ(numbersAskedFor(rows, Downwards(rows.rowCount())), after);
     }
 }
@@ -184,11 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   JournalRows::Change{1, 0, 1}},
         WriteCase{"ThreePostedAtTheTop", 0,
-                  [](data::Database& db) {
-                      Execute(db, "INSERT INTO apuntes SELECT apunte + 1000, fecha, concepto, "
-                                  "nomconcep, importe, euro, deb_hab, path FROM apuntes "
-                                  "WHERE apunte > 594");
-                  },
+                  [](data::Database& db) { CopyShifted(db, 1000, "apunte > 594"); },
                   JournalRows::Change{1, 0, 3}},
         WriteCase{"RowSeenDeleted", 20,
                   [](data::Database& db) { Execute(db, "DELETE FROM apuntes WHERE apunte = 589"); },
@@ -200,23 +211,14 @@ INSTANTIATE_TEST_SUITE_P(
                   [](data::Database& db) { Execute(db, "DELETE FROM apuntes WHERE apunte = 1"); },
                   JournalRows::Change{300, 1, 0}},
         WriteCase{"BackFromTheHistoryIntoTheMiddle", 0,
-                  [](data::Database& db) {
-                      Execute(db, "INSERT INTO apuntes SELECT apunte + 1, fecha, concepto, "
-                                  "nomconcep, importe, euro, deb_hab, path FROM apuntes "
-                                  "WHERE apunte BETWEEN 201 AND 221");
-                  },
+                  [](data::Database& db) { CopyShifted(db, 1, "apunte BETWEEN 201 AND 221"); },
                   std::nullopt},
         WriteCase{"MiddleMovedAway", 0,
                   [](data::Database& db) {
                       Execute(db, "DELETE FROM apuntes WHERE apunte BETWEEN 101 AND 499");
                   },
                   std::nullopt},
-        WriteCase{"GapsFilled", 0,
-                  [](data::Database& db) {
-                      Execute(db, "INSERT INTO apuntes SELECT apunte + 1, fecha, concepto, "
-                                  "nomconcep, importe, euro, deb_hab, path FROM apuntes "
-                                  "WHERE apunte < 599");
-                  },
+        WriteCase{"GapsFilled", 0, [](data::Database& db) { CopyShifted(db, 1, "apunte < 599"); },
                   std::nullopt},
         WriteCase{"AllDeleted", 10, [](data::Database& db) { Execute(db, "DELETE FROM apuntes"); },
                   JournalRows::Change{1, 300, 0}}),
@@ -235,10 +237,7 @@ TEST_F(JournalRowsTest, AGapOpensAndClosesInAJournalWithoutGaps) {
         Execute(db(), sql);
         const QList<qint64> after = fileNumbers();
         const JournalRows::Change change = rows.reload(state.company->currency());
-        const int first = change.row - 1;
-        ASSERT_EQ(before.size() - change.removed + change.inserted, after.size());
-        EXPECT_EQ(before.mid(0, first), after.mid(0, first));
-        EXPECT_EQ(before.mid(first + change.removed), after.mid(first + change.inserted));
+        ExpectOtherRowsInPlace(before, after, change);
         EXPECT_EQ(numbersAskedFor(rows, Downwards(rows.rowCount())), after);
         before = after;
     }
