@@ -57,8 +57,8 @@ JournalRows::Change JournalRows::reload(const money::Currency& currency) {
                 if (m_numbers.count <= 4 * m_readAhead) {
                     readWhole();
                 } else {
-                    readFromTop(m_readAhead);
-                    readFromBottom(m_readAhead);
+                    readMore(true, m_readAhead);
+                    readMore(false, m_readAhead);
                 }
             }
         }
@@ -70,32 +70,20 @@ JournalRows::Change JournalRows::reload(const money::Currency& currency) {
     return difference(before, m_numbers);
 }
 
-void JournalRows::readFromTop(int rows) const {
+void JournalRows::readMore(bool fromTheTop, int rows) const {
     Numbers& n = m_numbers;
-    // Read by key, below the last number read and above the first read from the bottom.
-    data::Statement more = m_db->connection()->prepare(QStringLiteral(
-        "SELECT apunte FROM apuntes WHERE apunte < ? AND apunte > ? ORDER BY apunte DESC "
-        "LIMIT ?"));
-    more.bind({n.fromTop.empty() ? std::numeric_limits<qint64>::max() : n.fromTop.back(),
-               n.fromBottom.empty() ? std::numeric_limits<qint64>::min() : n.fromBottom.back(),
-               rows});
-    int read = 0;
-    for (; more.step(); ++read)
-        n.fromTop.push_back(more.integer(0));
-    // The ends met, here or because entries were taken away since the count.
-    if (read < rows || n.fromTop.size() + n.fromBottom.size() >= size_t(n.count))
-        n.whole = true;
-}
-
-void JournalRows::readFromBottom(int rows) const {
-    Numbers& n = m_numbers;
-    data::Statement more = m_db->connection()->prepare(QStringLiteral(
-        "SELECT apunte FROM apuntes WHERE apunte > ? AND apunte < ? ORDER BY apunte LIMIT ?"));
+    // Read by key, between the last numbers read from either end.
+    data::Statement more = m_db->connection()->prepare(
+        QStringLiteral("SELECT apunte FROM apuntes WHERE apunte > ? AND apunte < ? ORDER BY "
+                       "apunte %1 LIMIT ?")
+            .arg(fromTheTop ? QStringLiteral("DESC") : QStringLiteral("ASC")));
     more.bind({n.fromBottom.empty() ? std::numeric_limits<qint64>::min() : n.fromBottom.back(),
                n.fromTop.empty() ? std::numeric_limits<qint64>::max() : n.fromTop.back(), rows});
+    std::vector<qint64>& list = fromTheTop ? n.fromTop : n.fromBottom;
     int read = 0;
     for (; more.step(); ++read)
-        n.fromBottom.push_back(more.integer(0));
+        list.push_back(more.integer(0));
+    // The ends met, here or because entries were taken away since the count.
     if (read < rows || n.fromTop.size() + n.fromBottom.size() >= size_t(n.count))
         n.whole = true;
 }
@@ -138,10 +126,8 @@ qint64 JournalRows::number(int i) const {
         try {
             if (held + wanted > n.count / 8)
                 readWhole();
-            else if (fromTheTop)
-                readFromTop(wanted);
             else
-                readFromBottom(wanted);
+                readMore(fromTheTop, wanted);
         } catch (const std::exception&) {
             // Asked for from a paint: the row shows empty, and the next reading tries again.
             n.whole = true;

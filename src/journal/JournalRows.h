@@ -75,8 +75,8 @@ private:
     // The number of row `i` (0 the newest), read from the file when not known yet; 0 when the
     // file no longer has it.
     qint64 number(int i) const;
-    void readFromTop(int rows) const;
-    void readFromBottom(int rows) const;
+    // Reads on by `rows` numbers from the top or from the bottom.
+    void readMore(bool fromTheTop, int rows) const;
     void readWhole() const;
     const Block& block(int index) const;
     std::pair<qint64, qint64> fileVersion() const;
