@@ -13,6 +13,7 @@
 
 #include "BareSqlite.h"
 #include "QuietMessages.h"
+#include "Timing.h"
 #include "analysis/ConceptSummary.h"
 #include "analysis/ConceptSummaryWindow.h"
 #include "books/AppState.h"
@@ -99,17 +100,10 @@ const char* const Descriptions[] = {"Recibo LUZ ",
 constexpr int DescriptionCount = int(sizeof Descriptions / sizeof *Descriptions);
 const char* const Rare = "Pub O''Brien 50% dto ";
 
-double millis(const std::function<void()>& work) {
-    QElapsedTimer t;
-    t.start();
-    work();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 double median(int runs, const std::function<void()>& work) {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i)
-        ms.push_back(millis(work));
+        ms.push_back(bench::Millis(work));
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
 }
@@ -117,7 +111,7 @@ double median(int runs, const std::function<void()>& work) {
 double best(int runs, const std::function<void()>& work, const std::function<void()>& undo) {
     double fastest = 1e18;
     for (int i = 0; i < runs; ++i) {
-        fastest = std::min(fastest, millis(work));
+        fastest = std::min(fastest, bench::Millis(work));
         undo();
     }
     return fastest;
@@ -214,7 +208,7 @@ int main(int argc, char** argv) {
         state.ProgramDir = dir.path();
         const QString companyFile = state.FilePath(data::CompanyOneFile);
         bench::BareSqlite bare(companyFile);
-        const double written = millis([&] { fill(bare, entries, first, days); });
+        const double written = bench::Millis([&] { fill(bare, entries, first, days); });
         // A second connection with the program's own functions, for the index: the first
         // keeps the bare engine's LIKE. The index lives in a file of its own beside the
         // company's, so that dropping it leaves the company file as it was.
@@ -234,7 +228,7 @@ int main(int argc, char** argv) {
         sqlite3_create_function(indexed.db(), "fold_text", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                 nullptr, foldText, nullptr, nullptr);
         const long long companyPages = indexed.scalar("PRAGMA main.page_count");
-        const double built = millis([&] {
+        const double built = bench::Millis([&] {
             indexed.exec("BEGIN");
             indexed.exec("CREATE VIRTUAL TABLE indice.busqueda USING fts5(texto, content='', "
                          "tokenize='trigram case_sensitive 1')");
@@ -366,7 +360,7 @@ int main(int argc, char** argv) {
                     sqlite3_finalize(st);
                 }
             });
-            const double perConcept = millis([&] {
+            const double perConcept = bench::Millis([&] {
                 for (const char* table : {"apuntes", "hisapun"}) {
                     sqlite3_stmt* st = bare.prepare(std::string("SELECT SUM(euro) FROM ") + table +
                                                     in + " AND deb_hab = ?1 AND concepto = ?2");

@@ -5,6 +5,7 @@
 // waits for the disk, so the batches and moves are taken three times and the best is shown.
 
 #include "BareSqlite.h"
+#include "Timing.h"
 #include "books/Entries.h"
 #include "books/History.h"
 #include "data/Database.h"
@@ -13,7 +14,6 @@
 #include "data/Schema.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -31,20 +31,6 @@ constexpr int MoveAtMost = 100000;
 constexpr int Runs = 3;
 const QDate FirstDay(1990, 1, 1);  // ten entries a day from here
 const QDate PostDay(1989, 12, 31); // posted entries stay out of the moves
-
-double millis(const std::function<void()>& work) {
-    QElapsedTimer t;
-    t.start();
-    work();
-    return t.nsecsElapsed() / 1e6;
-}
-
-double best(const std::function<void()>& work) {
-    double fastest = 1e18;
-    for (int i = 0; i < Runs; ++i)
-        fastest = std::min(fastest, millis(work));
-    return fastest;
-}
 
 const char* const NextNumber = "(max(coalesce((SELECT max(apunte) FROM apuntes), 0), "
                                "coalesce((SELECT max(apunte) FROM hisapun), 0)) + 1)";
@@ -122,12 +108,12 @@ struct Figures {
 Figures measure(const std::function<void()>& oneByOne, const std::function<void()>& batch,
                 const std::function<void()>& move, const std::function<void()>& moveBack) {
     Figures f;
-    f.oneByOne = millis(oneByOne);
-    f.batch = best(batch);
+    f.oneByOne = bench::Millis(oneByOne);
+    f.batch = bench::Best(Runs, batch);
     f.move = f.moveBack = 1e18;
     for (int i = 0; i < Runs; ++i) {
-        f.move = std::min(f.move, millis(move));
-        f.moveBack = std::min(f.moveBack, millis(moveBack));
+        f.move = std::min(f.move, bench::Millis(move));
+        f.moveBack = std::min(f.moveBack, bench::Millis(moveBack));
     }
     return f;
 }

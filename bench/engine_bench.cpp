@@ -2,6 +2,7 @@
 // whole-table record set, walked and summed by month, beside a plain program doing the same
 // walk and sums through SQLite's C API on the same file (every column of every row read).
 
+#include "Timing.h"
 #include "data/DataFolder.h"
 #include "data/Database.h"
 #include "data/Regional.h"
@@ -48,17 +49,6 @@ bool fill(const QString& file, int entries) {
     const bool ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
-}
-
-double best(int runs, const std::function<void()>& work) {
-    double fastest = 1e18;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        fastest = std::min(fastest, double(t.nsecsElapsed()) / 1e6);
-    }
-    return fastest;
 }
 
 // The plain program: every column of every row read by its stored type, and the euro column
@@ -116,8 +106,8 @@ int main(int argc, char** argv) {
         std::map<int, double> bareMonths, byMonth;
         double plain = 1e18, openMs = 1e18, total = 1e18;
         for (int run = 0; run < runs; ++run) {
-            plain = std::min(plain, best(1, [&] { walkWithTheCApi(bare, bareMonths); }));
-            total = std::min(total, best(1, [&] {
+            plain = std::min(plain, bench::Best(1, [&] { walkWithTheCApi(bare, bareMonths); }));
+            total = std::min(total, bench::Best(1, [&] {
                                  QElapsedTimer t;
                                  t.start();
                                  Recordset rs = db->OpenRecordset(QStringLiteral("apuntes"),

@@ -2,10 +2,10 @@
 // through Format with the pattern given on every call, and through a NumberFormat/DateFormat
 // kept by the caller; beside the bare conversions the C library and Qt offer for the same
 // values (snprintf "%.2f" made a QString, QString::number), which know no grouping.
+#include "Timing.h"
 #include "data/Regional.h"
 
 #include <QDate>
-#include <QElapsedTimer>
 #include <QString>
 #include <cstdio>
 #include <functional>
@@ -13,20 +13,7 @@
 
 using namespace hacendo;
 
-namespace {
-
-double best(int runs, const std::function<void()>& work) {
-    double fastest = 1e18;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        fastest = std::min(fastest, double(t.nsecsElapsed()) / 1e6);
-    }
-    return fastest;
-}
-
-} // namespace
+namespace {} // namespace
 
 int main() {
     regional::SetCurrent(regional::Settings::Spanish());
@@ -43,36 +30,36 @@ int main() {
         }
         qsizetype sink = 0;
         const int runs = count >= 1000000 ? 3 : 5;
-        const double format = best(runs, [&] {
+        const double format = bench::Best(runs, [&] {
             for (double v : amounts)
                 sink += regional::Format(v, pattern).size();
         });
         const regional::NumberFormat amount(pattern);
-        const double kept = best(runs, [&] {
+        const double kept = bench::Best(runs, [&] {
             for (double v : amounts)
                 sink += amount(v).size();
         });
-        const double printf = best(runs, [&] {
+        const double printf = bench::Best(runs, [&] {
             char buf[64];
             for (double v : amounts) {
                 const int n = std::snprintf(buf, sizeof buf, "%.2f", v);
                 sink += QString::fromLatin1(buf, n).size();
             }
         });
-        const double number = best(runs, [&] {
+        const double number = bench::Best(runs, [&] {
             for (double v : amounts)
                 sink += QString::number(v, 'f', 2).size();
         });
-        const double formatDate = best(runs, [&] {
+        const double formatDate = bench::Best(runs, [&] {
             for (const QDate& d : dates)
                 sink += regional::Format(d, u"dd/mm/yyyy").size();
         });
         const regional::DateFormat date(u"dd/mm/yyyy");
-        const double keptDate = best(runs, [&] {
+        const double keptDate = bench::Best(runs, [&] {
             for (const QDate& d : dates)
                 sink += date(d).size();
         });
-        const double qtDate = best(runs, [&] {
+        const double qtDate = bench::Best(runs, [&] {
             for (const QDate& d : dates)
                 sink += d.toString(u"dd/MM/yyyy").size();
         });

@@ -4,13 +4,13 @@
 // copy plus VACUUM INTO) beside `cp` of the file and the `sqlite3` shell's VACUUM INTO on the
 // same file. A fifth of the entries are deleted first, so there is free space to drop. Each
 // figure is the best of three runs.
+#include "Timing.h"
 #include "data/DataFolder.h"
 #include "maintenance/Backup.h"
 #include "maintenance/Compaction.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -26,17 +26,6 @@ using namespace hacendo;
 namespace {
 
 constexpr int Runs = 3;
-
-double best(const std::function<void()>& work) {
-    double fastest = 1e18;
-    for (int i = 0; i < Runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        fastest = std::min(fastest, t.nsecsElapsed() / 1e6);
-    }
-    return fastest;
-}
 
 void exec(sqlite3* db, const char* sql) {
     char* error = nullptr;
@@ -89,7 +78,7 @@ int main(int argc, char** argv) {
         const double size = QFileInfo(company).size() / 1048576.0;
 
         const QString copies = dir.filePath(QStringLiteral("copias/"));
-        const double backup = best([&] {
+        const double backup = bench::Best(Runs, [&] {
             const maintenance::CopyReport r = maintenance::BackupDatabases(folder.path(), copies);
             if (!r.failures.isEmpty())
                 throw std::runtime_error("backup failed");
@@ -99,17 +88,17 @@ int main(int argc, char** argv) {
             files.append(dir.filePath(name));
         const QString plain = dir.filePath(QStringLiteral("cp"));
         QDir().mkpath(plain);
-        const double cp = best([&] {
+        const double cp = bench::Best(Runs, [&] {
             run(QStringLiteral("cp"), files + QStringList{plain});
             run(QStringLiteral("sync"), {});
         });
 
         const QString vacuumed = dir.filePath(QStringLiteral("vacuum.mdb"));
-        const double compaction = best([&] {
+        const double compaction = bench::Best(Runs, [&] {
             const QString made = maintenance::CompactCompanyFile(company, folder.path());
             QFile::remove(made);
         });
-        const double shell = best([&] {
+        const double shell = bench::Best(Runs, [&] {
             QFile::remove(vacuumed);
             run(QStringLiteral("cp"), {company, dir.filePath(QStringLiteral("safety.bak"))});
             run(QStringLiteral("sqlite3"),

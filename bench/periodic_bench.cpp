@@ -7,6 +7,7 @@
 
 #include "BareSqlite.h"
 #include "QuietMessages.h"
+#include "Timing.h"
 #include "books/AppState.h"
 #include "books/PeriodicEntries.h"
 #include "data/Database.h"
@@ -20,7 +21,6 @@
 #include "widgets/Workspace.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -40,20 +40,6 @@ constexpr int Runs = 3;
 const QDate FirstDay(1990, 1, 1); // the scheduled payments spread from here over 30 years
 constexpr int Days = 30 * 365;
 const QDate SaveDay(2030, 1, 30); // saved schedules fall after every payment due
-
-double millis(const std::function<void()>& work) {
-    QElapsedTimer t;
-    t.start();
-    work();
-    return t.nsecsElapsed() / 1e6;
-}
-
-double best(const std::function<void(int run)>& work) {
-    double fastest = 1e18;
-    for (int i = 0; i < Runs; ++i)
-        fastest = std::min(fastest, millis([&] { work(i); }));
-    return fastest;
-}
 
 // Definitions of 100 payments each, spread evenly over thirty years from FirstDay on: every
 // one is due.
@@ -183,15 +169,15 @@ int main(int argc, char** argv) {
         state.company = books::Company::Open(ours, 1, QStringLiteral("Casa"));
         widgets::Env env{state, messages, workspace};
 
-        const double save = best([&](int run) {
+        const double save = bench::Best(Runs, [&](int run) {
             books::SaveDefinition(state.company->db(), definition(firstFree + run));
         });
         qint64 listed = 0;
-        const double list = best([&](int) {
+        const double list = bench::Best(Runs, [&](int) {
             listed = books::DueEntries(state.company->db(), QDate::currentDate()).size();
         });
         int rows = 0;
-        const double window = best([&](int) {
+        const double window = bench::Best(Runs, [&](int) {
             auto* pending = workspace.open<periodic::PendingEntriesWindow>(env);
             QApplication::processEvents(); // the grid is drawn
             if (!pending)
@@ -206,8 +192,8 @@ int main(int argc, char** argv) {
         qint64 bareListed = 0;
         {
             bench::BareSqlite db(bare);
-            bareSaveMs = best([&](int run) { bareSave(db, firstFree + run); });
-            bareListMs = best([&](int) { bareListed = bareDue(db); });
+            bareSaveMs = bench::Best(Runs, [&](int run) { bareSave(db, firstFree + run); });
+            bareListMs = bench::Best(Runs, [&](int) { bareListed = bareDue(db); });
         }
         QFile::remove(ours);
         QFile::remove(bare);

@@ -4,6 +4,7 @@
 // writes entry listings of 10,000, 100,000 and 1,000,000 entries (a whole year of a
 // million-entry journal is some 40,000) through the report writer, beside a plain C program
 // writing the same lines with stdio.
+#include "Timing.h"
 #include "books/AppState.h"
 #include "data/Money.h"
 #include "data/Regional.h"
@@ -127,17 +128,6 @@ void listWithStdio(const QString& folder, const std::vector<Line>& lines) {
     std::fclose(f);
 }
 
-double best(int runs, const std::function<void()>& work) {
-    double fastest = 1e18;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        fastest = std::min(fastest, double(t.nsecsElapsed()) / 1e6);
-    }
-    return fastest;
-}
-
 // The long report: `pages` pages of Rows rows, each row four texts, in the shared frame.
 void writeReport(report::ReportWriter& writer, int pages = Pages) {
     const QString arial = QStringLiteral("Arial");
@@ -204,8 +194,8 @@ void listings(const QString& folder) {
         }
         double ours = 1e18, plain = 1e18;
         for (int run = 0; run < 3; ++run) { // in turns, so that both meet the same load
-            ours = std::min(ours, best(1, [&] { listWithTheWriter(folder, lines); }));
-            plain = std::min(plain, best(1, [&] { listWithStdio(folder, lines); }));
+            ours = std::min(ours, bench::Best(1, [&] { listWithTheWriter(folder, lines); }));
+            plain = std::min(plain, bench::Best(1, [&] { listWithStdio(folder, lines); }));
         }
         const qint64 bytes = QFileInfo(QDir(folder).filePath(report::SpoolFileName)).size();
         const qint64 plainBytes =
