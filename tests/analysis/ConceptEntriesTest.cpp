@@ -26,10 +26,6 @@ namespace {
 const QDate Jan1(2004, 1, 1);
 const QDate Dec31(2004, 12, 31);
 
-QString twips(float cm) {
-    return regional::GeneralNumber(double(cm * 567.0f));
-}
-
 class ConceptEntriesTest : public test::WindowFixture {
 protected:
     ConceptEntriesTest() {
@@ -225,11 +221,11 @@ TEST_F(ConceptEntriesTest, FortyFiveEntriesPrintOnTwoPages) {
     const QString title = "Apuntes por Conceptos del 01/01/2004 al 31/12/2004";
     QStringList expected = test::PageStart(title, "Casa Página - 1") + heads;
     for (int line = 0; line < 42; ++line)
-        expected += row(twips(2 + 0.5f * float(line)), 45 - line);
+        expected += row(test::Twips(2 + 0.5f * float(line)), 45 - line);
     expected += test::PageEnd();
     expected += test::PageStart(title, "Casa Página - 2") + heads;
     for (int line = 0; line < 3; ++line)
-        expected += row(twips(2 + 0.5f * float(line)), 3 - line);
+        expected += row(test::Twips(2 + 0.5f * float(line)), 3 - line);
     expected += Left("2835", "1984,5", "Total Ingresos. 0,00", 12, true) +
                 Left("2835", "2268", "Total Gastos.... 90,00", 12, true) + test::PageEnd();
     EXPECT_EQ(test::SpoolLines(), expected);

@@ -24,11 +24,6 @@ namespace {
 const QDate Jan1(2004, 1, 1);
 const QDate Dec31(2004, 12, 31);
 
-// A position in centimetres as the spool holds it in twips.
-QString twips(float cm) {
-    return regional::GeneralNumber(double(cm * 567.0f));
-}
-
 class ConceptSummaryTest : public test::WindowFixture {
 protected:
     void addConcept(const QString& code, const QString& description) {
@@ -256,7 +251,7 @@ TEST_F(ConceptSummaryTest, FortyThreeConceptsPrintOnTwoPages) {
     ASSERT_EQ(lines.count("#startpage"), 2);
     const qsizetype second = lines.lastIndexOf("#startpage");
     const QStringList first = lines.mid(0, second);
-    const QString last = twips(22.5f);
+    const QString last = test::Twips(22.5f);
     EXPECT_EQ(first.count("#txt_l"), 2 + 6 + 42 * 2);
     const QStringList row42 =
         Left("1134", last, "C42", 8, false) + Left("2268", last, "Concepto", 8, false) +

@@ -2,14 +2,11 @@
 
 #include "analysis/ConceptEntriesWindow.h"
 #include "analysis/ConceptSummaryWindow.h"
-#include "data/DataFolder.h"
 #include "data/Database.h"
-#include "data/Schema.h"
 #include "journal/EntrySearchWindow.h"
 #include "widgets/ConceptCombo.h"
 #include "widgets/Grid.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,19 +56,7 @@ const Change Changes[] = {
 // show, while the company's file is reopened or its currency changes.
 class FollowTheCompany : public test::WindowFixture, public ::testing::WithParamInterface<Change> {
 protected:
-    FollowTheCompany() : otherFile(folder.file(data::CompanyFileName(3))) {
-        state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('LUZ', 'Luz')"));
-        addEntry(QStringLiteral("apuntes"), 1, QDate(2004, 3, 1), QStringLiteral("LUZ"),
-                 QStringLiteral("Luz de marzo"), 1664, 10, QStringLiteral("G"));
-
-        EXPECT_TRUE(QFile::copy(folder.file(data::TemplateFile), otherFile));
-        auto other = data::Database::OpenDatabase(otherFile);
-        other->Execute(QStringLiteral("UPDATE CONFIG SET moneda = 'P', cambio = 200"));
-        other->Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('AGUA', 'Agua')"));
-        other->Execute(QStringLiteral("INSERT INTO apuntes VALUES (1, ?, 'AGUA', 'Agua de enero', "
-                                      "4000, 20, 'G', '')"),
-                       {QDate(2004, 1, 20)});
-    }
+    FollowTheCompany() : otherFile(makeTwoCompanies()) {}
 
     void showFigures() {
         summary = workspace->open<analysis::ConceptSummaryWindow>(env);

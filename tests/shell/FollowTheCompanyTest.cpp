@@ -1,8 +1,6 @@
 #include "WindowFixture.h"
 
-#include "data/DataFolder.h"
 #include "data/Database.h"
-#include "data/Schema.h"
 #include "journal/ConceptsWindow.h"
 #include "journal/EntryWindow.h"
 #include "listings/YearlyStatementWindow.h"
@@ -11,7 +9,6 @@
 #include "widgets/ConceptCombo.h"
 #include "widgets/Grid.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,19 +74,7 @@ const Reopen Reopens[] = {
 // reopened.
 class FollowTheCompany : public test::WindowFixture, public ::testing::WithParamInterface<Reopen> {
 protected:
-    FollowTheCompany() : otherFile(folder.file(data::CompanyFileName(3))) {
-        state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('LUZ', 'Luz')"));
-        addEntry(QStringLiteral("apuntes"), 1, QDate(2004, 3, 1), QStringLiteral("LUZ"),
-                 QStringLiteral("Luz de marzo"), 1664, 10, QStringLiteral("G"));
-
-        EXPECT_TRUE(QFile::copy(folder.file(data::TemplateFile), otherFile));
-        auto other = data::Database::OpenDatabase(otherFile);
-        other->Execute(QStringLiteral("UPDATE CONFIG SET moneda = 'P', cambio = 200"));
-        other->Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('AGUA', 'Agua')"));
-        other->Execute(QStringLiteral("INSERT INTO apuntes VALUES (1, ?, 'AGUA', 'Agua de enero', "
-                                      "4000, 20, 'G', '')"),
-                       {QDate(2004, 1, 20)});
-    }
+    FollowTheCompany() : otherFile(makeTwoCompanies()) {}
 
     void openWindows() {
         concepts = workspace->open<journal::ConceptsWindow>(env);

@@ -1,5 +1,7 @@
 #include "SpoolReader.h"
 
+#include "data/Regional.h"
+
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -89,6 +91,10 @@ QStringList PageEnd() {
            Right(QStringLiteral("10206"), QStringLiteral("14798,7"),
                  QStringLiteral("soporte@hacendo.example"), 8, false) +
            QStringList{QStringLiteral("#endpage")};
+}
+
+QString Twips(float cm) {
+    return regional::GeneralNumber(double(cm * 567.0f));
 }
 
 } // namespace hacendo::test

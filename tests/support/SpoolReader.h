@@ -17,6 +17,8 @@ QStringList Text(const QString& command, const QString& x, const QString& y, con
                  int size, bool bold);
 QStringList Left(const QString& x, const QString& y, const QString& text, int size, bool bold);
 QStringList Right(const QString& x, const QString& y, const QString& text, int size, bool bold);
+// A position in centimetres as the spool holds it in twips.
+QString Twips(float cm);
 
 // The shared page frame: the start of a page with its header, and the end with its footer.
 QStringList PageStart(const QString& title, const QString& rightHeader);

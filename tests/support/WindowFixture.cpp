@@ -1,11 +1,15 @@
 #include "WindowFixture.h"
 
+#include "data/DataFolder.h"
+#include "data/Database.h"
+#include "data/Schema.h"
 #include "widgets/BoundTable.h"
 #include "widgets/Grid.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
@@ -28,6 +32,22 @@ WindowFixture::~WindowFixture() {
     delete main;
     settle();
     QDir::setCurrent(m_previousDirectory);
+}
+
+QString WindowFixture::makeTwoCompanies() {
+    state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('LUZ', 'Luz')"));
+    addEntry(QStringLiteral("apuntes"), 1, QDate(2004, 3, 1), QStringLiteral("LUZ"),
+             QStringLiteral("Luz de marzo"), 1664, 10, QStringLiteral("G"));
+
+    const QString otherFile = folder.file(data::CompanyFileName(3));
+    EXPECT_TRUE(QFile::copy(folder.file(data::TemplateFile), otherFile));
+    auto other = data::Database::OpenDatabase(otherFile);
+    other->Execute(QStringLiteral("UPDATE CONFIG SET moneda = 'P', cambio = 200"));
+    other->Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('AGUA', 'Agua')"));
+    other->Execute(QStringLiteral("INSERT INTO apuntes VALUES (1, ?, 'AGUA', 'Agua de enero', "
+                                  "4000, 20, 'G', '')"),
+                   {QDate(2004, 1, 20)});
+    return otherFile;
 }
 
 void settle() {

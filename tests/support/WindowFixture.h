@@ -30,6 +30,11 @@ protected:
 
     template <class W> W* child(const QString& name) const { return main->findChild<W*>(name); }
 
+    // Two companies to switch between: company 1 in euros, with the concept LUZ and one entry
+    // of March 2004; and the file of company 3, returned, in pesetas at 200, with the concept
+    // AGUA and one entry of January 2004.
+    QString makeTwoCompanies();
+
     QMainWindow* main;
     QMdiArea* area;
     widgets::Workspace* workspace;
