@@ -155,7 +155,7 @@ bool LoanCalculatorWindow::checkStartDate() {
 void LoanCalculatorWindow::calculate() {
     const std::optional<AmortisationTable> table = CalculateLoan(
         {m_amount->text(), m_rate->text(), m_years->text(), m_months->text(), m_start->text()},
-        money::IsPesetas(m_env.state.company->currency()));
+        money::IsPesetas(currency()));
     if (!table) {
         m_env.messages.message(this, QStringLiteral("Revise los parametros"));
         unload();

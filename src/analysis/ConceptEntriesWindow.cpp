@@ -8,6 +8,7 @@
 #include "journal/EntryGrid.h"
 #include "report/ReportContext.h"
 #include "widgets/ConceptCombo.h"
+#include "widgets/Controls.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
@@ -28,24 +29,6 @@ namespace {
 
 const QString Arial = QStringLiteral("Arial");
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, QWidget* buddy) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    l->setBuddy(buddy);
-    return l;
-}
-
-QPushButton* pictureButton(QWidget* parent, const char* name, QStyle::StandardPixmap picture,
-                           const QString& tip) {
-    auto* b = new QPushButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setIcon(parent->style()->standardIcon(picture));
-    b->setIconSize(QSize(24, 24));
-    b->setToolTip(tip);
-    b->setAccessibleName(tip);
-    return b;
-}
-
 } // namespace
 
 ConceptEntriesWindow::ConceptEntriesWindow(widgets::Env& env)
@@ -56,10 +39,10 @@ ConceptEntriesWindow::ConceptEntriesWindow(widgets::Env& env)
       m_consultar(new QPushButton(QStringLiteral("Consultar"), this)),
       m_grid1(new widgets::Grid(this)), m_text1(TotalBox(this, "Text1")),
       m_text2(TotalBox(this, "Text2")), m_text3(TotalBox(this, "Text3")),
-      m_imprimir(pictureButton(this, "SSCommand3", QStyle::SP_FileDialogDetailedView,
-                               QStringLiteral("Imprimir"))),
-      m_salir(pictureButton(this, "SSCommand2", QStyle::SP_DialogCloseButton,
-                            QStringLiteral("Salir"))) {
+      m_imprimir(widgets::PictureButton(this, "SSCommand3", QStyle::SP_FileDialogDetailedView,
+                                        QStringLiteral("Imprimir"))),
+      m_salir(widgets::PictureButton(this, "SSCommand2", QStyle::SP_DialogCloseButton,
+                                     QStringLiteral("Salir"))) {
     m_dbcombo1->setObjectName(QStringLiteral("DBCombo1"));
     m_dbcombo1->setFixedWidth(widgets::TwipsToPixels(1300));
     m_fechaini->setObjectName(QStringLiteral("fechaini"));
@@ -74,11 +57,14 @@ ConceptEntriesWindow::ConceptEntriesWindow(widgets::Env& env)
     m_grid1->setMinimumSize(journal::EntryGridWidth(*m_grid1), widgets::TwipsToPixels(3600));
 
     auto* choice = new QGridLayout;
-    choice->addWidget(label(this, "Label1", QStringLiteral("Concepto"), m_dbcombo1), 0, 0);
+    choice->addWidget(widgets::NamedLabel(this, "Label1", QStringLiteral("Concepto"), m_dbcombo1),
+                      0, 0);
     choice->addWidget(m_dbcombo1, 0, 1);
-    choice->addWidget(label(this, "Label2", QStringLiteral("Fecha Inicio"), m_fechaini), 1, 0);
+    choice->addWidget(
+        widgets::NamedLabel(this, "Label2", QStringLiteral("Fecha Inicio"), m_fechaini), 1, 0);
     choice->addWidget(m_fechaini, 1, 1);
-    choice->addWidget(label(this, "Label3", QStringLiteral("Fecha Fin"), m_fechafin), 1, 2);
+    choice->addWidget(widgets::NamedLabel(this, "Label3", QStringLiteral("Fecha Fin"), m_fechafin),
+                      1, 2);
     choice->addWidget(m_fechafin, 1, 3);
     auto* sources = new QHBoxLayout;
     const std::pair<QRadioButton*, const char*> options[] = {
@@ -97,11 +83,11 @@ ConceptEntriesWindow::ConceptEntriesWindow(widgets::Env& env)
 
     auto* totals = new QHBoxLayout;
     totals->addStretch();
-    totals->addWidget(label(this, "Label8", QStringLiteral("Ingresos"), m_text1));
+    totals->addWidget(widgets::NamedLabel(this, "Label8", QStringLiteral("Ingresos"), m_text1));
     totals->addWidget(m_text1);
-    totals->addWidget(label(this, "Label9", QStringLiteral("Gastos"), m_text2));
+    totals->addWidget(widgets::NamedLabel(this, "Label9", QStringLiteral("Gastos"), m_text2));
     totals->addWidget(m_text2);
-    totals->addWidget(label(this, "Label7", QStringLiteral("Saldo"), m_text3));
+    totals->addWidget(widgets::NamedLabel(this, "Label7", QStringLiteral("Saldo"), m_text3));
     totals->addWidget(m_text3);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_imprimir);
@@ -149,14 +135,6 @@ void ConceptEntriesWindow::recalculate() {
         return;
     }
     calculate();
-}
-
-data::Database& ConceptEntriesWindow::companyDb() const {
-    return m_env.state.company->db();
-}
-
-const money::Currency& ConceptEntriesWindow::currency() const {
-    return m_env.state.company->currency();
 }
 
 void ConceptEntriesWindow::calculate() {

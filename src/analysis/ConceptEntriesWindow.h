@@ -6,12 +6,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace hacendo::data {
-class Database;
-}
-namespace hacendo::money {
-struct Currency;
-}
 namespace hacendo::widgets {
 class ConceptCombo;
 class Grid;
@@ -33,8 +27,6 @@ protected:
     void currencyChanged() override;
 
 private:
-    data::Database& companyDb() const;
-    const money::Currency& currency() const;
     void calculate();
     // Lists again what the window shows, once it has listed: the company's file or its
     // currency changed.

@@ -6,6 +6,7 @@
 #include "books/AppState.h"
 #include "data/Regional.h"
 #include "report/ReportContext.h"
+#include "widgets/Controls.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
@@ -35,13 +36,6 @@ constexpr int ColumnCount = 6;
 
 const QString Arial = QStringLiteral("Arial");
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, QWidget* buddy) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    l->setBuddy(buddy);
-    return l;
-}
-
 } // namespace
 
 ConceptSummaryWindow::ConceptSummaryWindow(widgets::Env& env)
@@ -69,20 +63,21 @@ ConceptSummaryWindow::ConceptSummaryWindow(widgets::Env& env)
     m_salir->setAccessibleName(QStringLiteral("Salir"));
 
     auto* range = new QHBoxLayout;
-    range->addWidget(label(this, "Label2", QStringLiteral("Fecha Inicio"), m_fechaini));
+    range->addWidget(
+        widgets::NamedLabel(this, "Label2", QStringLiteral("Fecha Inicio"), m_fechaini));
     range->addWidget(m_fechaini);
     range->addSpacing(12);
-    range->addWidget(label(this, "Label3", QStringLiteral("Fecha Fin"), m_fechafin));
+    range->addWidget(widgets::NamedLabel(this, "Label3", QStringLiteral("Fecha Fin"), m_fechafin));
     range->addWidget(m_fechafin);
     range->addStretch();
     range->addWidget(m_consultar);
     auto* totals = new QHBoxLayout;
     totals->addStretch();
-    totals->addWidget(label(this, "Label8", QStringLiteral("Ingresos"), m_text1));
+    totals->addWidget(widgets::NamedLabel(this, "Label8", QStringLiteral("Ingresos"), m_text1));
     totals->addWidget(m_text1);
-    totals->addWidget(label(this, "Label9", QStringLiteral("Gastos"), m_text2));
+    totals->addWidget(widgets::NamedLabel(this, "Label9", QStringLiteral("Gastos"), m_text2));
     totals->addWidget(m_text2);
-    totals->addWidget(label(this, "Label7", QStringLiteral("Saldo"), m_text3));
+    totals->addWidget(widgets::NamedLabel(this, "Label7", QStringLiteral("Saldo"), m_text3));
     totals->addWidget(m_text3);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_listar);
@@ -104,14 +99,6 @@ ConceptSummaryWindow::ConceptSummaryWindow(widgets::Env& env)
     connect(m_consultar, &QPushButton::clicked, this, [this] { calculate(); });
     connect(m_listar, &QPushButton::clicked, this, &ConceptSummaryWindow::print);
     connect(m_salir, &QPushButton::clicked, this, &ChildWindow::unload);
-}
-
-data::Database& ConceptSummaryWindow::companyDb() const {
-    return m_env.state.company->db();
-}
-
-const money::Currency& ConceptSummaryWindow::currency() const {
-    return m_env.state.company->currency();
 }
 
 void ConceptSummaryWindow::unloading() {

@@ -5,12 +5,6 @@
 class QLineEdit;
 class QPushButton;
 
-namespace hacendo::data {
-class Database;
-}
-namespace hacendo::money {
-struct Currency;
-}
 namespace hacendo::widgets {
 class Grid;
 }
@@ -31,8 +25,6 @@ protected:
     void currencyChanged() override { recalculate(); }
 
 private:
-    data::Database& companyDb() const;
-    const money::Currency& currency() const;
     // A column's width on screen.
     int columnPixels(int col) const;
     void clearGrid();

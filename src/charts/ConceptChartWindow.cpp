@@ -120,14 +120,6 @@ ConceptChartWindow::ConceptChartWindow(widgets::Env& env)
     connect(m_close, &QPushButton::clicked, this, [this] { unload(); });
 }
 
-data::Database& ConceptChartWindow::db() const {
-    return m_env.state.company->db();
-}
-
-const money::Currency& ConceptChartWindow::currency() const {
-    return m_env.state.company->currency();
-}
-
 void ConceptChartWindow::tell(const QString& text) {
     m_env.messages.message(this, text, QStringLiteral("Hacendo"), widgets::Icon::None,
                            widgets::Buttons::Ok);
@@ -178,8 +170,9 @@ void ConceptChartWindow::drawAgain() {
 
 QString ConceptChartWindow::drawShares(const Choice& choice) {
     const money::Currency& c = currency();
-    ConceptSums sums = SumByConcept(db(), QStringLiteral("apuntes"), choice.from, choice.to, c);
-    sums += SumByConcept(db(), QStringLiteral("hisapun"), choice.from, choice.to, c);
+    ConceptSums sums =
+        SumByConcept(companyDb(), QStringLiteral("apuntes"), choice.from, choice.to, c);
+    sums += SumByConcept(companyDb(), QStringLiteral("hisapun"), choice.from, choice.to, c);
 
     m_graph->setCurrentSet(1);
     m_graph->setFontSize(100);
@@ -189,7 +182,7 @@ QString ConceptChartWindow::drawShares(const Choice& choice) {
     if (total == 0)
         return QStringLiteral("El total de ingresos o gastos = 0");
 
-    const QStringList codes = books::ConceptCodes(db());
+    const QStringList codes = books::ConceptCodes(companyDb());
     if (codes.isEmpty())
         return QStringLiteral("No hay conceptos definidos");
     if (codes.size() < 2)

@@ -9,14 +9,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace hacendo::data {
-class Database;
-}
-
-namespace hacendo::money {
-struct Currency;
-}
-
 namespace hacendo::widgets {
 class FieldChecks;
 }
@@ -44,8 +36,6 @@ private:
         bool income = true;
     };
 
-    data::Database& db() const;
-    const money::Currency& currency() const;
     void prepare();
     void draw();
     void drawAgain();

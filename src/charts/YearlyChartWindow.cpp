@@ -92,14 +92,6 @@ YearlyChartWindow::YearlyChartWindow(widgets::Env& env, const YearlyChartKind& k
     connect(m_exit, &QPushButton::clicked, this, [this] { unload(); });
 }
 
-data::Database& YearlyChartWindow::db() const {
-    return m_env.state.company->db();
-}
-
-const money::Currency& YearlyChartWindow::currency() const {
-    return m_env.state.company->currency();
-}
-
 // A chart drawn follows the company: drawn again in a new working currency, and from the file
 // when it has been opened again.
 void YearlyChartWindow::drawAgain() {
@@ -118,7 +110,7 @@ void YearlyChartWindow::draw() {
 
 void YearlyChartWindow::drawYear(int year) {
     widgets::Guarded(m_env.messages, this, [&] {
-        const YearSums sums = SumsFor(m_kind, db(), year, currency());
+        const YearSums sums = SumsFor(m_kind, companyDb(), year, currency());
         FillGraph(*m_graph, m_kind, sums);
         // Hovering tells the values in the currency they were summed in.
         m_graph->setValueText(

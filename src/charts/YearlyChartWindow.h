@@ -26,8 +26,6 @@ protected:
     void currencyChanged() override { drawAgain(); }
 
 private:
-    data::Database& db() const;
-    const money::Currency& currency() const;
     void draw();
     // Draws the chart of a year as the file holds it now.
     void drawYear(int year);

@@ -166,7 +166,7 @@ void ScannerWindow::acquire() {
     }
     QString target = m_fileName->text();
     if (m_env.state.company && !widgets::Guarded(m_env.messages, this, [&] {
-            target = UnlinkedScanPath(m_env.state.company->db(), target);
+            target = UnlinkedScanPath(companyDb(), target);
         }))
         return;
     m_fileName->setText(target);

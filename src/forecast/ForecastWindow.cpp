@@ -160,14 +160,6 @@ ForecastWindow::ForecastWindow(widgets::Env& env)
     botonesoff();
 }
 
-data::Database& ForecastWindow::db() const {
-    return m_env.state.company->db();
-}
-
-const money::Currency& ForecastWindow::currency() const {
-    return m_env.state.company->currency();
-}
-
 void ForecastWindow::botoneson() {
     m_save->setEnabled(true);
     m_restore->setEnabled(true);
@@ -199,7 +191,7 @@ bool ForecastWindow::LoadForecastYear() {
     QString error;
     try {
         // A year chosen for the first time gets its twelve rows at once, saved or not.
-        EnsureYear(db(), *year);
+        EnsureYear(companyDb(), *year);
     } catch (const data::EngineError& e) {
         // A file that cannot be written still shows what it holds.
         error = e.text();
@@ -212,16 +204,16 @@ bool ForecastWindow::LoadForecastYear() {
 void ForecastWindow::showYear(int year, QString error) {
     try {
         const money::Currency& c = currency();
-        const Months stored = ReadYear(db(), year, c);
+        const Months stored = ReadYear(companyDb(), year, c);
         for (size_t m = 0; m < 12; ++m) {
             m_months[m]->setText(money::FormatAmount(stored[m], c));
             // The figures as the fields show them.
             m_lastForecastValues[m] = regional::ToNumber(m_months[m]->text()).value_or(0);
         }
-        const listings::MonthFigures real =
-            listings::FiguresOf({listings::SumByMonth(db(), QStringLiteral("apuntes"), year, c),
-                                 listings::SumByMonth(db(), QStringLiteral("hisapun"), year, c)},
-                                c);
+        const listings::MonthFigures real = listings::FiguresOf(
+            {listings::SumByMonth(companyDb(), QStringLiteral("apuntes"), year, c),
+             listings::SumByMonth(companyDb(), QStringLiteral("hisapun"), year, c)},
+            c);
         listings::ShowMonthFigures(*m_actual, real, c);
         m_realResult = real.profit;
         showComparison(m_lastForecastValues);
@@ -264,7 +256,7 @@ void ForecastWindow::save() {
         return;
     }
     widgets::Guarded(m_env.messages, this, [&] {
-        SaveYear(db(), *m_loadedYear, *amounts);
+        SaveYear(companyDb(), *m_loadedYear, *amounts);
         for (size_t m = 0; m < 12; ++m)
             m_lastForecastValues[m] =
                 money::IsPesetas(c) ? (*amounts)[m].pesetas : (*amounts)[m].euros;

@@ -10,10 +10,6 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
-namespace hacendo::data {
-class Database;
-}
-
 namespace hacendo::widgets {
 class FieldChecks;
 class Grid;
@@ -43,9 +39,6 @@ protected:
     void currencyChanged() override { showLoadedYearAgain(); }
 
 private:
-    data::Database& db() const;
-    const money::Currency& currency() const;
-
     // Loads the typed year; false, with nothing read or written, when it is not a year.
     bool LoadForecastYear();
     // Shows the budget and the real figures of a year as the file holds them now; an error

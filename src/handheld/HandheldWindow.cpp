@@ -210,7 +210,7 @@ void HandheldWindow::fillGrid() {
     setUpGrid();
     QList<HandheldEntry> rows;
     try {
-        rows = ReadHandheldEntries(m_env.state.company->db());
+        rows = ReadHandheldEntries(companyDb());
     } catch (const data::EngineError& e) {
         showFailure(e.number(), e.text());
         return;

@@ -83,7 +83,7 @@ bool ConceptsWindow::codeIsFree(const QString& code, bool newRow) {
         if (editing.isValid())
             own = m_model->index(editing.row(), 0).data().toString();
     }
-    data::Database& db = m_env.state.company->db();
+    data::Database& db = companyDb();
     bool taken = false;
     QString existing = code;
     if (!widgets::Guarded(m_env.messages, this, [&] {
@@ -108,8 +108,8 @@ void ConceptsWindow::printList() {
     report::ReportWriter& writer = report::WriterFor(*this);
     writer.PrvReset();
     widgets::Guarded(m_env.messages, this, [&] {
-        data::Recordset concepts = m_env.state.company->db().OpenRecordset(
-            QStringLiteral("Conceptos"), data::RecordsetType::Dynaset);
+        data::Recordset concepts =
+            companyDb().OpenRecordset(QStringLiteral("Conceptos"), data::RecordsetType::Dynaset);
         if (concepts.Eof() || concepts.Bof()) {
             m_env.messages.message(this, QStringLiteral("No hay conceptos definidos"));
             return;
@@ -127,7 +127,7 @@ void ConceptsWindow::companyClosing() {
 }
 
 void ConceptsWindow::companyReopened() {
-    m_model->setDatabase(&m_env.state.company->db());
+    m_model->setDatabase(&companyDb());
 }
 
 } // namespace hacendo::journal

@@ -10,6 +10,7 @@
 #include "journal/EntryGrid.h"
 #include "journal/EntrySearch.h"
 #include "report/Printer.h"
+#include "widgets/Controls.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
 #include "widgets/OptionLabel.h"
@@ -34,14 +35,6 @@ QLineEdit* shownField(QWidget* parent, const char* name, int twips) {
     if (twips > 0)
         box->setFixedWidth(widgets::TwipsToPixels(twips));
     return box;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& text, QWidget* buddy = nullptr) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    if (buddy)
-        l->setBuddy(buddy);
-    return l;
 }
 
 } // namespace
@@ -72,7 +65,7 @@ EntrySearchWindow::EntrySearchWindow(widgets::Env& env)
     m_text4 = shownField(this, "Text4", 1500);
     m_text4->setAlignment(Qt::AlignRight);
     m_text2 = shownField(this, "Text2", 1200);
-    m_label3 = label(this, "Label3", QString(), m_text4);
+    m_label3 = widgets::NamedLabel(this, "Label3", QString(), m_text4);
 
     m_image1 = new documents::PictureBox(this);
     m_image1->setObjectName(QStringLiteral("Image1"));
@@ -88,7 +81,8 @@ EntrySearchWindow::EntrySearchWindow(widgets::Env& env)
     // Layout: what to look for and where, the entries found with the picture of the chosen
     // one beside them, its fields, then the buttons.
     auto* find = new QHBoxLayout;
-    find->addWidget(label(this, "Label4", QStringLiteral("Seleccione Texto a Buscar"), m_text1));
+    find->addWidget(
+        widgets::NamedLabel(this, "Label4", QStringLiteral("Seleccione Texto a Buscar"), m_text1));
     find->addWidget(m_text1, 1);
     find->addWidget(m_buscar);
     find->addSpacing(12);
@@ -107,9 +101,10 @@ EntrySearchWindow::EntrySearchWindow(widgets::Env& env)
     middle->addLayout(picture);
 
     auto* fields = new QGridLayout;
-    fields->addWidget(label(this, "Label1", QStringLiteral("Fecha"), m_fecha), 0, 0);
+    fields->addWidget(widgets::NamedLabel(this, "Label1", QStringLiteral("Fecha"), m_fecha), 0, 0);
     fields->addWidget(m_fecha, 0, 1);
-    fields->addWidget(label(this, "Label2", QStringLiteral("Concepto"), m_concepto), 0, 2);
+    fields->addWidget(widgets::NamedLabel(this, "Label2", QStringLiteral("Concepto"), m_concepto),
+                      0, 2);
     fields->addWidget(m_concepto, 0, 3);
     fields->addWidget(m_text3, 0, 4);
     fields->addWidget(m_label3, 1, 0);
@@ -145,14 +140,6 @@ EntrySearchWindow::EntrySearchWindow(widgets::Env& env)
     setPictureButtons(false);
     ClearEntryGrid(*m_grid1, currency());
     m_option3->setChecked(true);
-}
-
-data::Database& EntrySearchWindow::companyDb() const {
-    return m_env.state.company->db();
-}
-
-const money::Currency& EntrySearchWindow::currency() const {
-    return m_env.state.company->currency();
 }
 
 void EntrySearchWindow::activated() {

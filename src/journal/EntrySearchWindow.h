@@ -8,12 +8,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace hacendo::data {
-class Database;
-}
-namespace hacendo::money {
-struct Currency;
-}
 namespace hacendo::widgets {
 class Grid;
 }
@@ -43,9 +37,6 @@ protected:
     void currencyChanged() override;
 
 private:
-    data::Database& companyDb() const;
-    const money::Currency& currency() const;
-
     void search();
     // Lists what the last search finds, read afresh; false when nothing was found or the
     // engine failed (then the user has been told and the grid is empty).

@@ -10,6 +10,7 @@
 #include "documents/PictureBox.h"
 #include "journal/JournalRows.h"
 #include "widgets/ConceptCombo.h"
+#include "widgets/Controls.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
@@ -42,17 +43,6 @@ constexpr Column Columns[] = {{"Apunte", 654}, {"Fecha", 1300},
                               {nullptr, 1300}, {"I", 200}};
 constexpr int AmountCol = 4;
 
-QPushButton* pictureButton(QWidget* parent, const char* name, QStyle::StandardPixmap picture,
-                           const QString& tip) {
-    auto* b = new QPushButton(parent);
-    b->setObjectName(QString::fromUtf8(name));
-    b->setIcon(parent->style()->standardIcon(picture));
-    b->setIconSize(QSize(24, 24));
-    b->setToolTip(tip);
-    b->setAccessibleName(tip);
-    return b;
-}
-
 } // namespace
 
 EntryWindow::EntryWindow(widgets::Env& env)
@@ -69,8 +59,8 @@ EntryWindow::EntryWindow(widgets::Env& env)
     m_image1->setObjectName(QStringLiteral("Image1"));
     m_image1->setFrameShape(QFrame::StyledPanel);
     m_image1->setFixedSize(widgets::TwipsToPixels(2600), widgets::TwipsToPixels(3200));
-    m_imagena = pictureButton(this, "Imagena", QStyle::SP_FileDialogContentsView,
-                              QStringLiteral("Acceder a Imagen"));
+    m_imagena = widgets::PictureButton(this, "Imagena", QStyle::SP_FileDialogContentsView,
+                                       QStringLiteral("Acceder a Imagen"));
 
     auto* label1 = new QLabel(QStringLiteral("Fecha"), this);
     label1->setObjectName(QStringLiteral("Label1"));
@@ -106,10 +96,12 @@ EntryWindow::EntryWindow(widgets::Env& env)
     m_option2->setObjectName(QStringLiteral("Option2"));
     m_option2->setChecked(true);
 
-    m_acept = pictureButton(this, "Acept", QStyle::SP_DialogApplyButton, QStringLiteral("Aceptar"));
-    m_cancela =
-        pictureButton(this, "Cancela", QStyle::SP_DialogCancelButton, QStringLiteral("Cancelar"));
-    m_borrar = pictureButton(this, "Borrar", QStyle::SP_TrashIcon, QStringLiteral("Borrar"));
+    m_acept = widgets::PictureButton(this, "Acept", QStyle::SP_DialogApplyButton,
+                                     QStringLiteral("Aceptar"));
+    m_cancela = widgets::PictureButton(this, "Cancela", QStyle::SP_DialogCancelButton,
+                                       QStringLiteral("Cancelar"));
+    m_borrar =
+        widgets::PictureButton(this, "Borrar", QStyle::SP_TrashIcon, QStringLiteral("Borrar"));
     m_anadir = new QPushButton(QStringLiteral("&Añadir"), this);
     m_anadir->setObjectName(QStringLiteral("Añadir"));
     m_salir = new QPushButton(QStringLiteral("&Salir"), this);
@@ -198,8 +190,7 @@ EntryWindow::EntryWindow(widgets::Env& env)
 
 bool EntryWindow::conceptsExist() {
     bool exist = false;
-    widgets::Guarded(m_env.messages, this,
-                     [&] { exist = books::ConceptsExist(m_env.state.company->db()); });
+    widgets::Guarded(m_env.messages, this, [&] { exist = books::ConceptsExist(companyDb()); });
     return exist;
 }
 
@@ -251,8 +242,8 @@ void EntryWindow::currencyChanged() {
 }
 
 void EntryWindow::refreshCurrency() {
-    m_label3->setText(money::AmountHeading(m_env.state.company->currency()));
-    widgets::Guarded(m_env.messages, this, [&] { m_dbcombo1->reload(m_env.state.company->db()); });
+    m_label3->setText(money::AmountHeading(currency()));
+    widgets::Guarded(m_env.messages, this, [&] { m_dbcombo1->reload(companyDb()); });
 }
 
 void EntryWindow::fillGrid() {
@@ -275,7 +266,7 @@ void EntryWindow::fillGrid() {
     JournalRows::Change change;
     if (!widgets::Guarded(m_env.messages, this, [&] {
             if (!journal)
-                journal = std::make_shared<JournalRows>(m_env.state.company->db());
+                journal = std::make_shared<JournalRows>(companyDb());
             change = journal->reload(currency);
         })) {
         m_grid1->setRows(2);
@@ -335,7 +326,7 @@ void EntryWindow::add() {
     setEditing(true);
     m_borrar->setEnabled(false);
     m_mode = Mode::Adding;
-    m_text4->setText(money::FormatAmount(0, m_env.state.company->currency()));
+    m_text4->setText(money::FormatAmount(0, currency()));
     m_option2->setChecked(true);
     m_image1->clear();
     m_env.state.DocumentPath.clear();
@@ -368,7 +359,7 @@ void EntryWindow::modify() {
     QString path;
     widgets::Guarded(m_env.messages, this, [&] {
         if (const std::optional<books::Entry> stored =
-                books::FindEntry(m_env.state.company->db(), books::Book::Journal, m_selected))
+                books::FindEntry(companyDb(), books::Book::Journal, m_selected))
             path = stored->documentPath;
     });
     if (!path.isEmpty() && data::FileExists(path) && m_image1->load(path)) {
@@ -383,8 +374,7 @@ void EntryWindow::modify() {
 void EntryWindow::conceptChosen(const QString& code) {
     widgets::Guarded(m_env.messages, this, [&] {
         // A code that names no concept leaves the description as it is.
-        if (const std::optional<books::Concept> chosen =
-                books::FindConcept(m_env.state.company->db(), code))
+        if (const std::optional<books::Concept> chosen = books::FindConcept(companyDb(), code))
             m_text3->setText(chosen->description.trimmed());
     });
 }
@@ -399,7 +389,7 @@ void EntryWindow::entryGone() {
 }
 
 void EntryWindow::save() {
-    const auto amounts = money::FromTyped(m_text4->text(), m_env.state.company->currency());
+    const auto amounts = money::FromTyped(m_text4->text(), currency());
     if (!amounts) {
         m_text4->setText(QStringLiteral("0"));
         m_text4->setFocus(Qt::OtherFocusReason);
@@ -426,7 +416,7 @@ void EntryWindow::save() {
 
     bool gone = false;
     const bool saved = widgets::Guarded(m_env.messages, this, [&] {
-        data::Database& db = m_env.state.company->db();
+        data::Database& db = companyDb();
         if (m_mode == Mode::Modifying) {
             entry.number = m_selected;
             gone = !books::ChangeEntry(db, books::Book::Journal, entry);
@@ -446,7 +436,7 @@ void EntryWindow::remove() {
     bool gone = false;
     const bool done = widgets::Guarded(m_env.messages, this, [&] {
         // The document file itself stays where it is.
-        gone = !books::DeleteEntry(m_env.state.company->db(), books::Book::Journal, m_selected);
+        gone = !books::DeleteEntry(companyDb(), books::Book::Journal, m_selected);
     });
     if (!done)
         return;

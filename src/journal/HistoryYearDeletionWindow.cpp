@@ -83,10 +83,6 @@ HistoryYearDeletionWindow::HistoryYearDeletionWindow(widgets::Env& env)
     connect(m_salir, &QPushButton::clicked, this, &ChildWindow::unload);
 }
 
-data::Database& HistoryYearDeletionWindow::companyDb() const {
-    return m_env.state.company->db();
-}
-
 void HistoryYearDeletionWindow::deleteYear() {
     const QString typed = m_fechaini->text();
     if (!looksLikeYear(typed)) {

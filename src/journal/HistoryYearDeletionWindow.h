@@ -6,9 +6,6 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
-namespace hacendo::data {
-class Database;
-}
 namespace hacendo::widgets {
 class FieldChecks;
 }
@@ -24,7 +21,6 @@ public:
     explicit HistoryYearDeletionWindow(widgets::Env& env);
 
 private:
-    data::Database& companyDb() const;
     void deleteYear();
 
     QLineEdit* m_fechaini;

@@ -84,10 +84,6 @@ TransferWindow::TransferWindow(widgets::Env& env)
     connect(m_salir, &QPushButton::clicked, this, &ChildWindow::unload);
 }
 
-data::Database& TransferWindow::companyDb() const {
-    return m_env.state.company->db();
-}
-
 void TransferWindow::transfer() {
     const std::optional<widgets::DateRange> range = widgets::TypedRange(m_fechaini, m_fechafin);
     if (!range)

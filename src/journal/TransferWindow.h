@@ -7,9 +7,6 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 
-namespace hacendo::data {
-class Database;
-}
 namespace hacendo::widgets {
 class FieldChecks;
 }
@@ -25,7 +22,6 @@ public:
     explicit TransferWindow(widgets::Env& env);
 
 private:
-    data::Database& companyDb() const;
     void transfer();
 
     QLineEdit* m_fechaini;

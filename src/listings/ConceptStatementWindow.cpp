@@ -61,8 +61,7 @@ ConceptStatementWindow::ConceptStatementWindow(widgets::Env& env)
 }
 
 bool ConceptStatementWindow::load() {
-    return widgets::Guarded(m_env.messages, nullptr,
-                            [this] { m_concept->reload(m_env.state.company->db()); });
+    return widgets::Guarded(m_env.messages, nullptr, [this] { m_concept->reload(companyDb()); });
 }
 
 void ConceptStatementWindow::fill() {
@@ -74,7 +73,7 @@ void ConceptStatementWindow::fill() {
     // The code as typed or chosen; it reaches the statement as a parameter, whatever it holds.
     const QString code = m_concept->code();
     widgets::Guarded(m_env.messages, this, [&] {
-        data::Database& db = m_env.state.company->db();
+        data::Database& db = companyDb();
         const money::Currency& currency = m_env.state.company->currency();
         const MonthFigures figures =
             FiguresOf({SumByMonth(db, QStringLiteral("apuntes"), *year, currency, code),
@@ -86,8 +85,7 @@ void ConceptStatementWindow::fill() {
 }
 
 void ConceptStatementWindow::companyReopened() {
-    widgets::Guarded(m_env.messages, this,
-                     [this] { m_concept->reload(m_env.state.company->db()); });
+    widgets::Guarded(m_env.messages, this, [this] { m_concept->reload(companyDb()); });
     currencyChanged();
 }
 

@@ -89,7 +89,7 @@ bool YearlyStatementWindow::fill() {
     if (!year)
         return false;
     try {
-        data::Database& db = m_env.state.company->db();
+        data::Database& db = companyDb();
         const money::Currency& currency = m_env.state.company->currency();
         std::vector<MonthSums> sums;
         for (const QString& table : m_kind.tables)

@@ -45,14 +45,6 @@ PendingEntriesWindow::PendingEntriesWindow(widgets::Env& env)
     connect(m_exit, &QPushButton::clicked, this, &ChildWindow::unload);
 }
 
-data::Database& PendingEntriesWindow::db() const {
-    return m_env.state.company->db();
-}
-
-const money::Currency& PendingEntriesWindow::currency() const {
-    return m_env.state.company->currency();
-}
-
 bool PendingEntriesWindow::load() {
     if (!loadPendingEntries())
         return false;
@@ -82,7 +74,7 @@ void PendingEntriesWindow::refresh() {
 bool PendingEntriesWindow::loadPendingEntries(qint64 code, qint64 number) {
     QList<books::ScheduledEntry> due;
     widgets::Guarded(m_env.messages, this,
-                     [&] { due = books::DueEntries(db(), QDate::currentDate()); });
+                     [&] { due = books::DueEntries(companyDb(), QDate::currentDate()); });
     FillScheduleGrid(*m_grid2, due, currency());
     if (due.isEmpty())
         return false;
@@ -110,7 +102,7 @@ void PendingEntriesWindow::post() {
     const qint64 number = m_grid2->textAt(row, ScheduleColumn::Number).toLongLong();
     std::optional<qint64> posted;
     widgets::Guarded(m_env.messages, this, [&] {
-        posted = books::PostScheduledEntry(db(), code.toLongLong(), number, currency());
+        posted = books::PostScheduledEntry(companyDb(), code.toLongLong(), number, currency());
         if (!posted) {
             m_env.messages.message(
                 this,

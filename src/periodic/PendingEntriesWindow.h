@@ -4,12 +4,6 @@
 
 class QPushButton;
 
-namespace hacendo::data {
-class Database;
-}
-namespace hacendo::money {
-struct Currency;
-}
 namespace hacendo::widgets {
 class Grid;
 }
@@ -38,8 +32,6 @@ protected:
 private:
     // Lists the payments due again, keeping the one chosen; closes when none is left.
     void refresh();
-    data::Database& db() const;
-    const money::Currency& currency() const;
     // Lists the payments due, the current row on the payment with that definition code and
     // number, or on the last row when that payment is not listed. False when none is due.
     bool loadPendingEntries(qint64 code = 0, qint64 number = 0);

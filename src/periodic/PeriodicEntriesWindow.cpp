@@ -7,6 +7,7 @@
 #include "data/Regional.h"
 #include "periodic/ScheduleGrid.h"
 #include "widgets/ConceptCombo.h"
+#include "widgets/Controls.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
@@ -48,23 +49,6 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength, int twips)
     if (twips > 0)
         edit->setFixedWidth(widgets::TwipsToPixels(twips));
     return edit;
-}
-
-QLabel* label(QWidget* parent, const QString& text, QWidget* buddy) {
-    auto* l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    return l;
-}
-
-QPushButton* pictureButton(QWidget* parent, const char* name, QStyle::StandardPixmap picture,
-                           const QString& tip) {
-    auto* b = new QPushButton(parent);
-    b->setObjectName(QString::fromUtf8(name));
-    b->setIcon(parent->style()->standardIcon(picture));
-    b->setIconSize(QSize(24, 24));
-    b->setToolTip(tip);
-    b->setAccessibleName(tip);
-    return b;
 }
 
 QRadioButton* option(QWidget* parent, const char* name, const QString& text) {
@@ -124,28 +108,33 @@ PeriodicEntriesWindow::PeriodicEntriesWindow(widgets::Env& env)
         m_tipo->addItem(books::PeriodText(books::Period(p)));
     m_cantidad = lineEdit(d, "cantidad", 14, 1500);
     m_cantidad->setAlignment(Qt::AlignRight);
-    m_cantidadLabel = label(d, QString(), m_cantidad);
+    m_cantidadLabel = widgets::NamedLabel(d, nullptr, QString(), m_cantidad);
     m_option2 = option(d, "Option2", QStringLiteral("Gasto"));
     m_option1 = option(d, "Option1", QStringLiteral("Ingreso"));
     m_option2->setChecked(true);
-    m_sscommand2 =
-        pictureButton(d, "SSCommand2", QStyle::SP_DialogSaveButton, QStringLiteral("Guardar"));
-    m_sscommand5 =
-        pictureButton(d, "SSCommand5", QStyle::SP_DialogCancelButton, QStringLiteral("Cancelar"));
-    m_borrar = pictureButton(d, "borrar", QStyle::SP_TrashIcon, QStringLiteral("Borrar"));
+    m_sscommand2 = widgets::PictureButton(d, "SSCommand2", QStyle::SP_DialogSaveButton,
+                                          QStringLiteral("Guardar"));
+    m_sscommand5 = widgets::PictureButton(d, "SSCommand5", QStyle::SP_DialogCancelButton,
+                                          QStringLiteral("Cancelar"));
+    m_borrar = widgets::PictureButton(d, "borrar", QStyle::SP_TrashIcon, QStringLiteral("Borrar"));
 
     auto* definitionGrid = new QGridLayout(d);
     definitionGrid->setContentsMargins(0, 0, 0, 0);
-    definitionGrid->addWidget(label(d, QStringLiteral("Código"), m_codigo), 0, 0);
+    definitionGrid->addWidget(widgets::NamedLabel(d, nullptr, QStringLiteral("Código"), m_codigo),
+                              0, 0);
     definitionGrid->addWidget(m_codigo, 0, 1);
-    definitionGrid->addWidget(label(d, QStringLiteral("Fecha Inicio"), m_fecha), 0, 2);
+    definitionGrid->addWidget(
+        widgets::NamedLabel(d, nullptr, QStringLiteral("Fecha Inicio"), m_fecha), 0, 2);
     definitionGrid->addWidget(m_fecha, 0, 3);
-    definitionGrid->addWidget(label(d, QStringLiteral("Número Gas/Ing."), m_pagos), 0, 4);
+    definitionGrid->addWidget(
+        widgets::NamedLabel(d, nullptr, QStringLiteral("Número Gas/Ing."), m_pagos), 0, 4);
     definitionGrid->addWidget(m_pagos, 0, 5);
-    definitionGrid->addWidget(label(d, QStringLiteral("Concepto"), m_dbcombo1), 1, 0);
+    definitionGrid->addWidget(
+        widgets::NamedLabel(d, nullptr, QStringLiteral("Concepto"), m_dbcombo1), 1, 0);
     definitionGrid->addWidget(m_dbcombo1, 1, 1, 1, 2);
     definitionGrid->addWidget(m_descri, 1, 3, 1, 4);
-    definitionGrid->addWidget(label(d, QStringLiteral("Tipo"), m_tipo), 2, 0);
+    definitionGrid->addWidget(widgets::NamedLabel(d, nullptr, QStringLiteral("Tipo"), m_tipo), 2,
+                              0);
     definitionGrid->addWidget(m_tipo, 2, 1, 1, 2);
     definitionGrid->addWidget(m_cantidadLabel, 2, 3);
     definitionGrid->addWidget(m_cantidad, 2, 4, 1, 2);
@@ -176,24 +165,29 @@ PeriodicEntriesWindow::PeriodicEntriesWindow(widgets::Env& env)
     m_descri2 = lineEdit(m_bt2, "descri2", 30, 0);
     m_impor2 = lineEdit(m_bt2, "impor2", 14, 1500);
     m_impor2->setAlignment(Qt::AlignRight);
-    m_impor2Label = label(m_bt2, QString(), m_impor2);
+    m_impor2Label = widgets::NamedLabel(m_bt2, nullptr, QString(), m_impor2);
     m_option3 = option(m_bt2, "Option3", QStringLiteral("Gasto"));
     m_option4 = option(m_bt2, "Option4", QStringLiteral("Ingreso"));
     m_option3->setChecked(true);
-    m_sscommand1 =
-        pictureButton(m_bt2, "SSCommand1", QStyle::SP_DialogSaveButton, QStringLiteral("Guardar"));
-    m_sscommand3 = pictureButton(m_bt2, "SSCommand3", QStyle::SP_DialogCancelButton,
-                                 QStringLiteral("Cancelar"));
-    m_borrar2 = pictureButton(m_bt2, "Borrar2", QStyle::SP_TrashIcon, QStringLiteral("Borrar"));
+    m_sscommand1 = widgets::PictureButton(m_bt2, "SSCommand1", QStyle::SP_DialogSaveButton,
+                                          QStringLiteral("Guardar"));
+    m_sscommand3 = widgets::PictureButton(m_bt2, "SSCommand3", QStyle::SP_DialogCancelButton,
+                                          QStringLiteral("Cancelar"));
+    m_borrar2 =
+        widgets::PictureButton(m_bt2, "Borrar2", QStyle::SP_TrashIcon, QStringLiteral("Borrar"));
 
     auto* entryGrid = new QGridLayout(m_bt2);
-    entryGrid->addWidget(label(m_bt2, QStringLiteral("Código"), m_cedi2), 0, 0);
+    entryGrid->addWidget(widgets::NamedLabel(m_bt2, nullptr, QStringLiteral("Código"), m_cedi2), 0,
+                         0);
     entryGrid->addWidget(m_cedi2, 0, 1);
-    entryGrid->addWidget(label(m_bt2, QStringLiteral("Número"), m_numero2), 0, 2);
+    entryGrid->addWidget(widgets::NamedLabel(m_bt2, nullptr, QStringLiteral("Número"), m_numero2),
+                         0, 2);
     entryGrid->addWidget(m_numero2, 0, 3);
-    entryGrid->addWidget(label(m_bt2, QStringLiteral("Fecha"), m_fecha2), 0, 4);
+    entryGrid->addWidget(widgets::NamedLabel(m_bt2, nullptr, QStringLiteral("Fecha"), m_fecha2), 0,
+                         4);
     entryGrid->addWidget(m_fecha2, 0, 5);
-    entryGrid->addWidget(label(m_bt2, QStringLiteral("Código"), m_dbcombo2), 1, 0);
+    entryGrid->addWidget(widgets::NamedLabel(m_bt2, nullptr, QStringLiteral("Código"), m_dbcombo2),
+                         1, 0);
     entryGrid->addWidget(m_dbcombo2, 1, 1, 1, 2);
     entryGrid->addWidget(m_descri2, 1, 3, 1, 4);
     entryGrid->addWidget(m_impor2Label, 2, 0);
@@ -276,7 +270,8 @@ PeriodicEntriesWindow::PeriodicEntriesWindow(widgets::Env& env)
         return [this, description](const QString& code) {
             widgets::Guarded(m_env.messages, this, [&] {
                 // A code that names no concept leaves the description as it is.
-                if (const std::optional<books::Concept> chosen = books::FindConcept(db(), code))
+                if (const std::optional<books::Concept> chosen =
+                        books::FindConcept(companyDb(), code))
                     description->setText(chosen->description.trimmed());
             });
         };
@@ -299,14 +294,6 @@ PeriodicEntriesWindow::PeriodicEntriesWindow(widgets::Env& env)
     showEntryFrame(false);
 }
 
-data::Database& PeriodicEntriesWindow::db() const {
-    return m_env.state.company->db();
-}
-
-const money::Currency& PeriodicEntriesWindow::currency() const {
-    return m_env.state.company->currency();
-}
-
 void PeriodicEntriesWindow::say(const QString& text) {
     ++m_speaking;
     m_env.messages.message(this, text);
@@ -315,7 +302,7 @@ void PeriodicEntriesWindow::say(const QString& text) {
 
 bool PeriodicEntriesWindow::conceptsExist() {
     bool exist = false;
-    widgets::Guarded(m_env.messages, this, [&] { exist = books::ConceptsExist(db()); });
+    widgets::Guarded(m_env.messages, this, [&] { exist = books::ConceptsExist(companyDb()); });
     return exist;
 }
 
@@ -370,8 +357,8 @@ void PeriodicEntriesWindow::restart() {
     showEntryFrame(false);
     showAmountHeadings();
     widgets::Guarded(m_env.messages, this, [&] {
-        m_dbcombo1->reload(db());
-        m_dbcombo2->reload(db());
+        m_dbcombo1->reload(companyDb());
+        m_dbcombo2->reload(companyDb());
     });
     browse(true);
 }
@@ -395,7 +382,8 @@ void PeriodicEntriesWindow::loadPeriodicGrids() {
     m_grid1->setColAlignment(DefinitionAmount, 1);
 
     QList<books::PeriodicDefinition> definitions;
-    widgets::Guarded(m_env.messages, this, [&] { definitions = books::ReadDefinitions(db()); });
+    widgets::Guarded(m_env.messages, this,
+                     [&] { definitions = books::ReadDefinitions(companyDb()); });
     if (definitions.isEmpty()) {
         loadSchedule(0);
         return;
@@ -420,7 +408,8 @@ void PeriodicEntriesWindow::loadPeriodicGrids() {
 void PeriodicEntriesWindow::loadSchedule(qint64 code) {
     QList<books::ScheduledEntry> payments;
     if (code > 0)
-        widgets::Guarded(m_env.messages, this, [&] { payments = books::ReadSchedule(db(), code); });
+        widgets::Guarded(m_env.messages, this,
+                         [&] { payments = books::ReadSchedule(companyDb(), code); });
     FillScheduleGrid(*m_grid2, payments, currency());
 }
 
@@ -450,7 +439,8 @@ void PeriodicEntriesWindow::definitionClicked() {
 
 void PeriodicEntriesWindow::addDefinition() {
     qint64 code = 0;
-    if (!widgets::Guarded(m_env.messages, this, [&] { code = books::NextDefinitionCode(db()); }))
+    if (!widgets::Guarded(m_env.messages, this,
+                          [&] { code = books::NextDefinitionCode(companyDb()); }))
         return;
     m_grid1->setEnabled(false);
     m_grid2->setEnabled(false);
@@ -542,7 +532,7 @@ void PeriodicEntriesWindow::saveDefinition() {
         def.period = m_tipo->currentText();
         def.setAmounts(books::RoundedAmounts(*amount, currency()));
         def.kind = m_option1->isChecked() ? books::EntryKind::Income : books::EntryKind::Expense;
-        widgets::Guarded(m_env.messages, this, [&] { books::SaveDefinition(db(), def); });
+        widgets::Guarded(m_env.messages, this, [&] { books::SaveDefinition(companyDb(), def); });
     }
     // Saved or refused, the user starts again from the lists.
     browse(true);
@@ -550,7 +540,7 @@ void PeriodicEntriesWindow::saveDefinition() {
 
 void PeriodicEntriesWindow::deleteDefinition() {
     const qint64 code = m_codigo->text().toLongLong();
-    widgets::Guarded(m_env.messages, this, [&] { books::DeleteDefinition(db(), code); });
+    widgets::Guarded(m_env.messages, this, [&] { books::DeleteDefinition(companyDb(), code); });
     m_sscommand2->setEnabled(true);
     browse(true);
 }
@@ -603,7 +593,7 @@ void PeriodicEntriesWindow::saveEntry() {
     entry.kind = m_option3->isChecked() ? books::EntryKind::Expense : books::EntryKind::Income;
     bool changed = false;
     if (!widgets::Guarded(m_env.messages, this,
-                          [&] { changed = books::ChangeScheduledEntry(db(), entry); }))
+                          [&] { changed = books::ChangeScheduledEntry(companyDb(), entry); }))
         return; // the engine said why; the payment stays open to be put right or cancelled
     if (!changed) {
         say(QStringLiteral("El pago %1 del apunte periódico %2 ya no está pendiente (se ha "
@@ -621,7 +611,7 @@ void PeriodicEntriesWindow::deleteEntry() {
     const qint64 code = m_cedi2->text().toLongLong();
     const qint64 number = m_numero2->text().toLongLong();
     widgets::Guarded(m_env.messages, this,
-                     [&] { books::DeleteScheduledEntry(db(), code, number); });
+                     [&] { books::DeleteScheduledEntry(companyDb(), code, number); });
     loadSchedule(code);
     // The payment's frame stays in view, locked, until the next click in the definitions.
     browse(false);

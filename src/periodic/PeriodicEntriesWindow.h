@@ -9,12 +9,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace hacendo::data {
-class Database;
-}
-namespace hacendo::money {
-struct Currency;
-}
 namespace hacendo::widgets {
 class ConceptCombo;
 class FieldChecks;
@@ -47,8 +41,6 @@ protected:
     void currencyChanged() override { comeBack(); }
 
 private:
-    data::Database& db() const;
-    const money::Currency& currency() const;
     void say(const QString& text);
     bool conceptsExist();
 

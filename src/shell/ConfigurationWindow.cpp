@@ -71,7 +71,7 @@ bool ConfigurationWindow::load() {
 }
 
 void ConfigurationWindow::showStored() {
-    const money::Currency& stored = m_env.state.company->currency();
+    const money::Currency& stored = currency();
     if (stored.WorkingCurrency == QLatin1String("E"))
         m_euros->setChecked(true);
     else

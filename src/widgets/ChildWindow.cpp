@@ -47,6 +47,14 @@ void ChildWindow::closeEvent(QCloseEvent* event) {
     m_closed = true;
 }
 
+data::Database& ChildWindow::companyDb() const {
+    return m_env.state.company->db();
+}
+
+const money::Currency& ChildWindow::currency() const {
+    return m_env.state.company->currency();
+}
+
 void ChildWindow::keyPressEvent(QKeyEvent* event) {
     // A push button outside a dialog lets Enter through to its window; a user who has moved
     // onto a button with Enter or Tab expects Enter to press it.

@@ -4,6 +4,13 @@
 
 #include <QWidget>
 
+namespace hacendo::data {
+class Database;
+}
+namespace hacendo::money {
+struct Currency;
+}
+
 namespace hacendo::widgets {
 
 // A child window of the main window. It opens once (a second command brings it forward), at
@@ -46,6 +53,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // Enter on a button that has the focus presses it, as the space bar does.
     void keyPressEvent(QKeyEvent* event) override;
+
+    // The open company's books and working currency, as they are at the moment of asking.
+    data::Database& companyDb() const;
+    const money::Currency& currency() const;
 
     Env& m_env;
 
