@@ -75,7 +75,9 @@ private:
 };
 
 // True when the text reads as a number with the regional separators: blanks around it, a
-// sign, digits with thousands separators, one decimal separator, an exponent.
+// sign, digits with thousands separators between groups of three ("1.234.567", never
+// "74.50" where the point groups thousands), one decimal separator, an exponent. Where
+// thousands are grouped by a space, any space serves. The C library's locale plays no part.
 bool IsNumeric(QStringView text);
 
 // The number of a text that passes IsNumeric; nothing otherwise.
