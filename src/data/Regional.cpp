@@ -598,6 +598,27 @@ std::optional<double> ToNumber(QStringView text) {
     return readPlain(*plain);
 }
 
+QString NotANumber(QStringView typed) {
+    const Settings& s = Current();
+    auto named = [](QChar c) {
+        if (c == u',')
+            return QStringLiteral("una coma");
+        if (c == u'.')
+            return QStringLiteral("un punto");
+        if (c.isSpace())
+            return QStringLiteral("un espacio");
+        return QStringLiteral("«%1»").arg(c);
+    };
+    const QString how = QStringLiteral("Escriba los decimales tras %1 y, si quiere, separe los "
+                                       "miles con %2, por ejemplo: %3")
+                            .arg(named(s.decimal), named(s.group),
+                                 Format(2150.45, u"###,###,##0.00"));
+    const QStringView text = withoutBlanks(typed);
+    if (text.isEmpty())
+        return QStringLiteral("Falta un número.\n\n") + how;
+    return QStringLiteral("«%1» no es un número válido.\n\n").arg(text) + how;
+}
+
 double Val(QStringView text) {
     QByteArray out;
     qsizetype i = 0;
@@ -607,8 +628,11 @@ double Val(QStringView text) {
             ++i;
     };
     skipBlanks();
-    if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        out.append(char(text[i++].unicode()));
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        if (text[i] == u'-')
+            out.append('-'); // from_chars takes no plus sign
+        ++i;
+    }
     bool point = false;
     int digits = 0;
     for (skipBlanks(); i < n; skipBlanks()) {

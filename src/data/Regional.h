@@ -83,6 +83,10 @@ bool IsNumeric(QStringView text);
 // The number of a text that passes IsNumeric; nothing otherwise.
 std::optional<double> ToNumber(QStringView text);
 
+// What a user is told when a typed text is no number under the regional rules: the text
+// as typed, and how to type one with the separators in force ("2.150,45").
+QString NotANumber(QStringView typed);
+
 // The classic Val: blanks are skipped, then a sign, digits, one '.' and an exponent are
 // taken up to the first character that cannot continue the number. No number gives 0.
 // The decimal separator is always '.', whatever the regional settings.

@@ -438,6 +438,8 @@ TEST_P(RegionalSystem, WrittenNumbersReadBack) {
     EXPECT_EQ(GeneralNumber(0.9 * 567), AsWrittenOn(system, QStringLiteral("510,3")));
     EXPECT_EQ(Val(u"510.3"), 510.3);
     EXPECT_EQ(Val(u" 1.5e3x"), 1500);
+    EXPECT_EQ(Val(u"+7"), 7);
+    EXPECT_EQ(Val(u"-2.5e+1"), -25);
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, RegionalSystem, ::testing::ValuesIn(SystemLanguages),
