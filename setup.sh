@@ -8,10 +8,11 @@
 set -eu
 cd "$(dirname "$0")"
 
+# What building and running the program need.
 PACKAGES="cmake make g++ pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libsqlite3-dev libsodium-dev \
-libsane-dev googletest libgtest-dev fonts-liberation fonts-dejavu-core poppler-utils \
-sqlite3 \
-qt6-svg-dev libxkbcommon-dev desktop-file-utils appstream qt6-translations-l10n"
+libsane-dev fonts-liberation fonts-dejavu-core qt6-svg-dev libxkbcommon-dev qt6-translations-l10n"
+# What only the tests need besides: GoogleTest, and the tools they check files with.
+TEST_PACKAGES="googletest libgtest-dev poppler-utils sqlite3 desktop-file-utils appstream lintian"
 # Only for the virtual screen.
 XVFB_PACKAGES="xvfb xauth"
 
@@ -68,13 +69,13 @@ xvfb)
     exec xvfb-run -a -s "-screen 0 1280x1024x24" ./build/release/src/app/hacendo
     ;;
 test)
-    install_missing $PACKAGES
+    install_missing $PACKAGES $TEST_PACKAGES
     cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build build/test -j "$jobs"
     QT_QPA_PLATFORM=offscreen ctest --test-dir build/test --output-on-failure -j "$jobs"
     ;;
 asan)
-    install_missing $PACKAGES
+    install_missing $PACKAGES $TEST_PACKAGES
     cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DHACENDO_SANITIZE=ON -DHACENDO_BENCH=OFF
     cmake --build build/asan -j "$jobs"
     # A leak fails the test that made it.
