@@ -45,7 +45,7 @@ void PrintTo(const ScreenCase& c, std::ostream* os) {
 
 class WithoutAScreen : public CommandLine, public ::testing::WithParamInterface<ScreenCase> {};
 
-TEST_P(WithoutAScreen, SaysWhatToDoAndEndsWithoutACoreDumpOrAnyFileWritten) {
+TEST_P(WithoutAScreen, SaysWhatToDoAndWritesNothing) {
     const ScreenCase& c = GetParam();
     QProcessEnvironment env = environment();
     if (c.variable)
@@ -132,7 +132,7 @@ void PrintTo(const RefusedCase& c, std::ostream* os) {
 
 class Refused : public CommandLine, public ::testing::WithParamInterface<RefusedCase> {};
 
-TEST_P(Refused, NamesTheArgumentPointsToHelpAndEndsWithStatusTwoBeforeLookingForAScreen) {
+TEST_P(Refused, NamedWithStatusTwoBeforeAnyScreen) {
     QStringList arguments;
     for (const char* a : GetParam().arguments)
         arguments.append(QString::fromLatin1(a));

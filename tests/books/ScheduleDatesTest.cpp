@@ -21,7 +21,8 @@ struct Schedule {
 
 class ScheduleDates : public ::testing::TestWithParam<Schedule> {};
 
-TEST_P(ScheduleDates, EachPaymentFollowsFromThePreviousAndTheStart) {
+// Each payment follows from the one before it, and from the start for the day of the month.
+TEST_P(ScheduleDates, NextPayment) {
     const Schedule& s = GetParam();
     QDate date = s.start;
     for (qsizetype i = 1; i < s.dates.size(); ++i) {

@@ -98,7 +98,7 @@ protected:
 
 } // namespace
 
-TEST_P(ListingProgress, NamesThePagesAsTheyAreWrittenAndEndsEmpty) {
+TEST_P(ListingProgress, NamesPagesAsWrittenThenEmpty) {
     const Pace& pace = GetParam();
     report::ReportContext::of(env).progress().setDelay(pace.delay);
     report::ReportContext::of(env).progress().setInterval(pace.interval);
