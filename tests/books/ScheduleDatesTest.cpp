@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 using namespace hacendo::books;
@@ -18,6 +19,10 @@ struct Schedule {
     QDate start;
     QList<QDate> dates; // the start and the payments after it
 };
+
+void PrintTo(const Schedule& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ScheduleDates : public ::testing::TestWithParam<Schedule> {};
 
