@@ -144,9 +144,16 @@ TEST_F(Installed, TheManualPageNamesTheOptionsTheEnvironmentAndTheDataFolder) {
                              "HACENDO_DEVICE", "QT_LOGGING_RULES", "~/.local/share/hacendo",
                              ".SH \"VARIABLES DE ENTORNO\"", ".SH ARCHIVOS", "xvfb"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(said))) << said;
-    // The licence and the changelog go with the program, installed or packaged.
-    for (const char* doc : {"share/doc/hacendo/copyright", "share/doc/hacendo/changelog.Debian.gz"})
-        EXPECT_TRUE(QFileInfo(file(QLatin1String(doc))).isFile()) << doc;
+    // The licence and the changelog go with the program, installed or packaged; the
+    // changelog's latest entry is this version's.
+    EXPECT_TRUE(QFileInfo(file(QStringLiteral("share/doc/hacendo/copyright"))).isFile());
+    const test::ProgramRun changelog = test::RunProgram(
+        QStringLiteral("gzip"),
+        {QStringLiteral("-dc"), file(QStringLiteral("share/doc/hacendo/changelog.Debian.gz"))},
+        QProcessEnvironment::systemEnvironment());
+    EXPECT_EQ(changelog.code, 0) << changelog.err.toStdString();
+    EXPECT_TRUE(changelog.out.startsWith(QStringLiteral("hacendo (" HACENDO_VERSION "-")))
+        << changelog.out.toStdString();
 }
 
 TEST_F(Installed, TheMenuEntryStartsTheInstalledProgramWithItsIconUnderOfficeAndFinance) {
