@@ -8,10 +8,12 @@
 set -eu
 cd "$(dirname "$0")"
 
+# What building and running the program need.
 PACKAGES="cmake make g++ pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libsqlite3-dev libsodium-dev \
-libsane-dev googletest libgtest-dev fonts-liberation fonts-dejavu-core poppler-utils \
-sqlite3 \
-qt6-svg-dev libxkbcommon-dev desktop-file-utils appstream qt6-translations-l10n locales"
+libsane-dev fonts-liberation fonts-dejavu-core qt6-svg-dev libxkbcommon-dev qt6-translations-l10n"
+# What only the tests need besides: GoogleTest, the tools they check files with, and the
+# system languages they run under.
+TEST_PACKAGES="googletest libgtest-dev poppler-utils sqlite3 desktop-file-utils appstream lintian locales"
 # Only for the virtual screen.
 XVFB_PACKAGES="xvfb xauth"
 
@@ -105,14 +107,14 @@ xvfb)
     exec xvfb-run -a -s "-screen 0 1280x1024x24" ./build/release/src/app/hacendo
     ;;
 test)
-    install_missing $PACKAGES
+    install_missing $PACKAGES $TEST_PACKAGES
     generate_locales
     cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build build/test -j "$jobs"
     run_tests ctest --test-dir build/test --output-on-failure -j "$jobs"
     ;;
 asan)
-    install_missing $PACKAGES
+    install_missing $PACKAGES $TEST_PACKAGES
     generate_locales
     cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DHACENDO_SANITIZE=ON -DHACENDO_BENCH=OFF
     cmake --build build/asan -j "$jobs"

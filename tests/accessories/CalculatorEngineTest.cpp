@@ -4,6 +4,7 @@
 #include "data/Regional.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 using namespace hacendo;
@@ -44,6 +45,10 @@ struct Keys {
     const char* display;
     int divisionsByZero = 0;
 };
+
+void PrintTo(const Keys& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CalculatorKeys : public ::testing::TestWithParam<Keys> {};
 

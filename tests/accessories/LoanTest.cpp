@@ -5,6 +5,7 @@
 #include <QList>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 using namespace hacendo::accessories;
@@ -47,6 +48,10 @@ struct Loan {
     int months;
     bool pesetas;
 };
+
+void PrintTo(const Loan& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LoanTable : public ::testing::TestWithParam<Loan> {};
 
@@ -138,6 +143,10 @@ struct Refused {
     const char* name;
     LoanTerms terms;
 };
+
+void PrintTo(const Refused& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RefusedLoan : public ::testing::TestWithParam<Refused> {};
 

@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace hacendo;
 using namespace hacendo::charts;
@@ -87,6 +88,10 @@ struct LabelCase {
     double percent;
     const char* label;
 };
+
+void PrintTo(const LabelCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ShareLabelCase : public ::testing::TestWithParam<LabelCase> {};
 

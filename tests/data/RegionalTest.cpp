@@ -8,6 +8,7 @@
 #include <charconv>
 #include <gtest/gtest.h>
 #include <limits>
+#include <ostream>
 
 using namespace hacendo::regional;
 using hacendo::test::EnglishSystem;
@@ -25,6 +26,10 @@ struct FormatCase {
     const char16_t* spanish;
     const char16_t* point;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FormatTest : public ::testing::TestWithParam<FormatCase> {};
 
@@ -140,6 +145,10 @@ struct DateFormatCase {
     const char16_t* text;
 };
 
+void PrintTo(const DateFormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DateFormatTest : public ::testing::TestWithParam<DateFormatCase> {};
 
 TEST_P(DateFormatTest, FormatAndAKeptFormatWriteTheSame) {
@@ -170,6 +179,10 @@ struct RoundCase {
     int decimals;
     double rounded;
 };
+
+void PrintTo(const RoundCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RoundTest : public ::testing::TestWithParam<RoundCase> {};
 
@@ -224,6 +237,10 @@ struct DateCase {
     const char16_t* text;
     int year, month, day;
 };
+
+void PrintTo(const DateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DateText : public ::testing::TestWithParam<DateCase> {};
 
@@ -315,6 +332,10 @@ struct GeneralCase {
     QString spanish;
     bool exact;
 };
+
+void PrintTo(const GeneralCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 QString Zeros(int count) {
     return QString(count, u'0');
