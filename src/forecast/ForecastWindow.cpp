@@ -3,7 +3,6 @@
 #include "books/AppState.h"
 #include "data/Regional.h"
 #include "listings/MonthGrid.h"
-#include "listings/MonthSums.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
@@ -210,10 +209,7 @@ void ForecastWindow::showYear(int year, QString error) {
             // The figures as the fields show them.
             m_lastForecastValues[m] = regional::ToNumber(m_months[m]->text()).value_or(0);
         }
-        const listings::MonthFigures real = listings::FiguresOf(
-            {listings::SumByMonth(companyDb(), QStringLiteral("apuntes"), year, c),
-             listings::SumByMonth(companyDb(), QStringLiteral("hisapun"), year, c)},
-            c);
+        const books::MonthFigures real = RealFigures(companyDb(), year, c);
         listings::ShowMonthFigures(*m_actual, real, c);
         m_realResult = real.profit;
         showComparison(m_lastForecastValues);

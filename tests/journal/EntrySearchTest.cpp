@@ -3,10 +3,10 @@
 
 #include "books/AppState.h"
 #include "books/Entries.h"
+#include "books/EntryQueries.h"
 #include "data/Database.h"
 #include "documents/PictureBox.h"
 #include "documents/ZoomWindow.h"
-#include "journal/EntrySearch.h"
 #include "journal/EntrySearchWindow.h"
 #include "report/Printer.h"
 #include "widgets/Grid.h"
@@ -50,7 +50,7 @@ protected:
     }
     QStringList found(Book book, const QString& piece) {
         QStringList descriptions;
-        for (const books::Entry& e : SearchEntries(state.company->db(), book, piece))
+        for (const books::Entry& e : books::SearchEntries(state.company->db(), book, piece))
             descriptions.append(QString::number(e.number) + u' ' + e.description);
         return descriptions;
     }
@@ -130,7 +130,7 @@ TEST_P(EntrySearchLiterally, FindsOnlyWhatHoldsTheCharacters) {
         expected.append(d);
     QStringList got;
     for (const books::Entry& e :
-         SearchEntries(state.company->db(), Book::Journal, QString::fromUtf16(GetParam().piece)))
+         books::SearchEntries(state.company->db(), Book::Journal, QString::fromUtf16(GetParam().piece)))
         got.append(e.description);
     EXPECT_EQ(got, expected);
 }
