@@ -11,7 +11,9 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace hacendo::import {
 
@@ -240,7 +242,15 @@ QList<LineReview> ReviewLines(data::Database& companyDb, const Statement& statem
             last = std::max(last, d);
         }
     }
-    auto byAmount = candidates(c, first, last);
+    const auto byAmount = candidates(c, first, last);
+    // Every pairing of a new line with an entry close enough, nearest dates first, so that an
+    // entry goes to the line dated closest to it.
+    struct Pairing {
+        qint64 days;
+        qsizetype line;
+        qint64 entry;
+    };
+    std::vector<Pairing> pairings;
     for (qsizetype i = 0; i < statement.lines.size(); ++i) {
         LineReview& review = reviews[i];
         const auto k = known.constFind(keys[i]);
@@ -251,24 +261,26 @@ QList<LineReview> ReviewLines(data::Database& companyDb, const Statement& statem
             continue;
         }
         const StatementLine& line = statement.lines[i];
-        auto found = byAmount.find({int(line.kind), line.cents});
-        if (found == byAmount.end())
+        const auto found = byAmount.constFind({int(line.kind), line.cents});
+        if (found == byAmount.cend())
             continue;
-        QList<EntryMark>& marks = *found;
-        qsizetype best = -1;
-        for (qsizetype m = 0; m < marks.size(); ++m) {
-            const qint64 d = distance(line, marks[m].date);
-            if (d > MatchDays)
-                continue;
-            if (best < 0 || d < distance(line, marks[best].date) ||
-                (d == distance(line, marks[best].date) && marks[m].number < marks[best].number))
-                best = m;
+        for (const EntryMark& mark : *found) {
+            const qint64 d = distance(line, mark.date);
+            if (d <= MatchDays)
+                pairings.push_back({d, i, mark.number});
         }
-        if (best < 0)
+    }
+    std::sort(pairings.begin(), pairings.end(), [](const Pairing& a, const Pairing& b) {
+        return std::tie(a.days, a.line, a.entry) < std::tie(b.days, b.line, b.entry);
+    });
+    QSet<qint64> taken;
+    for (const Pairing& p : pairings) {
+        LineReview& review = reviews[p.line];
+        if (review.state != LineState::New || taken.contains(p.entry))
             continue;
         review.state = LineState::InJournal;
-        review.entry = marks[best].number;
-        marks.removeAt(best);
+        review.entry = p.entry;
+        taken.insert(p.entry);
     }
     return reviews;
 }
