@@ -286,7 +286,7 @@ QList<LineReview> ReviewLines(data::Database& companyDb, const Statement& statem
 }
 
 QString CheckChoices(data::Database& companyDb, const Statement& statement,
-                     const QList<LineChoice>& choices) {
+                     const QList<LineChoice>& choices, int* row) {
     QSet<QString> valid;
     for (const QString& code : books::ConceptCodes(companyDb))
         valid.insert(code.trimmed().toUpper());
@@ -295,6 +295,8 @@ QString CheckChoices(data::Database& companyDb, const Statement& statement,
         if (!choice.post)
             continue;
         const StatementLine& line = statement.lines[i];
+        if (row)
+            *row = int(i);
         const QString which = QStringLiteral("La línea %1 (%2, %3)")
                                   .arg(i + 1)
                                   .arg(line.operationDate.toString(QStringLiteral("dd/MM/yyyy")),

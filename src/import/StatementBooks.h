@@ -65,9 +65,9 @@ struct ImportSummary {
 };
 
 // The first ticked line whose concept is missing or unknown, as a Spanish sentence naming the
-// line; "" when every ticked line can be posted.
+// line (its place, from 0, in `row` when asked); "" when every ticked line can be posted.
 QString CheckChoices(data::Database& companyDb, const Statement& statement,
-                     const QList<LineChoice>& choices);
+                     const QList<LineChoice>& choices, int* row = nullptr);
 
 // Posts the ticked lines into the journal through the bookkeeping library, with the amounts
 // of the working currency (the bank's euros kept as they are, the pesetas converted at the
