@@ -41,7 +41,9 @@ std::optional<qint64> ParseCents(QStringView text, QChar decimal) {
     }
     qint64 units = 0;
     int digits = 0;
-    int decimals = -1; // -1 until the decimal separator is met
+    int decimals = -1;   // -1 until the decimal separator is met
+    int groups = 0;      // thousands separators met
+    int groupDigits = 0; // digits since the last thousands separator (or the start)
     qint64 fraction = 0;
     for (const QChar c : t) {
         if (c >= u'0' && c <= u'9') {
@@ -54,16 +56,25 @@ std::optional<qint64> ParseCents(QStringView text, QChar decimal) {
                 if (units > MaxCents / 1000)
                     return std::nullopt;
                 units = units * 10 + d;
+                ++groupDigits;
             }
             ++digits;
         } else if (c == decimal && decimals < 0) {
+            if (groups > 0 && groupDigits != 3)
+                return std::nullopt;
             decimals = 0;
         } else if (c == group && decimals < 0 && digits > 0) {
-            continue;
+            // Thousands come in threes: "1.234,50", never "45.30" read with a decimal comma.
+            if ((groups == 0 && groupDigits > 3) || (groups > 0 && groupDigits != 3))
+                return std::nullopt;
+            ++groups;
+            groupDigits = 0;
         } else {
             return std::nullopt;
         }
     }
+    if (decimals < 0 && groups > 0 && groupDigits != 3)
+        return std::nullopt;
     if (digits == 0)
         return std::nullopt;
     if (decimals == 1)

@@ -1,6 +1,9 @@
 #include "import/StatementFile.h"
 
+#include "import/Camt053.h"
+#include "import/Csv.h"
 #include "import/Norma43.h"
+#include "import/Ofx.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +13,12 @@ namespace hacendo::import {
 std::optional<Format> DetectFormat(const QByteArray& bytes) {
     if (LooksLikeNorma43(bytes))
         return Format::Norma43;
+    if (LooksLikeOfx(bytes))
+        return Format::Ofx;
+    if (LooksLikeCamt053(bytes))
+        return Format::Camt053;
+    if (LooksLikeCsv(bytes))
+        return Format::Csv;
     return std::nullopt;
 }
 
@@ -39,10 +48,16 @@ Statement ReadStatement(const QByteArray& bytes, const QString& fileName) {
     switch (*format) {
     case Format::Norma43:
         return ReadNorma43(bytes, fileName);
-    default:
+    case Format::Ofx:
+        return ReadOfx(bytes, fileName);
+    case Format::Camt053:
+        return ReadCamt053(bytes, fileName);
+    case Format::Csv:
         break;
     }
-    Refuse(fileName, 0, QStringLiteral("no es un extracto bancario que Hacendo sepa leer."));
+    Refuse(fileName, 0,
+           QStringLiteral("es un CSV: hay que decir antes qué columna trae cada "
+                          "dato."));
 }
 
 } // namespace hacendo::import
