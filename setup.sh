@@ -9,7 +9,7 @@ set -eu
 cd "$(dirname "$0")"
 
 PACKAGES="cmake make g++ pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libsqlite3-dev libsodium-dev \
-libsane-dev googletest libgtest-dev fonts-liberation fonts-dejavu-core poppler-utils \
+libsane-dev libofx-dev libuchardet-dev googletest libgtest-dev fonts-liberation fonts-dejavu-core poppler-utils \
 sqlite3 \
 qt6-svg-dev libxkbcommon-dev desktop-file-utils appstream qt6-translations-l10n"
 # Only for the virtual screen.
