@@ -2,6 +2,7 @@
 
 #include "books/AppState.h"
 #include "data/EngineError.h"
+#include "import/CsvMappingPanel.h"
 #include "import/StatementBooks.h"
 #include "import/StatementFile.h"
 #include "import/StatementLinesModel.h"
@@ -107,6 +108,12 @@ StatementImportWindow::StatementImportWindow(widgets::Env& env, ProposerFactory 
     m_valueDate = new QRadioButton(QStringLiteral("Fecha &valor"), this);
     m_valueDate->setObjectName(QStringLiteral("fechavalor"));
 
+    m_mapping = new CsvMappingPanel(this);
+    m_mapping->hide();
+    m_columns = new QPushButton(QStringLiteral("Colu&mnas del CSV..."), this);
+    m_columns->setObjectName(QStringLiteral("columnas"));
+    m_columns->hide();
+
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("Grid1"));
     m_grid->setModel(m_model);
@@ -150,6 +157,7 @@ StatementImportWindow::StatementImportWindow(widgets::Env& env, ProposerFactory 
     top->addWidget(m_account, 1, 1);
     top->addWidget(m_operationDate, 1, 2);
     top->addWidget(m_valueDate, 1, 3);
+    top->addWidget(m_columns, 1, 4);
     top->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_summary, 1);
@@ -157,6 +165,7 @@ StatementImportWindow::StatementImportWindow(widgets::Env& env, ProposerFactory 
     buttons->addWidget(m_exit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(m_mapping);
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_warnings);
     layout->addLayout(buttons);
@@ -165,6 +174,9 @@ StatementImportWindow::StatementImportWindow(widgets::Env& env, ProposerFactory 
 
     connect(m_open, &QPushButton::clicked, this, &StatementImportWindow::chooseFile);
     connect(m_import, &QPushButton::clicked, this, &StatementImportWindow::importTicked);
+    connect(m_mapping, &CsvMappingPanel::applied, this, &StatementImportWindow::applyMapping);
+    connect(m_columns, &QPushButton::clicked, this,
+            [this] { startMapping(m_csvPath, m_csvBytes, m_csvLayout, m_csvLayout.encoding); });
     connect(m_exit, &QPushButton::clicked, this, &StatementImportWindow::unload);
     connect(m_account, &QComboBox::currentIndexChanged, this, &StatementImportWindow::showAccount);
     connect(m_valueDate, &QRadioButton::toggled, this,
@@ -183,16 +195,98 @@ void StatementImportWindow::chooseFile() {
         openFile(path);
 }
 
+void StatementImportWindow::refuse(const QString& text) {
+    env().messages.message(this, text + QStringLiteral("\n\nNo se ha importado nada."),
+                           QStringLiteral("Hacendo"), widgets::Icon::Warning);
+}
+
 bool StatementImportWindow::openFile(const QString& path) {
-    Statement statement;
+    const QString name = QFileInfo(path).fileName();
     try {
         const QByteArray bytes = ReadFileBytes(path);
-        statement = ReadStatement(bytes, QFileInfo(path).fileName());
+        if (DetectFormat(bytes) != Format::Csv)
+            return showStatement(path, ReadStatement(bytes, name));
+        std::optional<CsvLayout> layout;
+        try {
+            layout = RememberedLayout(companyDb(), bytes);
+        } catch (const data::EngineError&) {
+            // Nothing remembered can be read: the mapping step asks again.
+        }
+        if (!layout) {
+            const CsvPreview preview = PreviewCsv(bytes);
+            startMapping(path, bytes, preview.guess, preview.encoding);
+            return true;
+        }
+        try {
+            Statement statement = ReadCsv(bytes, name, *layout);
+            m_csvPath = path;
+            m_csvBytes = bytes;
+            m_csvLayout = *layout;
+            return showStatement(path, std::move(statement));
+        } catch (const ReadError& e) {
+            env().messages.message(
+                this,
+                e.text() + QStringLiteral("\n\nLas columnas recordadas para este banco no "
+                                          "sirven para este archivo: compruébelas."),
+                QStringLiteral("Hacendo"), widgets::Icon::Warning);
+            startMapping(path, bytes, *layout, layout->encoding);
+            return false;
+        }
     } catch (const ReadError& e) {
-        env().messages.message(this, e.text() + QStringLiteral("\n\nNo se ha importado nada."),
-                               QStringLiteral("Hacendo"), widgets::Icon::Warning);
+        refuse(e.text());
         return false;
     }
+}
+
+void StatementImportWindow::startMapping(const QString& path, const QByteArray& bytes,
+                                         const CsvLayout& layout, const QString& detected) {
+    m_csvPath = path;
+    m_csvBytes = bytes;
+    m_path.clear();
+    m_statement = Statement{};
+    m_model->setLines({}, {}, {});
+    m_import->setEnabled(false);
+    m_warnings->hide();
+    m_file->setText(QDir::toNativeSeparators(path));
+    m_mapping->setFile(bytes, layout, detected);
+    m_mapping->show();
+    m_columns->hide();
+    m_summary->setText(QStringLiteral("Diga qué trae cada columna del CSV y pulse «Aplicar»."));
+    m_mapping->findChild<QWidget*>(QStringLiteral("codificacion"))->setFocus();
+}
+
+bool StatementImportWindow::applyMapping() {
+    if (m_csvBytes.isEmpty())
+        return false;
+    const CsvLayout layout = m_mapping->layout();
+    Statement statement;
+    try {
+        statement = ReadCsv(m_csvBytes, QFileInfo(m_csvPath).fileName(), layout);
+    } catch (const ReadError& e) {
+        env().messages.message(this, e.text(), QStringLiteral("Hacendo"), widgets::Icon::Warning);
+        return false;
+    }
+    try {
+        RememberLayout(companyDb(), m_csvBytes, layout);
+    } catch (const data::EngineError& e) {
+        env().messages.message(this,
+                               QStringLiteral("Las columnas no se han podido recordar para el "
+                                              "próximo archivo: %1")
+                                   .arg(e.text()),
+                               QStringLiteral("Hacendo"), widgets::Icon::Warning);
+    }
+    m_csvLayout = layout;
+    m_mapping->hide();
+    return showStatement(m_csvPath, std::move(statement));
+}
+
+bool StatementImportWindow::showStatement(const QString& path, Statement statement) {
+    if (statement.format != Format::Csv) {
+        m_csvPath.clear();
+        m_csvBytes.clear();
+    }
+    m_mapping->hide();
+    m_columns->setVisible(statement.format == Format::Csv);
     m_statement = std::move(statement);
     m_path = path;
     m_file->setText(QDir::toNativeSeparators(path));

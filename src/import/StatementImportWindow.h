@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/ConceptProposer.h"
+#include "import/Csv.h"
 #include "import/Statement.h"
 #include "widgets/ChildWindow.h"
 
@@ -16,6 +17,7 @@ class QTableView;
 
 namespace hacendo::import {
 
+class CsvMappingPanel;
 class StatementLinesModel;
 
 // "Importar extracto bancario": reads a bank's statement file, shows its lines with the state
@@ -30,8 +32,12 @@ public:
     explicit StatementImportWindow(widgets::Env& env, ProposerFactory proposers = {});
     ~StatementImportWindow() override;
 
-    // Reads the file and shows its lines; false (the user told why) when it cannot be read.
+    // Reads the file and shows its lines; false (the user told why) when it cannot be read. A
+    // CSV of a layout not seen before opens the mapping step first.
     bool openFile(const QString& path);
+    // Reads the CSV waiting in the mapping step with the columns chosen there, as "Aplicar"
+    // does, and remembers them for the bank's next files.
+    bool applyMapping();
     // Posts the ticked lines, as "Importar" does.
     void importTicked();
 
@@ -43,6 +49,10 @@ protected:
 
 private:
     void chooseFile();
+    bool showStatement(const QString& path, Statement statement);
+    void startMapping(const QString& path, const QByteArray& bytes, const CsvLayout& layout,
+                      const QString& detected);
+    void refuse(const QString& text);
     void showAccount();
     void review();
     void updateSummary();
@@ -52,6 +62,10 @@ private:
     Statement m_statement; // the whole file; the grid shows one account or all
     QString m_path;
     StatementLinesModel* m_model;
+    // The CSV being mapped, or shown, and the columns it was read with.
+    QString m_csvPath;
+    QByteArray m_csvBytes;
+    CsvLayout m_csvLayout;
 
     QLineEdit* m_file;
     QPushButton* m_open;
@@ -59,6 +73,8 @@ private:
     QComboBox* m_account;
     QRadioButton* m_operationDate;
     QRadioButton* m_valueDate;
+    CsvMappingPanel* m_mapping;
+    QPushButton* m_columns;
     QTableView* m_grid;
     QLabel* m_warnings;
     QLabel* m_summary;

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -285,6 +286,80 @@ TEST_F(StatementImport, TwoAccountsCanBeImportedOneByOne) {
     account->setCurrentIndex(0);
     EXPECT_EQ(states(),
               (QStringList{"Nueva", "Ya importada (apunte 1)", "Ya importada (apunte 2)"}));
+}
+
+// A bank's CSV: two banner rows, a heading, a decimal comma.
+QByteArray bankCsv(const char* month) {
+    return QStringLiteral("Cuenta;ES91 2100 0418 4502 0005 1332\n"
+                          "Periodo;%1/2004\n"
+                          "Fecha;Concepto;Importe;Saldo\n"
+                          "05/%1/2004;RECIBO IBERDROLA;-45,30;954,70\n"
+                          "06/%1/2004;NÓMINA;1.250,00;2.204,70\n")
+        .arg(QString::fromLatin1(month))
+        .toLatin1();
+}
+
+TEST_F(StatementImport, ACsvGoesThroughTheMappingStepOnceForItsBank) {
+    choose(write("enero.csv", bankCsv("01")));
+    auto* mapping = window->findChild<QWidget*>(QStringLiteral("mapeo"));
+    ASSERT_TRUE(mapping->isVisible());
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    EXPECT_EQ(window->findChild<QSpinBox*>(QStringLiteral("saltar"))->value(), 3);
+    EXPECT_EQ(window->findChild<QComboBox*>(QStringLiteral("colimporte"))->currentText(),
+              u"Columna 3");
+    EXPECT_NE(window->findChild<QComboBox*>(QStringLiteral("codificacion"))->currentText(),
+              u"UTF-8");
+    // A mapping that does not fit the file is refused with the line, and the step stays.
+    window->findChild<QComboBox*>(QStringLiteral("colimporte"))->setCurrentIndex(2);
+    test::click(window->findChild<QPushButton*>(QStringLiteral("aplicar")));
+    EXPECT_EQ(messages.last(), u"El archivo «enero.csv», línea 4: el importe «RECIBO IBERDROLA» "
+                               u"no se puede leer con el separador decimal elegido, o no cabe.");
+    EXPECT_TRUE(mapping->isVisible());
+    window->findChild<QComboBox*>(QStringLiteral("colimporte"))->setCurrentIndex(3);
+    test::typeInto(window->findChild<QLineEdit*>(QStringLiteral("coldescripcion")),
+                   QStringLiteral("2"));
+    test::click(window->findChild<QPushButton*>(QStringLiteral("aplicar")));
+    EXPECT_FALSE(mapping->isVisible());
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(cell(1, Col::BankText), u"NÓMINA");
+    EXPECT_EQ(cell(1, Col::Amount), u"1.250,00");
+    importAll(QStringLiteral("LUZ"));
+    EXPECT_EQ(entries(), 2);
+
+    // February's file of the same bank opens straight into the review.
+    messages.clear();
+    choose(write("febrero.csv", bankCsv("02")));
+    EXPECT_FALSE(mapping->isVisible());
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(states(), (QStringList{"Nueva", "Nueva"}));
+    EXPECT_EQ(cell(0, Col::Date), u"05/02/2004");
+}
+
+TEST_F(StatementImport, OfxAndCamtFilesAreRecognisedByTheirContent) {
+    const QByteArray ofx =
+        "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\n"
+        "CHARSET:1252\r\nCOMPRESSION:NONE\r\nOLDFILEUID:NONE\r\nNEWFILEUID:NONE\r\n\r\n"
+        "<OFX><BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STMTRS><CURDEF>EUR<BANKACCTFROM><BANKID>2100"
+        "<ACCTID>99<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST><DTSTART>20040101<DTEND>"
+        "20040131\r\n<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20040105<TRNAMT>-45.30<FITID>A1<NAME>"
+        "IBERDROLA</STMTTRN>\r\n</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
+    // The name says CSV; the content says OFX.
+    choose(write("extracto.csv", ofx));
+    ASSERT_EQ(grid->model()->rowCount(), 1) << messages.last().toStdString();
+    EXPECT_EQ(cell(0, Col::BankText), u"IBERDROLA");
+    importAll(QStringLiteral("LUZ"));
+    choose(write("extracto.csv", ofx));
+    EXPECT_EQ(states(), (QStringList{"Ya importada (apunte 1)"}));
+
+    const QByteArray camt =
+        "<?xml version=\"1.0\"?><Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\">"
+        "<BkToCstmrStmt><Stmt><Acct><Id><IBAN>ES91</IBAN></Id></Acct><Ntry><Amt Ccy=\"EUR\">10.00"
+        "</Amt><CdtDbtInd>CRDT</CdtDbtInd><BookgDt><Dt>2004-01-09</Dt></BookgDt><AcctSvcrRef>R1"
+        "</AcctSvcrRef><AddtlNtryInf>Bizum</AddtlNtryInf></Ntry></Stmt></BkToCstmrStmt></Document>";
+    choose(write("extracto.xml", camt));
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(cell(0, Col::BankText), u"Bizum");
+    EXPECT_EQ(cell(0, Col::Kind), u"I");
 }
 
 } // namespace
