@@ -25,6 +25,7 @@ struct RawTransaction {
     int line = 0;
     QByteArray amount;
     QByteArray fitid;
+    QByteArray posted;
 };
 
 // The value of an element inside a block: the text after <TAG> up to the next tag or line end.
@@ -55,6 +56,7 @@ QList<RawTransaction> rawTransactions(const QByteArray& bytes) {
         const QByteArray upperBlock = upper.mid(at, end - at);
         t.amount = elementValue(block, upperBlock, "TRNAMT");
         t.fitid = elementValue(block, upperBlock, "FITID");
+        t.posted = elementValue(block, upperBlock, "DTPOSTED");
         found.append(t);
         at = next;
     }
@@ -191,7 +193,12 @@ Statement ReadOfx(const QByteArray& bytes, const QString& fileName) {
         line.sourceLine = r.line;
         if (!t.date_posted_valid)
             Refuse(fileName, r.line, QStringLiteral("el movimiento no tiene fecha (DTPOSTED)."));
-        line.operationDate = QDateTime::fromSecsSinceEpoch(t.date_posted).date();
+        // The day as the file writes it (YYYYMMDD...), so that no time zone moves it; libofx's
+        // reading where the text has none.
+        const QDate written =
+            QDate::fromString(QString::fromLatin1(r.posted.left(8)), QStringLiteral("yyyyMMdd"));
+        line.operationDate =
+            written.isValid() ? written : QDateTime::fromSecsSinceEpoch(t.date_posted).date();
         line.valueDate = t.date_funds_available_valid
                              ? QDateTime::fromSecsSinceEpoch(t.date_funds_available).date()
                              : line.operationDate;
