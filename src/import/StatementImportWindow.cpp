@@ -78,6 +78,13 @@ private:
     std::function<data::Database&()> m_db;
 };
 
+// The grid of lines, telling whether a cell is being edited.
+class LinesView final : public QTableView {
+public:
+    using QTableView::QTableView;
+    bool editing() const { return state() == EditingState; }
+};
+
 constexpr int Widths[StatementLinesModel::ColumnCount] = {300, 1200, 3600, 1300,
                                                           450, 900,  3000, 2600};
 
@@ -114,11 +121,13 @@ StatementImportWindow::StatementImportWindow(widgets::Env& env, ProposerFactory 
     m_columns->setObjectName(QStringLiteral("columnas"));
     m_columns->hide();
 
-    m_grid = new QTableView(this);
+    m_grid = new LinesView(this);
     m_grid->setObjectName(QStringLiteral("Grid1"));
     m_grid->setModel(m_model);
-    m_grid->setItemDelegate(
-        new LineDelegate([this]() -> data::Database& { return companyDb(); }, m_grid));
+    auto* delegate = new LineDelegate([this]() -> data::Database& { return companyDb(); }, m_grid);
+    m_grid->setItemDelegate(delegate);
+    // A closed editor hands the keys back to the grid, so Down and Enter go on to the next line.
+    connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this] { m_grid->setFocus(); });
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
@@ -419,7 +428,7 @@ bool StatementImportWindow::eventFilter(QObject* watched, QEvent* event) {
     // Keys typed in a cell's editor come up to the grid too; only those typed on the grid
     // itself tick lines or open the concept box.
     if (watched == m_grid && event->type() == QEvent::KeyPress &&
-        QApplication::focusWidget() == m_grid) {
+        !static_cast<LinesView*>(m_grid)->editing()) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int row = m_grid->currentIndex().row();
         if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && row >= 0) {

@@ -168,6 +168,26 @@ TEST_F(StatementImport, ChooseReviewChangeAConceptAndImport) {
               (QStringList{"Ya importada (apunte 1)", "Ya importada (apunte 2)", "Nueva"}));
 }
 
+TEST_F(StatementImport, ConceptsAreTypedLineAfterLineFromTheKeyboard) {
+    choose(
+        write("enero.n43", norma43({{5, 4530, 'G', "A"}, {6, 100, 'G', "B"}, {7, 200, 'G', "C"}})));
+    grid->setFocus();
+    for (const char* code : {"LUZ", "SUPER", "NOMI"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(code));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        test::settle();
+        ASSERT_EQ(QApplication::focusWidget(), grid) << code;
+        QTest::keyClick(grid, Qt::Key_Down);
+    }
+    EXPECT_EQ(cell(0, Col::Concept), u"LUZ");
+    EXPECT_EQ(cell(1, Col::Concept), u"SUPER");
+    EXPECT_EQ(cell(2, Col::Concept), u"NOMI");
+    messages.clear();
+    pressAltI();
+    EXPECT_EQ(entries(), 3) << messages.last().toStdString();
+}
+
 TEST_F(StatementImport, ImportingAgainAddsNothingAndAnOverlappingFileOnlyItsNewLines) {
     const QString january =
         write("enero.n43", norma43({{5, 4530, 'G', "IBERDROLA"}, {7, 1999, 'G', "MERCADONA"}}));
