@@ -188,6 +188,23 @@ TEST_F(StatementImport, ConceptsAreTypedLineAfterLineFromTheKeyboard) {
     EXPECT_EQ(entries(), 3) << messages.last().toStdString();
 }
 
+TEST_F(StatementImport, TheDescriptionIsChangedWithF2AndKeptToThirtyCharacters) {
+    choose(write("enero.n43", norma43({{5, 4530, 'G', "RECIBO IBERDROLA CLIENTES SAU"}})));
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, Col::Description));
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* edit = grid->findChild<QLineEdit*>(QStringLiteral("Text3"));
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("Luz de diciembre, casa de la playa y garaje"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    test::settle();
+    EXPECT_EQ(cell(0, Col::Description), u"Luz de diciembre, casa de la p");
+    importAll(QStringLiteral("LUZ"));
+    EXPECT_EQ(books::FindEntry(db(), books::Book::Journal, 1)->description,
+              u"Luz de diciembre, casa de la p");
+}
+
 TEST_F(StatementImport, ImportingAgainAddsNothingAndAnOverlappingFileOnlyItsNewLines) {
     const QString january =
         write("enero.n43", norma43({{5, 4530, 'G', "IBERDROLA"}, {7, 1999, 'G', "MERCADONA"}}));
