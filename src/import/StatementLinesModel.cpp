@@ -134,7 +134,7 @@ QVariant StatementLinesModel::headerData(int section, Qt::Orientation orientatio
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     static const char* const headings[ColumnCount] = {
-        "",    "Fecha",    "Texto del banco",        "Importe",
+        "",    "Fecha",    "Texto del banco",        "Importe (€)",
         "I/G", "Concepto", "Descripción del apunte", "Estado"};
     return QString::fromUtf8(headings[section]);
 }
