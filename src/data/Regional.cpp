@@ -241,10 +241,9 @@ std::optional<QByteArray> plainNumber(QStringView typed, QChar decimal, QChar gr
         ++i;
     }
     int digits = 0;
-    int run = 0;       // digits since the last thousands separator, or since the start
+    int run = 0; // digits since the last thousands separator, or since the start
     bool grouped = false;
-    for (; i < end && text[i] != decimal && (isDigit(text[i]) || isGroup(text[i], group));
-         ++i) {
+    for (; i < end && text[i] != decimal && (isDigit(text[i]) || isGroup(text[i], group)); ++i) {
         if (!isDigit(text[i])) {
             // The first group has one to three digits, every later one three.
             if (run == 0 || run > 3 || (grouped && run != 3))
@@ -609,10 +608,10 @@ QString NotANumber(QStringView typed) {
             return QStringLiteral("un espacio");
         return QStringLiteral("«%1»").arg(c);
     };
-    const QString how = QStringLiteral("Escriba los decimales tras %1 y, si quiere, separe los "
-                                       "miles con %2, por ejemplo: %3")
-                            .arg(named(s.decimal), named(s.group),
-                                 Format(2150.45, u"###,###,##0.00"));
+    const QString how =
+        QStringLiteral("Escriba los decimales tras %1 y, si quiere, separe los "
+                       "miles con %2, por ejemplo: %3")
+            .arg(named(s.decimal), named(s.group), Format(2150.45, u"###,###,##0.00"));
     const QStringView text = withoutBlanks(typed);
     if (text.isEmpty())
         return QStringLiteral("Falta un número.\n\n") + how;
@@ -756,9 +755,8 @@ QString GeneralNumber(double value) {
     const float single = float(value);
     if (std::isfinite(single) && single != 0) {
         char buf[32]; // "-1.234568e+38" at the longest
-        const char* end = std::to_chars(buf, buf + sizeof buf, double(single),
-                                        std::chars_format::general, 7)
-                              .ptr;
+        const char* end =
+            std::to_chars(buf, buf + sizeof buf, double(single), std::chars_format::general, 7).ptr;
         if (std::find(static_cast<const char*>(buf), end, 'e') == end)
             out = QString::fromLatin1(buf, end - buf);
     }

@@ -49,9 +49,9 @@ double pesetasOf(const QVariant& value, const QString& place) {
         return value.toDouble();
     if (const std::optional<double> number = regional::ToNumber(value.toString()))
         return *number;
-    throw EngineError(EngineError::DataTypeMismatch,
-                      QStringLiteral("El importe «%1» %2 no es un número.")
-                          .arg(value.toString(), place));
+    throw EngineError(
+        EngineError::DataTypeMismatch,
+        QStringLiteral("El importe «%1» %2 no es un número.").arg(value.toString(), place));
 }
 
 // The rows of an old table with each value typed by its field's declared type.

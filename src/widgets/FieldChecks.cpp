@@ -66,9 +66,8 @@ void FieldChecks::numberBoxes(MessageService& messages, std::initializer_list<QL
                               std::function<bool(QLineEdit*)> rule) {
     keypadDecimal(boxes);
     for (QLineEdit* box : boxes) {
-        onLeave(box, [box, rule] {
-            return regional::IsNumeric(box->text()) && (!rule || rule(box));
-        });
+        onLeave(box,
+                [box, rule] { return regional::IsNumeric(box->text()) && (!rule || rule(box)); });
         m_refused.insert(box, [box, &messages] {
             if (!regional::IsNumeric(box->text()))
                 messages.message(box->window(), regional::NotANumber(box->text()),

@@ -225,14 +225,13 @@ TEST_P(LoanOnSystem, DecimalsOfTheRateAndTheAmountCount) {
     EXPECT_NEAR(table->rows.back().pending, 0, 1e-6);
     EXPECT_EQ(MonthsForYears(u"2"), u"24");
     // A rate with its separator out of place is no rate at all.
-    EXPECT_FALSE(CalculateLoan({terms.amount, AsTypedOn(system, QStringLiteral("6.5")),
-                                terms.years, terms.months, terms.start},
+    EXPECT_FALSE(CalculateLoan({terms.amount, AsTypedOn(system, QStringLiteral("6.5")), terms.years,
+                                terms.months, terms.start},
                                false)
                      .has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(Systems, LoanOnSystem,
-                         ::testing::ValuesIn(hacendo::test::SystemLanguages),
+INSTANTIATE_TEST_SUITE_P(Systems, LoanOnSystem, ::testing::ValuesIn(hacendo::test::SystemLanguages),
                          hacendo::test::NameOfSystem());
 
 } // namespace

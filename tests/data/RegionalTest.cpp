@@ -4,8 +4,8 @@
 #include "data/Regional.h"
 
 #include <QDate>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <ostream>
@@ -417,9 +417,9 @@ TEST_P(RegionalSystem, ReadsTypedAmountsWithTheirCents) {
     const struct {
         const char* spanish;
         double value;
-    } cases[] = {{"2150,45", 2150.45},     {"2.150,45", 2150.45}, {"0,01", 0.01},
-                 {"-74,50", -74.5},        {",30", 0.3},          {"1.234.567,89", 1234567.89},
-                 {"166,386", 166.386},     {"6,5", 6.5},          {"1,5e3", 1500}};
+    } cases[] = {{"2150,45", 2150.45}, {"2.150,45", 2150.45}, {"0,01", 0.01},
+                 {"-74,50", -74.5},    {",30", 0.3},          {"1.234.567,89", 1234567.89},
+                 {"166,386", 166.386}, {"6,5", 6.5},          {"1,5e3", 1500}};
     for (const auto& c : cases) {
         for (const QString& text : {AsWrittenOn(system, QString::fromLatin1(c.spanish)),
                                     AsTypedOn(system, QString::fromLatin1(c.spanish))}) {
@@ -433,8 +433,8 @@ TEST_P(RegionalSystem, ReadsTypedAmountsWithTheirCents) {
 TEST_P(RegionalSystem, RefusesThousandsSeparatorsOutOfPlace) {
     const SystemLanguage& system = GetParam();
     UnderSystemLanguage under(system);
-    for (const char* spanish : {"74.50", "1.5", "2150.4", "1.2345", "1.234.56",
-                                "12.345.6789", "1..234", "1,2,3", "1.234,5.6"}) {
+    for (const char* spanish : {"74.50", "1.5", "2150.4", "1.2345", "1.234.56", "12.345.6789",
+                                "1..234", "1,2,3", "1.234,5.6"}) {
         const QString text = AsTypedOn(system, QString::fromLatin1(spanish));
         EXPECT_FALSE(IsNumeric(text)) << text.toStdString();
     }

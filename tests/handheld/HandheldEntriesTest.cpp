@@ -159,8 +159,9 @@ TEST_P(InsertOnSystem, AmountsKeepTheirCents) {
     ASSERT_EQ(synchronise(), DeviceOk);
     EXPECT_EQ(insert().posted, (QList<qint64>{13, 14, 15}));
     const auto euros = [&](qint64 number) {
-        return db().OpenRecordset(QStringLiteral("SELECT euro FROM apuntes WHERE apunte = ?"),
-                                  data::RecordsetType::Dynaset, {number})
+        return db()
+            .OpenRecordset(QStringLiteral("SELECT euro FROM apuntes WHERE apunte = ?"),
+                           data::RecordsetType::Dynaset, {number})
             .Fields(0)
             .Number();
     };

@@ -822,7 +822,8 @@ TEST_P(EntryWindowOnSystem, TheKeypadDecimalKeyTypesTheSystemsSeparator) {
     test::typeInto(fecha, QStringLiteral("01/02/2003"));
     test::typeInto(combo->lineEdit(), QStringLiteral("LUZ"));
     test::typeInto(text4, QStringLiteral("74"));
-    for (const auto& [key, text] : {std::pair{Qt::Key_Period, "."}, std::pair{Qt::Key_Comma, ","}}) {
+    for (const auto& [key, text] :
+         {std::pair{Qt::Key_Period, "."}, std::pair{Qt::Key_Comma, ","}}) {
         QTest::keyClick(text4, key, Qt::KeypadModifier);
         EXPECT_EQ(text4->text(), QStringLiteral("74") + system.decimal) << text;
         QTest::keyClick(text4, Qt::Key_Backspace);

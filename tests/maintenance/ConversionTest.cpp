@@ -179,7 +179,6 @@ TEST_P(ConversionOnSystem, AmountsKeptAsTextArriveWhole) {
     EXPECT_EQ(number(QStringLiteral("SELECT euro FROM apuntes WHERE apunte = 5")), 9.02);
     EXPECT_EQ(number(QStringLiteral("SELECT cantidad FROM perapun")), 2000.25);
     EXPECT_EQ(number(QStringLiteral("SELECT euro FROM perapun")), 12.02);
-
 }
 
 // Text that is no amount stops the conversion, naming it, and changes nothing.

@@ -1,10 +1,10 @@
 #include "PinnedSettings.h"
 #include "WindowFixture.h"
 
+#include "SystemLocale.h"
 #include "books/PeriodicEntries.h"
 #include "data/Database.h"
 #include "periodic/PeriodicEntriesWindow.h"
-#include "SystemLocale.h"
 #include "shell/WindowRegistry.h"
 #include "widgets/ConceptCombo.h"
 #include "widgets/FieldChecks.h"

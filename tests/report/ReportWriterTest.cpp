@@ -1,7 +1,7 @@
 #include "report/ReportWriter.h"
+#include "SystemLocale.h"
 #include "data/Regional.h"
 #include "report/Spool.h"
-#include "SystemLocale.h"
 
 #include <QDir>
 #include <QTemporaryDir>
