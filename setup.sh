@@ -89,7 +89,11 @@ run_tests() {
 jobs=$(nproc 2>/dev/null || echo 2)
 
 build_release() {
-    echo "setup.sh: building Hacendo in build/release (the first build takes a few minutes)"
+    if [ -f build/release/src/app/hacendo ]; then
+        echo "setup.sh: building what changed in build/release"
+    else
+        echo "setup.sh: building Hacendo in build/release; the first build takes a few minutes"
+    fi
     cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DHACENDO_TESTS=OFF -DHACENDO_BENCH=OFF
     cmake --build build/release -j "$jobs" "$@"
 }
@@ -109,6 +113,12 @@ xvfb)
 test)
     install_missing $PACKAGES $TEST_PACKAGES
     generate_locales
+    if [ ! -f build/test/CMakeCache.txt ]; then
+        echo "setup.sh: building Hacendo, its tests and its benchmarks in build/test; the first build"
+        echo "takes about a quarter of an hour on a machine with two cores, later ones only what changed"
+    fi
+    # On a terminal the tests' progress is one line rewritten in place; failures stay on screen.
+    [ ! -t 1 ] || export CTEST_PROGRESS_OUTPUT=1
     cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build build/test -j "$jobs"
     run_tests ctest --test-dir build/test --output-on-failure -j "$jobs"
