@@ -137,4 +137,56 @@ TEST_F(Insert, AnEntryThatCannotBePostedStopsTheWholeInsert) {
     EXPECT_EQ(handheld.count(QStringLiteral("mobapun")), 3);
 }
 
+// An amount the program cannot convert, show and sum exactly, or one that is no number at all,
+// stops the insert naming the entry: nothing is posted and the handheld keeps every entry.
+TEST_F(Insert, AnAmountBeyondWhatCanBeStoredStopsTheWholeInsert) {
+    const QVariant amounts[] = {-7.8e304, 1e308, 1e13, QStringLiteral("mucho")};
+    for (const QVariant& amount : amounts) {
+        {
+            auto device = data::Database::OpenDatabase(handheld.file());
+            device->connection()->exec(QStringLiteral("DELETE FROM mobapun WHERE apunte = 9"));
+            device->connection()->exec(
+                QStringLiteral("INSERT INTO mobapun VALUES (9, '2004-03-09', 'LUZ', 'Enorme', ?, "
+                               "'G')"),
+                {amount});
+        }
+        ASSERT_EQ(synchronise(), DeviceOk);
+        try {
+            insert();
+            ADD_FAILURE() << amount.toString().toStdString() << " was posted";
+        } catch (const data::EngineError& e) {
+            EXPECT_TRUE(e.text().contains(u"El apunte 9 de la PDA")) << e.text().toStdString();
+        }
+        EXPECT_TRUE(journal().isEmpty()) << amount.toString().toStdString();
+        EXPECT_EQ(handheld.count(QStringLiteral("mobapun")), 3);
+    }
+}
+
+// A handheld file whose pages are damaged is not read: the desktop gets nothing from it.
+TEST_F(Insert, AHandheldFileWithDamagedPagesIsRefused) {
+    {
+        // The rows of the entries' table put out of order on their page.
+        auto device = data::Database::OpenDatabase(handheld.file());
+        data::Recordset root = device->OpenRecordset(
+            QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'mobapun'"));
+        const qint64 page = root.Fields(0).Integer();
+        const qint64 size =
+            device->OpenRecordset(QStringLiteral("PRAGMA page_size")).Fields(0).Integer();
+        device->Close();
+        QFile file(handheld.file());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const qint64 cells = (page - 1) * size + 8;
+        const QByteArray first = bytes.mid(cells, 2);
+        bytes.replace(cells, 2, bytes.mid(cells + 2, 2));
+        bytes.replace(cells + 2, 2, first);
+        file.seek(0);
+        file.write(bytes);
+    }
+    EXPECT_EQ(synchronise(), ReadFailed);
+    EXPECT_TRUE(DeviceFileProblem(test::HandheldPath).contains(u"está dañado"))
+        << DeviceFileProblem(test::HandheldPath).toStdString();
+    EXPECT_TRUE(ReadHandheldEntries(db()).isEmpty());
+}
+
 } // namespace
