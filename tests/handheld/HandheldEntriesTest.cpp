@@ -127,6 +127,38 @@ TEST_F(Insert, WhenTheHandheldCannotBeEmptiedItsEntriesAreNeverPostedTwice) {
     EXPECT_EQ(remembered(), 0);
 }
 
+// Emptying the handheld and forgetting what was posted from it are one step: when the desktop
+// cannot forget (here a trigger refuses), the handheld is not emptied either. Once it is empty,
+// a new entry that looks exactly like one posted before (an emptied handheld numbers from 1
+// again) is posted, never taken for the old one.
+TEST_F(Insert, ANewEntryLikeAnOldOneIsPostedOnceTheHandheldIsEmpty) {
+    ASSERT_EQ(synchronise(), DeviceOk);
+    db().Execute(QStringLiteral("CREATE TABLE mobapun_pasados (apunte, fecha, concepto, "
+                                "descripcion, importe, tipo, diario)"));
+    db().Execute(QStringLiteral("CREATE TRIGGER no_olvida BEFORE DELETE ON mobapun_pasados BEGIN "
+                                "SELECT RAISE(ABORT, 'no'); END"));
+    try {
+        EXPECT_NE(insert().sendResult, DeviceOk);
+    } catch (const data::EngineError&) {
+        // The old way: the handheld emptied, then forgetting failed.
+    }
+    db().Execute(QStringLiteral("DROP TRIGGER no_olvida"));
+    for (int round = 0; round < 2 && handheld.count(QStringLiteral("mobapun")) > 0; ++round) {
+        ASSERT_EQ(synchronise(), DeviceOk);
+        EXPECT_EQ(insert().sendResult, DeviceOk);
+    }
+    ASSERT_EQ(handheld.count(QStringLiteral("mobapun")), 0);
+    EXPECT_EQ(journal().size(), 2);
+
+    handheld.record(3, QStringLiteral("2004-03-01"), QStringLiteral("NOM"),
+                    QStringLiteral("Nómina marzo"), 1234.5, QStringLiteral("I"));
+    ASSERT_EQ(synchronise(), DeviceOk);
+    const InsertOutcome next = insert();
+    EXPECT_TRUE(next.skipped.isEmpty());
+    EXPECT_EQ(next.posted.size(), 1);
+    EXPECT_EQ(journal().size(), 3);
+}
+
 TEST_F(Insert, AnEntryThatCannotBePostedStopsTheWholeInsert) {
     handheld.record(9, QStringLiteral("2004-03-09"), QStringLiteral("DEMASIADO"),
                     QStringLiteral("Código largo"), 1, QStringLiteral("G"));
