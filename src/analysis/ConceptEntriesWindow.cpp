@@ -5,10 +5,10 @@
 #include "analysis/RangeFields.h"
 #include "books/AppState.h"
 #include "data/Regional.h"
-#include "journal/EntryGrid.h"
 #include "report/ReportContext.h"
 #include "widgets/ConceptCombo.h"
 #include "widgets/Controls.h"
+#include "widgets/EntryGrid.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
@@ -54,7 +54,7 @@ ConceptEntriesWindow::ConceptEntriesWindow(widgets::Env& env)
     m_option1->setChecked(true);
     m_consultar->setObjectName(QStringLiteral("SSCommand1"));
     m_grid1->setObjectName(QStringLiteral("Grid1"));
-    m_grid1->setMinimumSize(journal::EntryGridWidth(*m_grid1), widgets::TwipsToPixels(3600));
+    m_grid1->setMinimumSize(widgets::EntryGridWidth(*m_grid1), widgets::TwipsToPixels(3600));
 
     auto* choice = new QGridLayout;
     choice->addWidget(widgets::NamedLabel(this, "Label1", QStringLiteral("Concepto"), m_dbcombo1),
@@ -109,7 +109,7 @@ ConceptEntriesWindow::ConceptEntriesWindow(widgets::Env& env)
     setTabOrder(m_grid1, m_imprimir);
     setTabOrder(m_imprimir, m_salir);
 
-    journal::ClearEntryGrid(*m_grid1, currency());
+    widgets::ClearEntryGrid(*m_grid1, currency());
     connect(m_consultar, &QPushButton::clicked, this, &ConceptEntriesWindow::calculate);
     connect(m_imprimir, &QPushButton::clicked, this, &ConceptEntriesWindow::print);
     connect(m_salir, &QPushButton::clicked, this, &ChildWindow::unload);
@@ -131,7 +131,7 @@ void ConceptEntriesWindow::currencyChanged() {
 
 void ConceptEntriesWindow::recalculate() {
     if (!m_calculated) {
-        journal::ClearEntryGrid(*m_grid1, currency());
+        widgets::ClearEntryGrid(*m_grid1, currency());
         return;
     }
     calculate();
@@ -159,7 +159,7 @@ void ConceptEntriesWindow::calculate() {
         }))
         return;
     m_calculated = true;
-    journal::ShowEntries(*m_grid1, list.entries, shown);
+    widgets::ShowEntries(*m_grid1, list.entries, shown);
     // Nothing found leaves the totals at "0".
     if (list.entries.empty())
         return;

@@ -4,13 +4,13 @@
 #include "books/Entries.h"
 #include "books/EntryQueries.h"
 #include "data/Regional.h"
-#include "data/Upgrades.h"
+#include "documents/DocumentFiles.h"
 #include "documents/PictureBox.h"
 #include "documents/PicturePrinting.h"
 #include "documents/ZoomWindow.h"
-#include "journal/EntryGrid.h"
 #include "report/Printer.h"
 #include "widgets/Controls.h"
+#include "widgets/EntryGrid.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
 #include "widgets/OptionLabel.h"
@@ -57,7 +57,7 @@ EntrySearchWindow::EntrySearchWindow(widgets::Env& env)
 
     m_grid1 = new widgets::Grid(this);
     m_grid1->setObjectName(QStringLiteral("Grid1"));
-    m_grid1->setMinimumSize(EntryGridWidth(*m_grid1), widgets::TwipsToPixels(3000));
+    m_grid1->setMinimumSize(widgets::EntryGridWidth(*m_grid1), widgets::TwipsToPixels(3000));
 
     m_fecha = shownField(this, "Fecha", 1300);
     m_concepto = shownField(this, "concepto", 900);
@@ -138,7 +138,7 @@ EntrySearchWindow::EntrySearchWindow(widgets::Env& env)
     connect(m_salir, &QPushButton::clicked, this, &ChildWindow::unload);
 
     setPictureButtons(false);
-    ClearEntryGrid(*m_grid1, currency());
+    widgets::ClearEntryGrid(*m_grid1, currency());
     m_option3->setChecked(true);
 }
 
@@ -176,16 +176,16 @@ bool EntrySearchWindow::showFound() {
     if (!widgets::Guarded(m_env.messages, this,
                           [&] { found = books::SearchEntries(companyDb(), m_book, m_piece); })) {
         m_piece.clear();
-        ClearEntryGrid(*m_grid1, currency());
+        widgets::ClearEntryGrid(*m_grid1, currency());
         return false;
     }
     if (found.empty()) {
         m_piece.clear();
         m_env.messages.message(this, QStringLiteral("No se han encontrado datos"));
-        ClearEntryGrid(*m_grid1, currency());
+        widgets::ClearEntryGrid(*m_grid1, currency());
         return false;
     }
-    ShowEntries(*m_grid1, found, currency());
+    widgets::ShowEntries(*m_grid1, found, currency());
     return true;
 }
 
@@ -196,7 +196,7 @@ void EntrySearchWindow::companyReopened() {
     setPictureButtons(false);
     activated();
     if (m_piece.isEmpty())
-        ClearEntryGrid(*m_grid1, currency());
+        widgets::ClearEntryGrid(*m_grid1, currency());
     else
         showFound();
 }
@@ -204,7 +204,7 @@ void EntrySearchWindow::companyReopened() {
 void EntrySearchWindow::currencyChanged() {
     activated();
     if (m_piece.isEmpty()) {
-        ClearEntryGrid(*m_grid1, currency());
+        widgets::ClearEntryGrid(*m_grid1, currency());
         return;
     }
     // The amounts on show change with the currency, the chosen entry's among them.
@@ -214,19 +214,20 @@ void EntrySearchWindow::currencyChanged() {
 
 void EntrySearchWindow::choose() {
     const int row = m_grid1->Row();
-    if (row < 1 || m_grid1->textAt(row, entry_grid::Number).trimmed().isEmpty()) {
+    if (row < 1 || m_grid1->textAt(row, books::EntryColumn::Number).trimmed().isEmpty()) {
         m_env.messages.message(this, QStringLiteral("NO ha seleccionado ningun registro"));
         m_text1->setFocus();
         return;
     }
     setPictureButtons(true);
-    const qint64 number = m_grid1->textAt(row, entry_grid::Number).trimmed().toLongLong();
+    const qint64 number = m_grid1->textAt(row, books::EntryColumn::Number).trimmed().toLongLong();
     m_fecha->setText(regional::Format(
-        regional::ToDate(m_grid1->textAt(row, entry_grid::Date)).value_or(QDate()), u"dd-mm-yyyy"));
-    m_concepto->setText(m_grid1->textAt(row, entry_grid::Concept));
-    m_text3->setText(m_grid1->textAt(row, entry_grid::Description));
-    m_text4->setText(m_grid1->textAt(row, entry_grid::Amount));
-    m_text2->setText(m_grid1->textAt(row, entry_grid::Kind) == QLatin1String("I")
+        regional::ToDate(m_grid1->textAt(row, books::EntryColumn::Date)).value_or(QDate()),
+        u"dd-mm-yyyy"));
+    m_concepto->setText(m_grid1->textAt(row, books::EntryColumn::Concept));
+    m_text3->setText(m_grid1->textAt(row, books::EntryColumn::Description));
+    m_text4->setText(m_grid1->textAt(row, books::EntryColumn::Amount));
+    m_text2->setText(m_grid1->textAt(row, books::EntryColumn::Kind) == QLatin1String("I")
                          ? QStringLiteral("INGRESO")
                          : QStringLiteral("GASTO"));
 
@@ -236,7 +237,7 @@ void EntrySearchWindow::choose() {
         if (const auto entry = books::FindEntry(companyDb(), m_book, number))
             path = entry->documentPath;
     });
-    if (!path.isEmpty() && data::FileExists(path) && m_image1->load(path)) {
+    if (!path.isEmpty() && documents::IsDocumentFile(path) && m_image1->load(path)) {
         m_documentPath = path;
     } else {
         m_image1->clear();

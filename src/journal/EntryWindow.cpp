@@ -5,10 +5,10 @@
 #include "books/Entries.h"
 #include "data/Money.h"
 #include "data/Regional.h"
-#include "data/Upgrades.h"
+#include "documents/DocumentFiles.h"
 #include "documents/DocumentsWindow.h"
 #include "documents/PictureBox.h"
-#include "journal/JournalRows.h"
+#include "journal/JournalGridRows.h"
 #include "widgets/ConceptCombo.h"
 #include "widgets/Controls.h"
 #include "widgets/FieldChecks.h"
@@ -262,11 +262,11 @@ void EntryWindow::fillGrid() {
 
     // The rows come newest first, read as they are drawn; a refill reads only the entry
     // numbers again.
-    std::shared_ptr<JournalRows> journal = m_journal;
+    std::shared_ptr<JournalGridRows> journal = m_journal;
     JournalRows::Change change;
     if (!widgets::Guarded(m_env.messages, this, [&] {
             if (!journal)
-                journal = std::make_shared<JournalRows>(companyDb());
+                journal = std::make_shared<JournalGridRows>(companyDb());
             change = journal->reload(currency);
         })) {
         m_grid1->setRows(2);
@@ -362,7 +362,7 @@ void EntryWindow::modify() {
                 books::FindEntry(companyDb(), books::Book::Journal, m_selected))
             path = stored->documentPath;
     });
-    if (!path.isEmpty() && data::FileExists(path) && m_image1->load(path)) {
+    if (!path.isEmpty() && documents::IsDocumentFile(path) && m_image1->load(path)) {
         m_env.state.DocumentPath = path;
     } else {
         m_image1->clear();
