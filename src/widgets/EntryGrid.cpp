@@ -22,6 +22,10 @@ constexpr Column Columns[books::EntryColumn::Count] = {
 void SetUpEntryGrid(Grid& grid, int rows, const money::Currency& currency) {
     grid.setRows(rows);
     grid.setCols(books::EntryColumn::Count);
+    ShowEntryHeadings(grid, currency);
+}
+
+void ShowEntryHeadings(Grid& grid, const money::Currency& currency) {
     for (int c = 0; c < books::EntryColumn::Count; ++c) {
         grid.setColWidth(c, Columns[c].twips);
         grid.setTextAt(0, c,

@@ -15,6 +15,9 @@ class Grid;
 
 // The headings with their widths and alignment over `rows` rows, the heading row included.
 void SetUpEntryGrid(Grid& grid, int rows, const money::Currency& currency);
+// The headings, widths and alignment alone, on a grid that has the columns already; the rows
+// stay as they are, also when a source gives them.
+void ShowEntryHeadings(Grid& grid, const money::Currency& currency);
 // Two rows: the headings with their widths, and one empty row.
 void ClearEntryGrid(Grid& grid, const money::Currency& currency);
 // The headings and one row per entry, in the order given.
