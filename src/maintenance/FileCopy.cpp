@@ -2,6 +2,7 @@
 
 #include "data/EngineError.h"
 #include "data/FileSync.h"
+#include "data/OnlineCopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sqlite3.h>
 
 namespace hacendo::maintenance {
 
@@ -26,61 +26,6 @@ QString systemError() {
     throw EngineError(EngineError::IoError,
                       QStringLiteral("No se ha podido copiar «%1» en «%2»: %3.")
                           .arg(Shown(from), Shown(to), why));
-}
-
-// Closes an SQLite connection when it goes out of scope.
-struct Connection {
-    sqlite3* db = nullptr;
-    ~Connection() { sqlite3_close_v2(db); }
-    QString error() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
-};
-
-// Copies a database page by page through SQLite's online backup into `temporary`. The source
-// is read under one read lock from start to end, so the copy is the file as one transaction
-// left it. Returns SQLITE_OK, SQLITE_NOTADB or SQLITE_CORRUPT when the source cannot be read
-// as a database (then nothing is left at `temporary`); throws on any other failure.
-int onlineBackup(const QString& from, const QString& to, const QString& temporary) {
-    Connection source;
-    if (sqlite3_open_v2(QFile::encodeName(from).constData(), &source.db, SQLITE_OPEN_READONLY,
-                        nullptr) != SQLITE_OK)
-        cannotCopy(from, to, source.error());
-    // A writer of another program may be in the middle of its commit.
-    sqlite3_busy_timeout(source.db, 10000);
-
-    Connection target;
-    if (sqlite3_open_v2(QFile::encodeName(temporary).constData(), &target.db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-        cannotCopy(from, to, target.error());
-    // The copy is of use only once it is whole and flushed: it needs no journal of its own.
-    sqlite3_exec(target.db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr,
-                 nullptr);
-
-    sqlite3_backup* backup = sqlite3_backup_init(target.db, "main", source.db, "main");
-    if (!backup)
-        cannotCopy(from, to, target.error());
-    int rc = sqlite3_backup_step(backup, -1);
-    sqlite3_backup_finish(backup);
-    if (rc == SQLITE_DONE)
-        rc = sqlite3_errcode(target.db);
-    if (rc == SQLITE_DONE)
-        rc = SQLITE_OK;
-    const int primary = rc & 0xff;
-    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
-        sqlite3_close_v2(target.db);
-        target.db = nullptr;
-        QFile::remove(temporary);
-        return primary;
-    }
-    if (rc != SQLITE_OK) {
-        const QString why = primary == SQLITE_BUSY || primary == SQLITE_LOCKED
-                                ? QStringLiteral("otro programa lo está modificando")
-                                : QString::fromUtf8(sqlite3_errstr(rc));
-        cannotCopy(from, to, why);
-    }
-    if (sqlite3_close_v2(target.db) != SQLITE_OK)
-        cannotCopy(from, to, target.error());
-    target.db = nullptr;
-    return SQLITE_OK;
 }
 
 // Writes the bytes of `from` into the new file `temporary`.
@@ -147,8 +92,16 @@ QString CopyingName(const QString& target) {
 void CopyDatabaseFile(const QString& from, const QString& to) {
     copyThroughTemporary(from, to, [&](const QString& temporary) {
         // What SQLite cannot read as a database is kept as it is: a backup loses nothing.
-        if (onlineBackup(from, to, temporary) != SQLITE_OK)
+        QString reason;
+        switch (data::CopyDatabasePages(from, temporary, reason)) {
+        case data::OnlineCopyResult::Copied:
+            break;
+        case data::OnlineCopyResult::NotADatabase:
             byteCopy(from, to, temporary);
+            break;
+        case data::OnlineCopyResult::Failed:
+            cannotCopy(from, to, reason);
+        }
     });
 }
 
