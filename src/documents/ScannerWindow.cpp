@@ -1,8 +1,8 @@
 #include "documents/ScannerWindow.h"
 
 #include "books/AppState.h"
-#include "documents/DocumentsWindow.h"
 #include "documents/DocumentFiles.h"
+#include "documents/DocumentsWindow.h"
 #include "documents/ScannerSession.h"
 #include "widgets/Guard.h"
 #include "widgets/MessageService.h"
