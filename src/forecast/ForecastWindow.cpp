@@ -146,7 +146,7 @@ ForecastWindow::ForecastWindow(widgets::Env& env)
     });
     m_checks->enterMovesOn({m_year});
     for (QLineEdit* field : m_months) {
-        m_checks->onLeave(field, [field] { return regional::IsNumeric(field->text()); });
+        m_checks->numberBoxes(m_env.messages, {field});
         m_checks->enterMovesOn({field});
         m_checks->selectAllOnEntry({field});
     }
@@ -248,7 +248,7 @@ void ForecastWindow::save() {
     int bad = 0;
     const auto amounts = AmountsOf(typed, c, &bad);
     if (!amounts) {
-        m_months[size_t(bad)]->setFocus();
+        widgets::RefuseNumber(m_env.messages, m_months[size_t(bad)]);
         return;
     }
     widgets::Guarded(m_env.messages, this, [&] {

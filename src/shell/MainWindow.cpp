@@ -51,6 +51,7 @@ const MenuEntry MenuEntries[] = {
     {1, u"Conceptos Contables", {Step::Open, u"concep"}},
     {1, u"Apuntes Contables", {Step::Open, u"Form_apun"}},
     {1, u"Busqueda de Apuntes", {Step::Open, u"Form_consu"}},
+    {1, u"Importar extracto bancario...", {Step::Open, u"importext"}},
     {1, {}},
     {1, u"Apuntes por Conceptos", {Step::Open, u"apunconcep"}},
     {1, u"Resumen por Conceptos", {Step::Open, u"estaconcep"}},
@@ -125,6 +126,7 @@ const VerticalItem VerticalItems[] = {
     {3, u"Previsiones", Pictogram::Forecast, {Step::Open, u"Form_prev"}},
     {3, u"Periodicos", Pictogram::Periodic, {Step::Open, u"Form_perio"}},
     {3, u"Sincronizar", Pictogram::Sync, {Step::Open, u"sincron"}},
+    {3, u"Extracto", Pictogram::Import, {Step::Open, u"importext"}},
 
     {4, u"Prestamos", Pictogram::Loan, {Step::Open, u"prestam"}},
     {4, u"Calculadora", Pictogram::Calculator, {Step::Open, u"Calc"}},

@@ -8,6 +8,7 @@
 #include "charts/YearlyChartWindow.h"
 #include "forecast/ForecastWindow.h"
 #include "handheld/HandheldWindow.h"
+#include "import/StatementImportWindow.h"
 #include "journal/ConceptsWindow.h"
 #include "journal/EntrySearchWindow.h"
 #include "journal/EntryWindow.h"
@@ -89,6 +90,7 @@ const RegisteredWindow Windows[] = {
     {u"creocop1", u"Copia Seguridad", &open<maintenance::BackupWindow>},
     {u"rescop1", u"Restaurar Copia Seguridad", &openRestore},
     {u"sincron", u"Sincronización Apuntes Hacendo Mobile", &open<handheld::HandheldWindow>},
+    {u"importext", u"Importar extracto bancario", &open<import::StatementImportWindow>},
 };
 
 } // namespace

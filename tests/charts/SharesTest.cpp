@@ -1,6 +1,7 @@
 #include "charts/Shares.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace hacendo::charts;
 
@@ -11,6 +12,10 @@ struct LabelCase {
     double percent;
     const char* label;
 };
+
+void PrintTo(const LabelCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ShareLabelCase : public ::testing::TestWithParam<LabelCase> {};
 

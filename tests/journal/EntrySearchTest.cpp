@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace hacendo;
 using namespace hacendo::journal;
@@ -104,6 +105,10 @@ struct LiteralCase {
     const char16_t* piece;
     QStringList found;
 };
+
+void PrintTo(const LiteralCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EntrySearchLiterally : public EntrySearchTest,
                              public ::testing::WithParamInterface<LiteralCase> {};

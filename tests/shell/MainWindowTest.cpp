@@ -74,7 +74,8 @@ TEST_F(MainWindow, TheMenuBarHoldsEveryCommand) {
     const QStringList expected = {
         "&Fichero|Mantenimiento Empresas|Mantenimiento Usuarios|Configuración|Sincronizar "
         "Mobile|Salir",
-        "&Apuntes|Conceptos Contables|Apuntes Contables|Busqueda de Apuntes|-|Apuntes por "
+        "&Apuntes|Conceptos Contables|Apuntes Contables|Busqueda de Apuntes|Importar extracto "
+        "bancario...|-|Apuntes por "
         "Conceptos|Resumen por Conceptos|Gráfico Resumen Conceptos|-|Descarga Apuntes a "
         "Historico|-|Eliminación apuntes histórico",
         "&Listados|Listado Apuntes|Ingresos y Gastos|-|Ingresos y Gastos por Conceptos|-|Listado "
@@ -111,6 +112,7 @@ const std::pair<const char*, const char*> MenuWindows[] = {
     {"Conceptos Contables", "concep"},
     {"Apuntes Contables", "Form_apun"},
     {"Busqueda de Apuntes", "Form_consu"},
+    {"Importar extracto bancario...", "importext"},
     {"Apuntes por Conceptos", "apunconcep"},
     {"Resumen por Conceptos", "estaconcep"},
     {"Gráfico Resumen Conceptos", "grapconcep"},
@@ -147,7 +149,7 @@ const std::pair<std::pair<int, int>, const char*> VerticalWindows[] = {
     {{1, 1}, "frmcarga"},   {{1, 2}, "config"},      {{1, 4}, "usu"},        {{2, 1}, "compactar"},
     {{2, 2}, "Form_consu"}, {{2, 3}, "form_conver"}, {{2, 4}, "reparar"},    {{2, 5}, "creocop1"},
     {{2, 6}, "rescop1"},    {{3, 1}, "Form_apun"},   {{3, 2}, "concep"},     {{3, 3}, "Form_prev"},
-    {{3, 4}, "Form_perio"}, {{3, 5}, "sincron"},     {{4, 1}, "prestam"},    {{4, 2}, "Calc"},
+    {{3, 4}, "Form_perio"}, {{3, 5}, "sincron"},     {{3, 6}, "importext"},   {{4, 1}, "prestam"},    {{4, 2}, "Calc"},
     {{5, 1}, "apunconcep"}, {{5, 2}, "estaconcep"},  {{5, 3}, "grapconcep"},
 };
 
@@ -221,7 +223,7 @@ TEST_F(MainWindow, TheVerticalMenuHasFiveGroupsAndDispatchesByGroupAndItem) {
     const QStringList groups = {
         "Configurar|Empresas|Moneda|Ayuda|Usuarios|Salir",
         "Utilidades|Compactar|Busqueda|Impor V. 1.5|Reparar|Copia Segur|Restaurar",
-        "Apuntes|Apuntes|Conceptos|Previsiones|Periodicos|Sincronizar",
+        "Apuntes|Apuntes|Conceptos|Previsiones|Periodicos|Sincronizar|Extracto",
         "Accesorios|Prestamos|Calculadora",
         "Conceptos|Apuntes|Estadística|Gráfico",
     };
