@@ -149,8 +149,8 @@ const std::pair<std::pair<int, int>, const char*> VerticalWindows[] = {
     {{1, 1}, "frmcarga"},   {{1, 2}, "config"},      {{1, 4}, "usu"},        {{2, 1}, "compactar"},
     {{2, 2}, "Form_consu"}, {{2, 3}, "form_conver"}, {{2, 4}, "reparar"},    {{2, 5}, "creocop1"},
     {{2, 6}, "rescop1"},    {{3, 1}, "Form_apun"},   {{3, 2}, "concep"},     {{3, 3}, "Form_prev"},
-    {{3, 4}, "Form_perio"}, {{3, 5}, "sincron"},     {{3, 6}, "importext"},   {{4, 1}, "prestam"},    {{4, 2}, "Calc"},
-    {{5, 1}, "apunconcep"}, {{5, 2}, "estaconcep"},  {{5, 3}, "grapconcep"},
+    {{3, 4}, "Form_perio"}, {{3, 5}, "sincron"},     {{3, 6}, "importext"},  {{4, 1}, "prestam"},
+    {{4, 2}, "Calc"},       {{5, 1}, "apunconcep"},  {{5, 2}, "estaconcep"}, {{5, 3}, "grapconcep"},
 };
 
 // Every menu entry and every button of the vertical menu answers: each opens the window of its
