@@ -13,7 +13,8 @@ PACKAGES="cmake make g++ pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-de
 libsane-dev libofx-dev libuchardet-dev fonts-liberation fonts-dejavu-core qt6-svg-dev libxkbcommon-dev qt6-translations-l10n"
 # What only the tests need besides: GoogleTest, the tools they check files with, and the
 # system languages they run under.
-TEST_PACKAGES="googletest libgtest-dev poppler-utils sqlite3 desktop-file-utils appstream lintian locales"
+TEST_PACKAGES="googletest libgtest-dev poppler-utils sqlite3 desktop-file-utils appstream lintian locales \
+clang-format"
 # Only for the virtual screen.
 XVFB_PACKAGES="xvfb xauth"
 

@@ -127,10 +127,9 @@ template <typename Fill> void createFile(const QString& path, Fill fill) {
 // engine's field properties, in company 1 the handheld's entries brought over and the
 // memory of those posted from them; the imported bank statements, their lines, the entries
 // the lines became and the CSV layouts remembered per bank.
-const char* const OtherCompanyTables[] = {"MSysProperties",   "mobapun",
-                                          "mobapun_pasados",  "extractos",
-                                          "extracto_lineas",  "extracto_apuntes",
-                                          "extracto_formatos_csv"};
+const char* const OtherCompanyTables[] = {
+    "MSysProperties",  "mobapun",          "mobapun_pasados",      "extractos",
+    "extracto_lineas", "extracto_apuntes", "extracto_formatos_csv"};
 // The indexes the program makes on those tables, each with its table.
 const char* const OtherCompanyIndexes[][2] = {{"extracto_apuntes_apunte", "extracto_apuntes"}};
 const char* const SharedTables[] = {"EMPRESAS", "usuarios", "MSysProperties"};

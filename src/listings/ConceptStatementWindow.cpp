@@ -1,12 +1,12 @@
 #include "listings/ConceptStatementWindow.h"
 
 #include "books/AppState.h"
-#include "listings/MonthGrid.h"
 #include "books/MonthFigures.h"
 #include "listings/StatementYear.h"
 #include "widgets/ConceptCombo.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
+#include "widgets/MonthGrid.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -35,7 +35,7 @@ ConceptStatementWindow::ConceptStatementWindow(widgets::Env& env)
     m_show->setToolTip(QStringLiteral("Mostrar Datos"));
     m_exit->setObjectName(QStringLiteral("SSCommand2"));
     m_exit->setToolTip(QStringLiteral("Salir"));
-    SetUpMonthGrid(*m_grid);
+    widgets::SetUpMonthGrid(*m_grid);
 
     auto* yearLabel = new QLabel(QStringLiteral("Año"), this);
     yearLabel->setBuddy(m_year);
@@ -78,7 +78,7 @@ void ConceptStatementWindow::fill() {
         const money::Currency& currency = m_env.state.company->currency();
         const books::MonthFigures figures = books::YearFigures(
             db, {books::Book::Journal, books::Book::History}, *year, currency, code);
-        ShowMonthFigures(*m_grid, figures, currency);
+        widgets::ShowMonthFigures(*m_grid, figures, currency);
         m_filled = true;
     });
 }

@@ -1,0 +1,71 @@
+#include "data/OnlineCopy.h"
+
+#include <QFile>
+#include <sqlite3.h>
+
+namespace hacendo::data {
+
+namespace {
+
+// Closes an SQLite connection when it goes out of scope.
+struct Connection {
+    sqlite3* db = nullptr;
+    ~Connection() { sqlite3_close_v2(db); }
+    QString error() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
+};
+
+} // namespace
+
+OnlineCopyResult CopyDatabasePages(const QString& from, const QString& to, QString& reason) {
+    Connection source;
+    if (sqlite3_open_v2(QFile::encodeName(from).constData(), &source.db, SQLITE_OPEN_READONLY,
+                        nullptr) != SQLITE_OK) {
+        reason = source.error();
+        return OnlineCopyResult::Failed;
+    }
+    // A writer of another program may be in the middle of its commit.
+    sqlite3_busy_timeout(source.db, 10000);
+
+    Connection target;
+    if (sqlite3_open_v2(QFile::encodeName(to).constData(), &target.db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        reason = target.error();
+        return OnlineCopyResult::Failed;
+    }
+    // The copy is of use only once it is whole and flushed: it needs no journal of its own.
+    sqlite3_exec(target.db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr,
+                 nullptr);
+
+    sqlite3_backup* backup = sqlite3_backup_init(target.db, "main", source.db, "main");
+    if (!backup) {
+        reason = target.error();
+        return OnlineCopyResult::Failed;
+    }
+    int rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc == SQLITE_DONE)
+        rc = sqlite3_errcode(target.db);
+    if (rc == SQLITE_DONE)
+        rc = SQLITE_OK;
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
+        sqlite3_close_v2(target.db);
+        target.db = nullptr;
+        QFile::remove(to);
+        return OnlineCopyResult::NotADatabase;
+    }
+    if (rc != SQLITE_OK) {
+        reason = primary == SQLITE_BUSY || primary == SQLITE_LOCKED
+                     ? QStringLiteral("otro programa lo está modificando")
+                     : QString::fromUtf8(sqlite3_errstr(rc));
+        return OnlineCopyResult::Failed;
+    }
+    if (sqlite3_close_v2(target.db) != SQLITE_OK) {
+        reason = target.error();
+        return OnlineCopyResult::Failed;
+    }
+    target.db = nullptr;
+    return OnlineCopyResult::Copied;
+}
+
+} // namespace hacendo::data
