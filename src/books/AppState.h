@@ -3,7 +3,9 @@
 #include "books/Company.h"
 #include "data/Database.h"
 
+#include <QDate>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace hacendo {
@@ -20,6 +22,14 @@ struct AppState {
     QString SharedDbPath;
 
     QString DocumentPath; // picture of the entry being edited or viewed; "" when none
+
+    // A backup that could not be made at this start, for the main window's status line; it
+    // is cleared once shown.
+    QString BackupFailure;
+
+    // The day it is; tests set the clock to move through days without waiting for them.
+    std::function<QDate()> clock;
+    QDate Today() const { return clock ? clock() : QDate::currentDate(); }
 
     // A file of the data folder.
     QString FilePath(const QString& name) const;

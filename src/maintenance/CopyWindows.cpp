@@ -2,6 +2,9 @@
 
 #include "books/AppState.h"
 #include "data/EngineError.h"
+#include "data/Regional.h"
+#include "maintenance/AutoBackup.h"
+#include "maintenance/AutomaticBackups.h"
 #include "maintenance/Backup.h"
 #include "maintenance/FileCopy.h"
 #include "maintenance/Restore.h"
@@ -216,7 +219,29 @@ void BackupWindow::copy() {
 RestoreWindow::RestoreWindow(widgets::Env& env, std::function<void()> endProgram)
     : FolderCopyWindow(env, QStringLiteral("rescop1"), QStringLiteral("Restaurar Copia Seguridad"),
                        QStringLiteral("Restaurar Copia")),
-      m_endProgram(std::move(endProgram)) {
+      m_endProgram(std::move(endProgram)), m_automatic(new QComboBox(this)) {
+    m_automatic->setObjectName(QStringLiteral("CopiasAutomaticas"));
+    const QString copies = AutomaticBackupFolder(env.state);
+    m_automatic->addItem(QStringLiteral("Otra carpeta (elíjala arriba)"));
+    for (const QDate& day : AutomaticCopies(copies))
+        m_automatic->addItem(QStringLiteral("Copia automática del ") +
+                                 regional::Format(day, u"dd/mm/yyyy"),
+                             AutomaticCopyFolder(copies, day));
+    auto* label = new QLabel(QStringLiteral("Copias automáticas"), this);
+    label->setBuddy(m_automatic);
+    auto* grid = static_cast<QGridLayout*>(layout());
+    grid->addWidget(label, 5, 0);
+    grid->addWidget(m_automatic, 5, 1);
+    connect(m_automatic, &QComboBox::currentIndexChanged, this,
+            &RestoreWindow::automaticCopyChosen);
+    folderChosen();
+}
+
+void RestoreWindow::automaticCopyChosen(int index) {
+    const QString folder = m_automatic->itemData(index).toString();
+    if (folder.isEmpty())
+        return;
+    showDirectory(folder);
     folderChosen();
 }
 
@@ -275,9 +300,16 @@ void RestoreWindow::copy() {
                   QStringLiteral("\n\nHacendo terminará de restaurar la copia la próxima vez "
                                  "que se abra.");
 
+    // The documents go back once the books that link to them are in place.
+    DocumentsRestored documents;
+    if (failure.isEmpty() && !plan.files.isEmpty())
+        documents = RestoreDocuments(source);
+
     for (const QString& name : plan.files)
         m_list->addItem(Shown(QDir(source).filePath(name)));
     m_env.messages.message(this, CopiedText(int(plan.files.size()), destination));
+    if (const QString text = DocumentsRestoredText(documents); !text.isEmpty())
+        m_env.messages.message(this, text, QStringLiteral("Hacendo"), widgets::Icon::Warning);
     const QString kept = QDir(state.ProgramDir).filePath(plan.keepFolder);
     if (!plan.keepFolder.isEmpty() && QFileInfo(kept).isDir())
         m_env.messages.message(this,

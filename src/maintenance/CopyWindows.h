@@ -31,6 +31,8 @@ protected:
     virtual void copy() = 0;
     // Recomputes the folder text from the folder chosen in Dir1.
     void folderChosen();
+    // Makes the folder current in Dir1, in view and open.
+    void showDirectory(const QString& path);
 
     QListWidget* m_list;
 
@@ -39,8 +41,6 @@ private:
     void driveChosen(int index);
     // Back to the data folder's volume and the data folder.
     void backToDataFolder();
-    // Makes the folder current in Dir1, in view and open.
-    void showDirectory(const QString& path);
     void bringIntoView();
     void folderLoaded(const QString& loaded);
 
@@ -66,7 +66,8 @@ private:
 };
 
 // "Restaurar Copia Seguridad": puts the databases of a backup folder in the data folder's
-// place and ends the program, so that it starts again on them.
+// place, and the documents of the backup where the entries expect them, and ends the program,
+// so that it starts again on them. The automatic copies are offered by their date.
 class RestoreWindow final : public FolderCopyWindow {
     Q_OBJECT
 public:
@@ -75,8 +76,10 @@ public:
 private:
     QString folderFor(const QString& chosen) const override;
     void copy() override;
+    void automaticCopyChosen(int index);
 
     std::function<void()> m_endProgram;
+    QComboBox* m_automatic;
 };
 
 } // namespace hacendo::maintenance

@@ -1,10 +1,16 @@
 #include "shell/ConfigurationWindow.h"
 
 #include "books/AppState.h"
+#include "data/BackupStore.h"
 #include "data/Regional.h"
+#include "maintenance/AutoBackup.h"
+#include "maintenance/AutomaticBackups.h"
+#include "widgets/MessageService.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Guard.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -52,6 +58,23 @@ ConfigurationWindow::ConfigurationWindow(widgets::Env& env)
     rateRow->addWidget(m_rate);
     layout->addLayout(rateRow);
 
+    auto* backupsRow = new QHBoxLayout;
+    auto* backupsLabel = new QLabel(QStringLiteral("Copias automáticas"), this);
+    backupsLabel->setObjectName(QStringLiteral("LabelCopias"));
+    backupsLabel->setFont(bold);
+    m_backups = new QLineEdit(this);
+    m_backups->setObjectName(QStringLiteral("CarpetaCopias"));
+    m_backups->setMinimumWidth(260);
+    m_backups->setToolTip(QStringLiteral("Carpeta donde Hacendo guarda una copia de sus datos al "
+                                         "cerrar y al empezar cada día"));
+    backupsLabel->setBuddy(m_backups);
+    auto* choose = new QPushButton(QStringLiteral("Elegir..."), this);
+    choose->setObjectName(QStringLiteral("ElegirCopias"));
+    backupsRow->addWidget(backupsLabel);
+    backupsRow->addWidget(m_backups, 1);
+    backupsRow->addWidget(choose);
+    layout->addLayout(backupsRow);
+
     auto* save = new QPushButton(QStringLiteral("Grabar"), this);
     save->setObjectName(QStringLiteral("SSCommand1"));
     auto* exit = new QPushButton(QStringLiteral("Salir"), this);
@@ -67,6 +90,7 @@ ConfigurationWindow::ConfigurationWindow(widgets::Env& env)
     (new widgets::FieldChecks(this))->keypadDecimal({m_rate});
 
     connect(save, &QPushButton::clicked, this, &ConfigurationWindow::save);
+    connect(choose, &QPushButton::clicked, this, &ConfigurationWindow::chooseBackupFolder);
     connect(exit, &QPushButton::clicked, this, &ChildWindow::unload);
 }
 
@@ -82,6 +106,14 @@ void ConfigurationWindow::showStored() {
     else
         m_pesetas->setChecked(true);
     m_rate->setText(regional::Str(stored.EuroRate));
+    m_backups->setText(QDir::toNativeSeparators(maintenance::AutomaticBackupFolder(m_env.state)));
+}
+
+void ConfigurationWindow::chooseBackupFolder() {
+    const QString chosen = m_env.messages.existingFolder(
+        this, QStringLiteral("Carpeta de las copias automáticas"), m_backups->text());
+    if (!chosen.isEmpty())
+        m_backups->setText(QDir::toNativeSeparators(chosen));
 }
 
 void ConfigurationWindow::save() {
@@ -97,8 +129,40 @@ void ConfigurationWindow::save() {
     const bool saved = widgets::Guarded(m_env.messages, this, [&] {
         m_env.state.company->setCurrency({letter, *rate});
     });
-    if (!saved)
+    if (!saved) {
         m_rate->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    saveBackupFolder();
+}
+
+void ConfigurationWindow::saveBackupFolder() {
+    const QString typed = QDir::fromNativeSeparators(m_backups->text().trimmed());
+    const QString programDir = m_env.state.ProgramDir;
+    // The copies need a folder of their own that is not the data folder itself.
+    if (!typed.isEmpty() && (!QDir::isAbsolutePath(typed) || typed.contains(QChar(0)) ||
+                             QDir::cleanPath(typed) == QDir::cleanPath(programDir))) {
+        m_env.messages.message(this,
+                               QStringLiteral("La carpeta de las copias automáticas debe ser una "
+                                              "ruta completa, distinta de la carpeta de datos "
+                                              "«%1».")
+                                   .arg(QDir::toNativeSeparators(programDir)),
+                               QStringLiteral("Hacendo"), widgets::Icon::Warning);
+        m_backups->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const QString folder = QDir::cleanPath(typed);
+    // The default is stored as no choice, so that it follows the data folder.
+    const QString stored =
+        typed.isEmpty() || folder == QDir::cleanPath(maintenance::DefaultBackupFolder(programDir))
+            ? QString()
+            : folder;
+    if (stored == data::LoadBackupFolder(m_env.state.company->db()))
+        return;
+    if (widgets::Guarded(m_env.messages, this, [&] {
+            data::SaveBackupFolder(m_env.state.company->db(), stored);
+        }))
+        showStored();
 }
 
 } // namespace hacendo::shell

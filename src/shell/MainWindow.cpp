@@ -2,6 +2,7 @@
 
 #include "books/AppState.h"
 #include "data/Regional.h"
+#include "maintenance/AutomaticBackups.h"
 #include "shell/HtmlHelp.h"
 #include "shell/Icons.h"
 #include "shell/Startup.h"
@@ -204,8 +205,11 @@ MainWindow::MainWindow(AppState& state, widgets::MessageService& messages)
 
     createMenus();
     createVerticalMenu();
-    // The status line stays empty but while a long report is written.
+    // The status line stays empty but while a long report is written, or to tell once of an
+    // automatic backup that could not be made.
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    if (!state.BackupFailure.isEmpty())
+        statusBar()->showMessage(std::exchange(state.BackupFailure, QString()));
     resize(1024, 740);
     // A switch to another company shows its code in the title.
     connect(state.company.get(), &books::Company::nameChanged, this, [this] {
@@ -338,12 +342,15 @@ void MainWindow::run(const Command& command) {
         break;
     case Step::Exit:
         // The help stays to the end of the program.
-        if (m_workspace->closeAll())
+        if (m_workspace->closeAll()) {
+            maintenance::RunClosingBackup(m_env);
             startup::EndProgram();
+        }
         break;
     case Step::ExitClosingHelp:
         if (m_workspace->closeAll()) {
             HtmlHelp(this, {}, HH_CLOSE_ALL, 0);
+            maintenance::RunClosingBackup(m_env);
             startup::EndProgram();
         }
         break;
@@ -394,6 +401,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     HtmlHelp(this, {}, HH_CLOSE_ALL, 0);
     event->accept();
+    maintenance::RunClosingBackup(m_env);
     startup::EndProgram();
 }
 

@@ -6,6 +6,7 @@
 #include "data/CompanyFile.h"
 #include "data/DataFolder.h"
 #include "data/Schema.h"
+#include "maintenance/AutomaticBackups.h"
 #include "maintenance/Restore.h"
 #include "shell/LoginWindow.h"
 #include "shell/PendingEntries.h"
@@ -126,6 +127,7 @@ bool Main(AppState& state, widgets::MessageService& messages) {
     if (!cannotSave.isEmpty())
         WarnCannotSave(messages, nullptr, cannotSave);
     WarnRate(messages, nullptr, *state.company);
+    maintenance::RunStartBackup(state, messages);
 
     auto* login = new shell::LoginWindow(state, messages);
     login->show();
