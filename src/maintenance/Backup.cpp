@@ -143,7 +143,7 @@ void BackupDocuments(const QString& backup, CopyReport& report) {
         ++report.documents;
     }
     const QString listPath = DocumentsList(backup);
-    const QString temporary = CopyingName(listPath);
+    const QString temporary = listPath + QStringLiteral(".nuevo");
     QFile out(temporary);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         out.write(QJsonDocument(QJsonObject{{QStringLiteral("documentos"), list}}).toJson()) < 0 ||
