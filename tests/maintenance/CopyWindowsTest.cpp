@@ -5,6 +5,7 @@
 
 #include "data/DataFolder.h"
 #include "data/Regional.h"
+#include "maintenance/AutoBackup.h"
 #include "maintenance/Backup.h"
 #include "maintenance/CopyWindows.h"
 #include "maintenance/Restore.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QListWidget>
@@ -220,6 +222,39 @@ TEST_F(CopyWindows, TheDataFolderItselfIsNoBackupToRestore) {
     EXPECT_TRUE(messages.last().startsWith(u"La carpeta elegida es la carpeta de datos"));
     EXPECT_EQ(ends, 0);
     EXPECT_FALSE(QFileInfo::exists(StagingFolder(folder.path())));
+}
+
+} // namespace
+
+namespace {
+
+// An automatic copy chosen by its date is restored with the pictures its entries link to.
+TEST_F(CopyWindows, AnAutomaticCopyIsOfferedByItsDateAndBringsBackItsPictures) {
+    const QTemporaryDir pictures;
+    const QString receipt = QDir(pictures.path()).filePath(QStringLiteral("recibo.jpg"));
+    test::WriteBytes(receipt, "recibo");
+    state.company->db().Execute(QStringLiteral("INSERT INTO apuntes VALUES (1, '2026-03-02', "
+                                               "'A', 'Luz', 10, 0.06, 'G', ?)"),
+                                {receipt});
+    const QString copies = DefaultBackupFolder(folder.path());
+    ASSERT_TRUE(MakeAutomaticBackup(folder.path(), copies, QDate(2026, 3, 2)).made);
+    ASSERT_TRUE(MakeAutomaticBackup(folder.path(), copies, QDate(2026, 3, 3)).made);
+    state.company->db().Execute(QStringLiteral("DELETE FROM apuntes"));
+    QFile::remove(receipt);
+
+    FolderCopyWindow* window = open("rescop1");
+    ASSERT_NE(window, nullptr);
+    auto* automatic = control<QComboBox>(window, "CopiasAutomaticas");
+    ASSERT_NE(automatic, nullptr);
+    ASSERT_EQ(automatic->count(), 3);
+    EXPECT_EQ(automatic->itemText(1), u"Copia automática del 03/03/2026");
+    EXPECT_EQ(automatic->itemText(2), u"Copia automática del 02/03/2026");
+    automatic->setCurrentIndex(2);
+    EXPECT_EQ(window->folder(), AutomaticCopyFolder(copies, QDate(2026, 3, 2)) + u'/');
+    test::click(control<QPushButton>(window, "Command1"));
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(test::RowCount(folder.file(data::CompanyOneFile), QStringLiteral("apuntes")), 1);
+    EXPECT_EQ(test::Bytes(receipt), "recibo");
 }
 
 } // namespace

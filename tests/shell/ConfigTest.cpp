@@ -4,6 +4,9 @@
 
 #include "data/DataFolder.h"
 #include "data/Money.h"
+#include "data/BackupStore.h"
+#include "maintenance/AutoBackup.h"
+#include "maintenance/AutomaticBackups.h"
 #include "shell/MainWindow.h"
 
 #include <QApplication>
@@ -11,6 +14,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -161,5 +165,39 @@ TEST_P(ConfigOnSystem, TheRateKeepsItsDecimals) {
 
 INSTANTIATE_TEST_SUITE_P(Systems, ConfigOnSystem, ::testing::ValuesIn(test::SystemLanguages),
                          test::NameOfSystem());
+
+} // namespace
+
+namespace {
+
+TEST_F(Config, TheFolderOfTheAutomaticCopiesIsChosenAndStored) {
+    ASSERT_TRUE(start());
+    // The start made the day's copy in the default folder.
+    EXPECT_EQ(maintenance::AutomaticCopies(folder.file(QStringLiteral("copias"))).size(), 1);
+    open();
+    auto* copies = window->findChild<QLineEdit*>(QStringLiteral("CarpetaCopias"));
+    ASSERT_NE(copies, nullptr);
+    EXPECT_EQ(copies->text(), folder.file(QStringLiteral("copias")));
+
+    // A relative folder, or the data folder itself, is refused and nothing is stored.
+    for (const QString& bad : {QStringLiteral("copias2"), folder.path()}) {
+        messages.clear();
+        test::typeInto(copies, bad);
+        test::click(save);
+        ASSERT_EQ(messages.shown.size(), 1) << bad.toStdString();
+        EXPECT_TRUE(messages.last().contains(u"ruta completa")) << bad.toStdString();
+        EXPECT_EQ(data::LoadBackupFolder(state.company->db()), QString());
+    }
+
+    const QTemporaryDir elsewhere;
+    messages.clear();
+    messages.fileNames.enqueue(elsewhere.path());
+    test::click(window->findChild<QPushButton*>(QStringLiteral("ElegirCopias")));
+    EXPECT_EQ(copies->text(), elsewhere.path());
+    test::click(save);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.last().toStdString();
+    EXPECT_EQ(data::LoadBackupFolder(state.company->db()), elsewhere.path());
+    EXPECT_EQ(maintenance::AutomaticBackupFolder(state), elsewhere.path());
+}
 
 } // namespace
