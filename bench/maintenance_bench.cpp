@@ -2,10 +2,13 @@
 // the data folder's databases (each copied through SQLite's online backup, flushed and renamed
 // into place) beside `cp` of the same files followed by `sync`, and the compaction (the safety
 // copy plus VACUUM INTO) beside `cp` of the file and the `sqlite3` shell's VACUUM INTO on the
-// same file. A fifth of the entries are deleted first, so there is free space to drop. Each
+// same file. A fifth of the entries are deleted first, so there is free space to drop. The
+// closing backup (the automatic copy of the day: the same copies, each checked with
+// integrity_check, put in place and rotated) is measured beside the same `cp` and `sync`. Each
 // figure is the best of three runs.
 #include "Timing.h"
 #include "data/DataFolder.h"
+#include "maintenance/AutoBackup.h"
 #include "maintenance/Backup.h"
 #include "maintenance/Compaction.h"
 
@@ -66,8 +69,8 @@ void run(const QString& program, const QStringList& arguments) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    std::printf("%10s  %12s  %12s  %12s  %14s  %14s\n", "entries", "file (MB)", "backup ms",
-                "cp+sync ms", "compaction ms", "cp+VACUUM ms");
+    std::printf("%10s  %12s  %12s  %12s  %12s  %14s  %14s\n", "entries", "file (MB)", "backup ms",
+                "closing ms", "cp+sync ms", "compaction ms", "cp+VACUUM ms");
     for (int count : {10000, 100000, 1000000}) {
         QTemporaryDir folder;
         if (!data::PrepareDataFolder(folder.path()).ready)
@@ -82,6 +85,12 @@ int main(int argc, char** argv) {
             const maintenance::CopyReport r = maintenance::BackupDatabases(folder.path(), copies);
             if (!r.failures.isEmpty())
                 throw std::runtime_error("backup failed");
+        });
+        const QString automatic = dir.filePath(QStringLiteral("automaticas"));
+        const double closing = bench::Best(Runs, [&] {
+            if (!maintenance::MakeAutomaticBackup(folder.path(), automatic, QDate(2026, 12, 13))
+                     .made)
+                throw std::runtime_error("closing backup failed");
         });
         QStringList files;
         for (const QString& name : dir.entryList({QStringLiteral("*.mdb")}, QDir::Files))
@@ -104,8 +113,8 @@ int main(int argc, char** argv) {
             run(QStringLiteral("sqlite3"),
                 {company, QStringLiteral("VACUUM INTO '%1'").arg(vacuumed)});
         });
-        std::printf("%10d  %12.1f  %12.0f  %12.0f  %14.0f  %14.0f\n", count, size, backup, cp,
-                    compaction, shell);
+        std::printf("%10d  %12.1f  %12.0f  %12.0f  %12.0f  %14.0f  %14.0f\n", count, size, backup,
+                    closing, cp, compaction, shell);
         std::fflush(stdout);
     }
     return 0;
