@@ -1,7 +1,7 @@
 // The entry search, the transfer window and the summary by concepts on companies of 10,000,
 // 100,000 and 1,000,000 entries (500 concepts, thirty years up to today, in number order),
 // each beside a bare SQLite connection doing the nearest plain work on the same file:
-//  - search: the program's search (journal::SearchEntries) and the search window, the bare
+//  - search: the program's search (books::SearchEntries) and the search window, the bare
 //    engine's LIKE '%piece%' (ASCII-only letter case, '%' and '_' as wildcards), and an FTS5
 //    trigram index over the folded descriptions, checked to find the same entries;
 //  - transfer: the transfer window moving the oldest 100,000 entries (the whole journal when
@@ -17,12 +17,12 @@
 #include "analysis/ConceptSummary.h"
 #include "analysis/ConceptSummaryWindow.h"
 #include "books/AppState.h"
+#include "books/EntryQueries.h"
 #include "books/History.h"
 #include "data/DataFolder.h"
 #include "data/Database.h"
 #include "data/JetSql.h"
 #include "data/Regional.h"
-#include "journal/EntrySearch.h"
 #include "journal/EntrySearchWindow.h"
 #include "journal/TransferWindow.h"
 #include "widgets/Env.h"
@@ -254,7 +254,7 @@ int main(int argc, char** argv) {
         for (const QString& piece : pieces) {
             std::vector<books::Entry> found;
             const double program =
-                median(5, [&] { found = journal::SearchEntries(db, books::Book::Journal, piece); });
+                median(5, [&] { found = books::SearchEntries(db, books::Book::Journal, piece); });
             text1->setText(piece);
             const double window = median(3, [&] { find->click(); });
             long long bareRows = 0;

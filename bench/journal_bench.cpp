@@ -193,9 +193,14 @@ int measure(const QString& folder, int entries) {
     }
     const QString bottom = grid->textAt(grid->Rows() - 1, 0);
 
-    std::printf("%d\t%d\t%s\t%s\t%.1f\t%.1f\t%.2f\t%.2f\t%ld\t%ld\t%ld\t%.1f\t%.2f\n", entries,
-                grid->Rows(), qPrintable(grid->textAt(1, 0)), qPrintable(bottom), openMs, refillMs,
-                endMs, worstPageMs, before, withWindow, peakKb(), afterPostMs, middleMs);
+    // The parent reads these figures back with a point: they are written without the C
+    // library's locale, which writes a comma under a Spanish one.
+    auto ms = [](double value, int decimals) { return QString::number(value, 'f', decimals); };
+    std::printf("%d\t%d\t%s\t%s\t%s\t%s\t%s\t%s\t%ld\t%ld\t%ld\t%s\t%s\n", entries, grid->Rows(),
+                qPrintable(grid->textAt(1, 0)), qPrintable(bottom), qPrintable(ms(openMs, 1)),
+                qPrintable(ms(refillMs, 1)), qPrintable(ms(endMs, 2)),
+                qPrintable(ms(worstPageMs, 2)), before, withWindow, peakKb(),
+                qPrintable(ms(afterPostMs, 1)), qPrintable(ms(middleMs, 2)));
     return messages.shown == 0 ? 0 : 1;
 }
 

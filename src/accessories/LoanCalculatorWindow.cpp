@@ -95,9 +95,11 @@ LoanCalculatorWindow::LoanCalculatorWindow(widgets::Env& env)
     connect(m_months, &QLineEdit::textChanged, this,
             [this](const QString& months) { m_years->setText(YearsForMonths(months)); });
 
+    // The figures keep the focus until they read as numbers, without a message.
     for (QLineEdit* figure : {m_amount, m_rate, m_months})
         m_checks->onLeave(figure, [figure] { return IsLoanFigure(figure->text()); });
     m_checks->onLeave(m_years, [this] { return IsLoanYears(m_years->text()); });
+    m_checks->keypadDecimal({m_amount, m_rate});
     m_checks->onLeave(m_start, [this] { return checkStartDate(); });
     m_checks->selectAllOnEntry({m_amount, m_start, m_rate, m_years, m_months});
 

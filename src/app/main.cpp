@@ -23,8 +23,7 @@ void print(FILE* stream, const QString& text) {
 }
 
 // While Qt opens its platform, a failure there is fatal to Qt and would abort the process
-// with a core dump and a hint to reinstall. The user is told what to do instead; Qt's own
-// warnings still go out, since they name the cause.
+// with a core dump and a hint to reinstall. The user is told what to do instead.
 void platformStartHandler(QtMsgType type, const QMessageLogContext& context,
                           const QString& message) {
     if (type != QtFatalMsg) {
@@ -32,7 +31,7 @@ void platformStartHandler(QtMsgType type, const QMessageLogContext& context,
             g_qtHandler(type, context, message);
         return;
     }
-    print(stderr, hacendo::app::DisplayFailedText(g_program));
+    print(stderr, hacendo::app::DisplayFailedText(g_program, hacendo::app::ProgramOrigin()));
     std::fflush(stdout);
     std::_Exit(EXIT_FAILURE);
 }
@@ -49,21 +48,27 @@ QStringList argumentsOf(int argc, char** argv) {
 int main(int argc, char** argv) {
     const QStringList arguments = argumentsOf(argc, argv);
     g_program = arguments.value(0, QStringLiteral("hacendo"));
-    switch (hacendo::app::RequestFrom(arguments)) {
+    const hacendo::app::Request request = hacendo::app::RequestFrom(arguments);
+    switch (request.kind) {
     case hacendo::app::Request::Version:
         print(stdout, hacendo::app::VersionText());
         return EXIT_SUCCESS;
     case hacendo::app::Request::Help:
         print(stdout, hacendo::app::HelpText(g_program));
         return EXIT_SUCCESS;
+    case hacendo::app::Request::Refused:
+        // The status of a command line that could not be used, as other programs give it.
+        print(stderr, hacendo::app::RefusedText(g_program, request.argument));
+        return 2;
     case hacendo::app::Request::Run:
         break;
     }
     if (!hacendo::app::HasDisplay(arguments)) {
-        print(stderr, hacendo::app::NoDisplayText(g_program));
+        print(stderr, hacendo::app::NoDisplayText(g_program, hacendo::app::ProgramOrigin()));
         return EXIT_FAILURE;
     }
 
+    hacendo::app::SilenceQtMessages();
     g_qtHandler = qInstallMessageHandler(platformStartHandler);
     QApplication app(argc, argv);
     qInstallMessageHandler(g_qtHandler);

@@ -24,8 +24,33 @@ QString KindCode(EntryKind kind) {
     return kind == EntryKind::Income ? QStringLiteral("I") : QStringLiteral("G");
 }
 
-EntryKind KindOfCode(const QString& code) {
-    return code.compare(u"I", Qt::CaseInsensitive) == 0 ? EntryKind::Income : EntryKind::Expense;
+namespace {
+
+std::optional<EntryKind> kindOfLetter(char16_t letter) {
+    switch (letter) {
+    case u'I':
+    case u'i':
+        return EntryKind::Income;
+    case u'G':
+    case u'g':
+        return EntryKind::Expense;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::optional<EntryKind> SummedKind(QStringView code) {
+    return code.size() == 1 ? kindOfLetter(code.front().unicode()) : std::nullopt;
+}
+
+std::optional<EntryKind> SummedKind(QByteArrayView code) {
+    return code.size() == 1 ? kindOfLetter(char16_t(uchar(code.front()))) : std::nullopt;
+}
+
+EntryKind KindOfCode(QStringView code) {
+    return SummedKind(code) == EntryKind::Income ? EntryKind::Income : EntryKind::Expense;
 }
 
 void Entry::setAmounts(const money::Amounts& amounts) {

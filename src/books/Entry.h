@@ -2,9 +2,11 @@
 
 #include "data/Money.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace hacendo::data {
 class Recordset;
@@ -40,9 +42,14 @@ QString FieldName(int position);
 // Income or expense; stored as "I" or "G" in deb_hab.
 enum class EntryKind { Income, Expense };
 QString KindCode(EntryKind kind);
-// "I" (either letter case) is income; anything else counts as expense, as the entry window
-// has always read it.
-EntryKind KindOfCode(const QString& code);
+// How every sum reads the mark: "I" is income and "G" expense, in either letter case, as the
+// files compare text (older and restored files carry "i" and "g" too). A row with any other
+// mark is in neither sum.
+std::optional<EntryKind> SummedKind(QStringView code);
+std::optional<EntryKind> SummedKind(QByteArrayView code); // the mark's bytes as stored
+// How an entry shown on its own reads the mark: income as the sums read it, anything else an
+// expense, as the entry window has always shown it.
+EntryKind KindOfCode(QStringView code);
 
 // One entry of the journal or the history, as a plain value.
 struct Entry {

@@ -2,8 +2,9 @@
 
 #include "books/AppState.h"
 #include "books/Concepts.h"
+#include "books/EntryQueries.h"
 #include "charts/ChartLook.h"
-#include "charts/ConceptSums.h"
+#include "charts/Shares.h"
 #include "charts/Graph.h"
 #include "data/Regional.h"
 #include "widgets/FieldChecks.h"
@@ -170,9 +171,9 @@ void ConceptChartWindow::drawAgain() {
 
 QString ConceptChartWindow::drawShares(const Choice& choice) {
     const money::Currency& c = currency();
-    ConceptSums sums =
-        SumByConcept(companyDb(), QStringLiteral("apuntes"), choice.from, choice.to, c);
-    sums += SumByConcept(companyDb(), QStringLiteral("hisapun"), choice.from, choice.to, c);
+    books::ConceptSums sums =
+        books::SumByConcept(companyDb(), books::Book::Journal, choice.from, choice.to, c);
+    sums += books::SumByConcept(companyDb(), books::Book::History, choice.from, choice.to, c);
 
     m_graph->setCurrentSet(1);
     m_graph->setFontSize(100);
@@ -192,7 +193,7 @@ QString ConceptChartWindow::drawShares(const Choice& choice) {
     m_graph->setPointCount(int(codes.size()));
     for (int k = 1; k <= codes.size(); ++k) {
         const QString& code = codes.at(k - 1);
-        const Sums of = sums.of(code);
+        const books::KindSums of = sums.of(code);
         const double share = Percent(choice.income ? of.income : of.expense, total);
         m_graph->setCurrentPoint(k);
         m_graph->setLegendText(code);

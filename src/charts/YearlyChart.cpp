@@ -73,9 +73,9 @@ YearSums SumsFor(const YearlyChartKind& kind, data::Database& db, int year,
     }
     YearSums sums;
     if (journal)
-        sums.journal = listings::SumByMonth(db, QStringLiteral("apuntes"), year, currency);
+        sums.journal = books::SumByMonth(db, books::Book::Journal, year, currency);
     if (history)
-        sums.history = listings::SumByMonth(db, QStringLiteral("hisapun"), year, currency);
+        sums.history = books::SumByMonth(db, books::Book::History, year, currency);
     if (forecast)
         sums.forecast = forecast::ReadYear(db, year, currency);
     return sums;

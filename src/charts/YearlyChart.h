@@ -1,8 +1,8 @@
 #pragma once
 
+#include "books/EntryQueries.h"
 #include "charts/Graph.h"
 #include "forecast/Forecast.h"
-#include "listings/MonthSums.h"
 
 #include <vector>
 
@@ -45,8 +45,8 @@ extern const YearlyChartKind ForecastChart;
 
 // The month sums a chart draws from, each source read with one query at most.
 struct YearSums {
-    listings::MonthSums journal;
-    listings::MonthSums history;
+    books::MonthSums journal;
+    books::MonthSums history;
     forecast::Months forecast{};
 
     // The sum of a source in a month (1 to 12).

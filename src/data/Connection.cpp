@@ -172,6 +172,19 @@ qint64 Statement::integer(int i) const {
     return sqlite3_column_int64(m_stmt, i);
 }
 
+double Statement::number(int i) const {
+    return sqlite3_column_double(m_stmt, i);
+}
+
+bool Statement::isNull(int i) const {
+    return sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
+}
+
+QByteArrayView Statement::bytes(int i) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(m_stmt, i)) : QByteArrayView();
+}
+
 QVariant Statement::value(int i, FieldKind kind) const {
     switch (sqlite3_column_type(m_stmt, i)) {
     case SQLITE_NULL:
@@ -227,6 +240,12 @@ qint64 Connection::lastInsertRowid() const {
 
 int Connection::changes() const {
     return sqlite3_changes(m_db);
+}
+
+std::pair<qint64, qint64> Connection::writeVersion() {
+    Statement version = prepare(QStringLiteral("PRAGMA data_version"));
+    const qint64 others = version.step() ? version.integer(0) : 0;
+    return {sqlite3_total_changes64(m_db), others};
 }
 
 const TableInfo* Connection::tableInfo(const QString& table) {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -61,6 +63,12 @@ public:
     // The value of a column of the current row, typed by the field's kind.
     QVariant value(int i, FieldKind kind) const;
     qint64 integer(int i) const;
+    // The column as a number (0 for null) and whether it is null, without making a QVariant:
+    // for loops that stream many rows.
+    double number(int i) const;
+    bool isNull(int i) const;
+    // The column's stored text as it is in the file, valid until the next step; empty for null.
+    QByteArrayView bytes(int i) const;
     sqlite3_stmt* handle() const { return m_stmt; }
 
 private:
@@ -83,6 +91,10 @@ public:
     void exec(const QString& sql, const QVariantList& params = {});
     qint64 lastInsertRowid() const;
     int changes() const;
+    // Rows written through this connection since it was opened, and a number that changes
+    // whenever another connection commits to the file: together they tell whether anything
+    // was written since they were last read.
+    std::pair<qint64, qint64> writeVersion();
 
     // Column metadata of a table (cached until the schema changes); null when no such table.
     const TableInfo* tableInfo(const QString& table);

@@ -6,8 +6,6 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -218,8 +216,20 @@ int quickDecimal(double magnitude, int decimals, char* out) {
     return intDigits;
 }
 
+// Whether `c` separates thousands under settings whose group separator is `group`. A space
+// of any kind stands for a space: a French system writes a no-break space, and the user types
+// an ordinary one.
+bool isGroup(QChar c, QChar group) {
+    if (c == group)
+        return true;
+    auto spaceLike = [](QChar x) { return x == u' ' || x == u'\u00a0' || x == u'\u202f'; };
+    return spaceLike(group) && spaceLike(c);
+}
+
 // Splits "  -1.234,5e3 " by the given separators into the plain text "-1234.5e3" that
-// strtod reads. Returns nothing when the text is not a number in that form.
+// from_chars reads. Returns nothing when the text is not a number in that form: thousands
+// separators must stand between groups of three digits, so that "74.50" with a point for
+// thousands is no number at all rather than 7450.
 std::optional<QByteArray> plainNumber(QStringView typed, QChar decimal, QChar group) {
     const QStringView text = withoutBlanks(typed);
     qsizetype i = 0;
@@ -231,20 +241,23 @@ std::optional<QByteArray> plainNumber(QStringView typed, QChar decimal, QChar gr
         ++i;
     }
     int digits = 0;
-    bool lastWasDigit = false;
-    for (; i < end && (isDigit(text[i]) || (text[i] == group && group != decimal)); ++i) {
-        if (text[i] == group) {
-            if (!lastWasDigit)
-                return std::nullopt; // a separator must follow a digit
-            lastWasDigit = false;
+    int run = 0; // digits since the last thousands separator, or since the start
+    bool grouped = false;
+    for (; i < end && text[i] != decimal && (isDigit(text[i]) || isGroup(text[i], group)); ++i) {
+        if (!isDigit(text[i])) {
+            // The first group has one to three digits, every later one three.
+            if (run == 0 || run > 3 || (grouped && run != 3))
+                return std::nullopt;
+            grouped = true;
+            run = 0;
             continue;
         }
         out.append(char(text[i].unicode()));
         ++digits;
-        lastWasDigit = true;
+        ++run;
     }
-    if (digits > 0 && !lastWasDigit)
-        return std::nullopt; // "12." with '.' grouping: a dangling separator
+    if (grouped && run != 3)
+        return std::nullopt; // "12." or "1.23" with '.' grouping
     if (i < end && text[i] == decimal) {
         out.append('.');
         ++i;
@@ -269,6 +282,19 @@ std::optional<QByteArray> plainNumber(QStringView typed, QChar decimal, QChar gr
     if (i != end)
         return std::nullopt;
     return out;
+}
+
+// The number of a plain text such as "-1234.5e3", read the same whatever the C library's
+// locale says (strtod would stop at the point under a Spanish one). Nothing when the text
+// is not wholly a number or its value is beyond a double.
+std::optional<double> readPlain(const QByteArray& plain) {
+    const char* first = plain.constData();
+    const char* last = first + plain.size();
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    if (ec != std::errc() || ptr != last || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 // A finite double written out without an exponent, with the fewest significant digits that
@@ -334,7 +360,11 @@ Settings Settings::FromEnvironment() {
     Settings s;
     s.decimal = locale.decimalPoint().front();
     s.group = locale.groupSeparator().isEmpty() ? QChar(u'.') : locale.groupSeparator().front();
-    if (s.group == s.decimal || s.group.isSpace())
+    // A system that groups with a space of any kind (French) gets the no-break space, which
+    // every font has and which keeps an amount on one line; typed text may use any space.
+    if (s.group.isSpace())
+        s.group = QChar(u'\u00a0');
+    if (s.group == s.decimal)
         s.group = s.decimal == u',' ? QChar(u'.') : QChar(u',');
     return s;
 }
@@ -564,10 +594,28 @@ std::optional<double> ToNumber(QStringView text) {
     const auto plain = plainNumber(text, s.decimal, s.group);
     if (!plain)
         return std::nullopt;
-    const double v = std::strtod(plain->constData(), nullptr);
-    if (!std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return readPlain(*plain);
+}
+
+QString NotANumber(QStringView typed) {
+    const Settings& s = Current();
+    auto named = [](QChar c) {
+        if (c == u',')
+            return QStringLiteral("una coma");
+        if (c == u'.')
+            return QStringLiteral("un punto");
+        if (c.isSpace())
+            return QStringLiteral("un espacio");
+        return QStringLiteral("«%1»").arg(c);
+    };
+    const QString how =
+        QStringLiteral("Escriba los decimales tras %1 y, si quiere, separe los "
+                       "miles con %2, por ejemplo: %3")
+            .arg(named(s.decimal), named(s.group), Format(2150.45, u"###,###,##0.00"));
+    const QStringView text = withoutBlanks(typed);
+    if (text.isEmpty())
+        return QStringLiteral("Falta un número.\n\n") + how;
+    return QStringLiteral("«%1» no es un número válido.\n\n").arg(text) + how;
 }
 
 double Val(QStringView text) {
@@ -579,8 +627,11 @@ double Val(QStringView text) {
             ++i;
     };
     skipBlanks();
-    if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        out.append(char(text[i++].unicode()));
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        if (text[i] == u'-')
+            out.append('-'); // from_chars takes no plus sign
+        ++i;
+    }
     bool point = false;
     int digits = 0;
     for (skipBlanks(); i < n; skipBlanks()) {
@@ -616,8 +667,7 @@ double Val(QStringView text) {
         if (expDigits > 0)
             out.append(exp);
     }
-    const double v = std::strtod(out.constData(), nullptr);
-    return std::isfinite(v) ? v : 0;
+    return readPlain(out).value_or(0);
 }
 
 std::optional<QDate> ToDate(QStringView typed) {
@@ -705,9 +755,10 @@ QString GeneralNumber(double value) {
     const float single = float(value);
     if (std::isfinite(single) && single != 0) {
         char buf[32]; // "-1.234568e+38" at the longest
-        std::snprintf(buf, sizeof buf, "%.7g", double(single));
-        if (!std::strchr(buf, 'e'))
-            out = QString::fromLatin1(buf);
+        const char* end =
+            std::to_chars(buf, buf + sizeof buf, double(single), std::chars_format::general, 7).ptr;
+        if (std::find(static_cast<const char*>(buf), end, 'e') == end)
+            out = QString::fromLatin1(buf, end - buf);
     }
     // Seven digits would need an exponent, or single precision cannot hold the value.
     if (out.isEmpty())

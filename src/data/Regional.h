@@ -75,11 +75,17 @@ private:
 };
 
 // True when the text reads as a number with the regional separators: blanks around it, a
-// sign, digits with thousands separators, one decimal separator, an exponent.
+// sign, digits with thousands separators between groups of three ("1.234.567", never
+// "74.50" where the point groups thousands), one decimal separator, an exponent. Where
+// thousands are grouped by a space, any space serves. The C library's locale plays no part.
 bool IsNumeric(QStringView text);
 
 // The number of a text that passes IsNumeric; nothing otherwise.
 std::optional<double> ToNumber(QStringView text);
+
+// What a user is told when a typed text is no number under the regional rules: the text
+// as typed, and how to type one with the separators in force ("2.150,45").
+QString NotANumber(QStringView typed);
 
 // The classic Val: blanks are skipped, then a sign, digits, one '.' and an exponent are
 // taken up to the first character that cannot continue the number. No number gives 0.

@@ -1,6 +1,7 @@
 #include "documents/ScannerWindow.h"
 
 #include "books/AppState.h"
+#include "books/EntryQueries.h"
 #include "documents/DocumentsWindow.h"
 #include "documents/ScannerSession.h"
 #include "widgets/Guard.h"
@@ -24,17 +25,6 @@ const QString ScannerWindow::BitmapFilter = QStringLiteral("Ficheros Mapa de Bit
 
 namespace {
 
-bool linkedToAnEntry(data::Database& db, const QString& path) {
-    for (const QString& table : {QStringLiteral("apuntes"), QStringLiteral("hisapun")}) {
-        data::Recordset rows =
-            db.OpenRecordset(QStringLiteral("SELECT apunte FROM %1 WHERE [path] = ?").arg(table),
-                             data::RecordsetType::Default, {path});
-        if (!rows.Eof())
-            return true;
-    }
-    return false;
-}
-
 QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
@@ -44,14 +34,14 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
 } // namespace
 
 QString UnlinkedScanPath(data::Database& db, const QString& path) {
-    if (!linkedToAnEntry(db, path))
+    if (!books::IsDocumentOfAnEntry(db, path))
         return path;
     const QFileInfo info(path);
     const QString stem = info.completeBaseName();
     const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
     for (int n = 1;; ++n) {
         const QString numbered = info.dir().filePath(stem + QString::number(n) + suffix);
-        if (!linkedToAnEntry(db, numbered))
+        if (!books::IsDocumentOfAnEntry(db, numbered))
             return numbered;
     }
 }

@@ -42,6 +42,10 @@ std::optional<int> YearOf(QStringView text) {
     return int(*number);
 }
 
+books::MonthFigures RealFigures(data::Database& db, int year, const money::Currency& currency) {
+    return books::YearFigures(db, {books::Book::Journal, books::Book::History}, year, currency);
+}
+
 bool EnsureYear(data::Database& db, int year) {
     const std::array<bool, 12> present = monthsPresent(db, year);
     bool missing = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "books/MonthFigures.h"
 #include "data/Money.h"
 
 #include <QString>
@@ -34,6 +35,9 @@ bool EnsureYear(data::Database& db, int year);
 // The budget of each month of the year in the working currency's stored amount (previsto in
 // pesetas, previsto_euro otherwise); 0 for a month without a row.
 Months ReadYear(data::Database& db, int year, const money::Currency& currency);
+
+// The real figures of the year's months, over the journal and the history together.
+books::MonthFigures RealFigures(data::Database& db, int year, const money::Currency& currency);
 
 // The amounts to store for the texts typed for January to December, by the money rules: the
 // typed amount as typed and the other currency's converted. Nothing when a text is not a

@@ -3,7 +3,6 @@
 #include "books/AppState.h"
 #include "data/Regional.h"
 #include "listings/MonthGrid.h"
-#include "listings/MonthSums.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
@@ -147,7 +146,7 @@ ForecastWindow::ForecastWindow(widgets::Env& env)
     });
     m_checks->enterMovesOn({m_year});
     for (QLineEdit* field : m_months) {
-        m_checks->onLeave(field, [field] { return regional::IsNumeric(field->text()); });
+        m_checks->numberBoxes(m_env.messages, {field});
         m_checks->enterMovesOn({field});
         m_checks->selectAllOnEntry({field});
     }
@@ -210,10 +209,7 @@ void ForecastWindow::showYear(int year, QString error) {
             // The figures as the fields show them.
             m_lastForecastValues[m] = regional::ToNumber(m_months[m]->text()).value_or(0);
         }
-        const listings::MonthFigures real = listings::FiguresOf(
-            {listings::SumByMonth(companyDb(), QStringLiteral("apuntes"), year, c),
-             listings::SumByMonth(companyDb(), QStringLiteral("hisapun"), year, c)},
-            c);
+        const books::MonthFigures real = RealFigures(companyDb(), year, c);
         listings::ShowMonthFigures(*m_actual, real, c);
         m_realResult = real.profit;
         showComparison(m_lastForecastValues);
@@ -252,7 +248,7 @@ void ForecastWindow::save() {
     int bad = 0;
     const auto amounts = AmountsOf(typed, c, &bad);
     if (!amounts) {
-        m_months[size_t(bad)]->setFocus();
+        widgets::RefuseNumber(m_env.messages, m_months[size_t(bad)]);
         return;
     }
     widgets::Guarded(m_env.messages, this, [&] {

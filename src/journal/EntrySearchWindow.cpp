@@ -2,13 +2,13 @@
 
 #include "books/AppState.h"
 #include "books/Entries.h"
+#include "books/EntryQueries.h"
 #include "data/Regional.h"
 #include "data/Upgrades.h"
 #include "documents/PictureBox.h"
 #include "documents/PicturePrinting.h"
 #include "documents/ZoomWindow.h"
 #include "journal/EntryGrid.h"
-#include "journal/EntrySearch.h"
 #include "report/Printer.h"
 #include "widgets/Controls.h"
 #include "widgets/Grid.h"
@@ -174,7 +174,7 @@ bool EntrySearchWindow::showFound() {
     setPictureButtons(false);
     std::vector<books::Entry> found;
     if (!widgets::Guarded(m_env.messages, this,
-                          [&] { found = SearchEntries(companyDb(), m_book, m_piece); })) {
+                          [&] { found = books::SearchEntries(companyDb(), m_book, m_piece); })) {
         m_piece.clear();
         ClearEntryGrid(*m_grid1, currency());
         return false;

@@ -167,12 +167,8 @@ EntryWindow::EntryWindow(widgets::Env& env)
         return false;
     });
     m_checks->onLeave(m_text3, [this] { return !m_text3->text().isEmpty(); });
-    m_checks->onLeave(m_text4, [this] {
-        if (regional::IsNumeric(m_text4->text()))
-            return true;
-        m_text4->setText(QStringLiteral("0"));
-        return false;
-    });
+    // An amount that cannot be read is refused as typed, never replaced by another number.
+    m_checks->numberBoxes(m_env.messages, {m_text4});
     m_checks->selectAllOnEntry({m_fecha, m_text3, m_text4});
     m_checks->exits({m_cancela});
     m_checks->enterMovesOn(
@@ -391,8 +387,7 @@ void EntryWindow::entryGone() {
 void EntryWindow::save() {
     const auto amounts = money::FromTyped(m_text4->text(), currency());
     if (!amounts) {
-        m_text4->setText(QStringLiteral("0"));
-        m_text4->setFocus(Qt::OtherFocusReason);
+        widgets::RefuseNumber(m_env.messages, m_text4);
         return;
     }
     // The description's own check may have been passed by on the way to Cancel.

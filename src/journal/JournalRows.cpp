@@ -1,12 +1,9 @@
 #include "journal/JournalRows.h"
 
-#include "books/Entry.h"
-#include "data/Connection.h"
-#include "data/Database.h"
+#include "books/EntryQueries.h"
 
 #include <algorithm>
 #include <limits>
-#include <sqlite3.h>
 
 namespace hacendo::journal {
 
@@ -14,11 +11,7 @@ JournalRows::JournalRows(data::Database& db, int readAhead)
     : m_db(&db), m_readAhead(std::max(readAhead, 1)) {}
 
 std::pair<qint64, qint64> JournalRows::fileVersion() const {
-    // Rows written through this connection, and commits made through any other.
-    data::Connection& connection = *m_db->connection();
-    data::Statement version = connection.prepare(QStringLiteral("PRAGMA data_version"));
-    const qint64 others = version.step() ? version.integer(0) : 0;
-    return {sqlite3_total_changes64(connection.db()), others};
+    return books::WriteVersion(*m_db);
 }
 
 JournalRows::Change JournalRows::reload(const money::Currency& currency) {
@@ -35,22 +28,17 @@ JournalRows::Change JournalRows::reload(const money::Currency& currency) {
         return {1, 0, 0};
     }
 
-    data::Connection& connection = *m_db->connection();
-    auto single = [&](const char* sql) {
-        data::Statement s = connection.prepare(QString::fromLatin1(sql));
-        return s.step() ? s.integer(0) : 0;
-    };
     Numbers before = std::move(m_numbers);
     m_numbers = {};
     m_blocks.clear();
     try {
-        m_numbers.count = int(single("SELECT COUNT(*) FROM apuntes"));
+        const books::NumberSpan span = books::SpanOfNumbers(*m_db, books::Book::Journal);
+        m_numbers.count = int(span.count);
         if (m_numbers.count > 0) {
-            // The lowest and highest numbers come off the key; when every number between
-            // them is there, they are all that needs holding.
-            const qint64 lowest = single("SELECT MIN(apunte) FROM apuntes");
-            m_numbers.top = single("SELECT MAX(apunte) FROM apuntes");
-            m_numbers.dense = m_numbers.top - lowest + 1 == m_numbers.count;
+            // When every number between the lowest and the highest is there, they are all
+            // that needs holding.
+            m_numbers.top = span.highest;
+            m_numbers.dense = m_numbers.top - span.lowest + 1 == m_numbers.count;
             if (!m_numbers.dense) {
                 // The rows on show after a reading are the newest; the oldest are read too,
                 // so that a change near either end is told as that change alone.
@@ -73,16 +61,14 @@ JournalRows::Change JournalRows::reload(const money::Currency& currency) {
 void JournalRows::readMore(bool fromTheTop, int rows) const {
     Numbers& n = m_numbers;
     // Read by key, between the last numbers read from either end.
-    data::Statement more = m_db->connection()->prepare(
-        QStringLiteral("SELECT apunte FROM apuntes WHERE apunte > ? AND apunte < ? ORDER BY "
-                       "apunte %1 LIMIT ?")
-            .arg(fromTheTop ? QStringLiteral("DESC") : QStringLiteral("ASC")));
-    more.bind({n.fromBottom.empty() ? std::numeric_limits<qint64>::min() : n.fromBottom.back(),
-               n.fromTop.empty() ? std::numeric_limits<qint64>::max() : n.fromTop.back(), rows});
+    const std::vector<qint64> more = books::NumbersBetween(
+        *m_db, books::Book::Journal,
+        n.fromBottom.empty() ? std::numeric_limits<qint64>::min() : n.fromBottom.back(),
+        n.fromTop.empty() ? std::numeric_limits<qint64>::max() : n.fromTop.back(), fromTheTop,
+        rows);
     std::vector<qint64>& list = fromTheTop ? n.fromTop : n.fromBottom;
-    int read = 0;
-    for (; more.step(); ++read)
-        list.push_back(more.integer(0));
+    list.insert(list.end(), more.begin(), more.end());
+    const int read = int(more.size());
     // The ends met, here or because entries were taken away since the count.
     if (read < rows || n.fromTop.size() + n.fromBottom.size() >= size_t(n.count))
         n.whole = true;
@@ -90,13 +76,9 @@ void JournalRows::readMore(bool fromTheTop, int rows) const {
 
 void JournalRows::readWhole() const {
     Numbers& n = m_numbers;
-    // The smallest index carries every number: read from it and put in order here, they come
-    // far quicker than by walking the table itself in key order.
-    std::vector<qint64> all;
-    all.reserve(size_t(n.count));
-    data::Statement s = m_db->connection()->prepare(QStringLiteral("SELECT apunte FROM apuntes"));
-    while (s.step())
-        all.push_back(s.integer(0));
+    // Read off the smallest index and put in order here, the numbers come far quicker than
+    // by walking the table itself in key order.
+    std::vector<qint64> all = books::EveryNumber(*m_db, books::Book::Journal, n.count);
     // Entries are mostly posted in date order, so the date index mostly gives them in
     // ascending number already.
     if (std::is_sorted(all.begin(), all.end()))
@@ -258,18 +240,14 @@ const JournalRows::Block& JournalRows::block(int index) const {
     const int last = std::min(first + BlockRows, m_numbers.count) - 1;
     b->rows.resize(size_t(last - first + 1));
     try {
-        data::Recordset rows = m_db->OpenRecordset(
-            QStringLiteral("SELECT * FROM apuntes WHERE apunte <= ? AND apunte >= ? "
-                           "ORDER BY apunte DESC"),
-            data::RecordsetType::Default, {number(first), number(last)});
         int i = first;
-        for (; !rows.Eof() && i <= last; rows.MoveNext()) {
-            const books::Entry entry = books::ReadEntry(rows);
+        books::ForEachEntryNumbered(*m_db, books::Book::Journal, number(first), number(last),
+                                    [&](const books::Entry& entry) {
             // Entries written since the numbers were read are left for the next reading.
             while (i <= last && number(i) > entry.number)
                 ++i;
             if (i > last || number(i) != entry.number)
-                continue;
+                return;
             Cells& cells = b->rows[size_t(i - first)];
             cells[0] = QString::number(entry.number);
             cells[1] = m_date(entry.date);
@@ -278,7 +256,7 @@ const JournalRows::Block& JournalRows::block(int index) const {
             cells[4] = m_amount(entry.amount(m_currency));
             cells[5] = books::KindCode(entry.kind);
             ++i;
-        }
+        });
     } catch (const std::exception&) {
         // Drawn from a paint: a file that cannot be read shows empty rows, and the block is
         // tried again next time.

@@ -2,7 +2,8 @@
 
 #include "books/AppState.h"
 #include "listings/MonthGrid.h"
-#include "listings/MonthSums.h"
+#include "books/MonthFigures.h"
+#include "listings/StatementYear.h"
 #include "widgets/ConceptCombo.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
@@ -75,10 +76,8 @@ void ConceptStatementWindow::fill() {
     widgets::Guarded(m_env.messages, this, [&] {
         data::Database& db = companyDb();
         const money::Currency& currency = m_env.state.company->currency();
-        const MonthFigures figures =
-            FiguresOf({SumByMonth(db, QStringLiteral("apuntes"), *year, currency, code),
-                       SumByMonth(db, QStringLiteral("hisapun"), *year, currency, code)},
-                      currency);
+        const books::MonthFigures figures = books::YearFigures(
+            db, {books::Book::Journal, books::Book::History}, *year, currency, code);
         ShowMonthFigures(*m_grid, figures, currency);
         m_filled = true;
     });

@@ -1,7 +1,7 @@
 #include "listings/EntryListingWindow.h"
 
 #include "books/AppState.h"
-#include "books/Entry.h"
+#include "books/EntryQueries.h"
 #include "data/Regional.h"
 #include "report/ReportContext.h"
 #include "widgets/FieldChecks.h"
@@ -19,10 +19,10 @@ namespace hacendo::listings {
 
 const ListingKind JournalListing{
     QStringLiteral("Lis_apun"), QStringLiteral("Seleccion Fechas Apuntes"),
-    QStringLiteral("apuntes"), QStringLiteral("Listado de Apuntes del "), 5.0f};
+    books::Book::Journal, QStringLiteral("Listado de Apuntes del "), 5.0f};
 const ListingKind HistoryListing{
     QStringLiteral("Lis_apunh"), QStringLiteral("Seleccion Fechas Apuntes Historico"),
-    QStringLiteral("hisapun"), QStringLiteral("Listado de Histórico del "), 4.0f};
+    books::Book::History, QStringLiteral("Listado de Histórico del "), 4.0f};
 
 namespace {
 
@@ -169,24 +169,18 @@ void EntryListingWindow::list() {
     writer.PrvReset();
     widgets::Guarded(env.messages, this, [&] {
         const money::Currency currency = env.state.company->currency();
-        data::Recordset rows = env.state.company->db().OpenRecordset(
-            QStringLiteral(
-                "SELECT * FROM %1 WHERE [fecha] >=#%2# AND  [fecha]<=#%3#  ORDER BY fecha ")
-                .arg(m_kind.table, regional::SqlDate(from), regional::SqlDate(to)));
-        if (rows.Eof()) {
-            rows.Close();
-            env.messages.message(this, QStringLiteral("No hay apuntes en las fechas indicadas"));
-            return;
-        }
         ListingPages pages(
             writer, env.state.company->name(), m_kind,
             m_kind.titlePrefix + m_from->text() + QStringLiteral(" al ") + m_to->text(), currency);
-        for (; !rows.Eof(); rows.MoveNext()) {
-            const books::Entry entry = books::ReadEntry(rows);
-            pages.entry(entry.date, entry.description, entry.amount(currency),
-                        entry.kind == books::EntryKind::Income);
+        const qint64 listed = books::ForEachEntryDated(
+            env.state.company->db(), m_kind.book, from, to, [&](const books::Entry& entry) {
+                pages.entry(entry.date, entry.description, entry.amount(currency),
+                            entry.kind == books::EntryKind::Income);
+            });
+        if (listed == 0) {
+            env.messages.message(this, QStringLiteral("No hay apuntes en las fechas indicadas"));
+            return;
         }
-        rows.Close();
         pages.finish();
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "books/Entry.h"
 #include "widgets/ChildWindow.h"
 
 class QLineEdit;
@@ -11,12 +12,12 @@ class FieldChecks;
 
 namespace hacendo::listings {
 
-// What tells the entry listings apart: their name and caption, the table they list, the
+// What tells the entry listings apart: their name and caption, the book they list, the
 // title of their pages and where the description and the date total are printed (cm).
 struct ListingKind {
     QString name;
     QString caption;
-    QString table;
+    books::Book book;
     QString titlePrefix;
     float descriptionX;
 };

@@ -1,6 +1,6 @@
 #include "listings/MonthGrid.h"
 
-#include "listings/MonthSums.h"
+#include "books/MonthFigures.h"
 #include "widgets/Grid.h"
 
 #include <QHeaderView>
@@ -53,7 +53,7 @@ void SetUpMonthGrid(widgets::Grid& grid, const QStringList& headings) {
     grid.setFixedSize(width, height);
 }
 
-void ShowMonthFigures(widgets::Grid& grid, const MonthFigures& figures,
+void ShowMonthFigures(widgets::Grid& grid, const books::MonthFigures& figures,
                       const money::Currency& currency) {
     for (int col = 1; col < Columns; ++col)
         grid.setColAlignment(col, 1);

@@ -8,9 +8,11 @@ namespace hacendo::widgets {
 class Grid;
 }
 
-namespace hacendo::listings {
-
+namespace hacendo::books {
 struct MonthFigures;
+}
+
+namespace hacendo::listings {
 
 // "MES", "INGRESOS", "GASTOS", "BENEFICIOS": the headings of an income and expense grid.
 const QStringList& IncomeExpenseHeadings();
@@ -24,7 +26,7 @@ void SetUpMonthGrid(widgets::Grid& grid, const QStringList& headings = IncomeExp
 
 // Writes income, expense and profit into columns 1 to 3, right-aligned, in the working
 // currency's amount format.
-void ShowMonthFigures(widgets::Grid& grid, const MonthFigures& figures,
+void ShowMonthFigures(widgets::Grid& grid, const books::MonthFigures& figures,
                       const money::Currency& currency);
 
 } // namespace hacendo::listings

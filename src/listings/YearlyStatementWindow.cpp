@@ -3,7 +3,8 @@
 #include "books/AppState.h"
 #include "data/Regional.h"
 #include "listings/MonthGrid.h"
-#include "listings/MonthSums.h"
+#include "books/MonthFigures.h"
+#include "listings/StatementYear.h"
 #include "report/ReportContext.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
@@ -21,15 +22,15 @@ namespace hacendo::listings {
 
 const StatementKind JournalStatement{QStringLiteral("Ingas"),
                                      QStringLiteral("Ingresos y Gastos"),
-                                     {QStringLiteral("apuntes")},
+                                     {books::Book::Journal},
                                      QStringLiteral("Ingresos y Gastos Diario del ")};
 const StatementKind HistoryStatement{QStringLiteral("Ingashis"),
                                      QStringLiteral("Ingresos y Gastos Historico"),
-                                     {QStringLiteral("hisapun")},
+                                     {books::Book::History},
                                      QStringLiteral("Ingresos y Gastos Historico del ")};
 const StatementKind TotalStatement{QStringLiteral("Ingastot"),
                                    QStringLiteral("Ingresos y Gastos Consolidado"),
-                                   {QStringLiteral("apuntes"), QStringLiteral("hisapun")},
+                                   {books::Book::Journal, books::Book::History},
                                    QStringLiteral("Ingresos y Gastos Totales del ")};
 
 namespace {
@@ -91,10 +92,7 @@ bool YearlyStatementWindow::fill() {
     try {
         data::Database& db = companyDb();
         const money::Currency& currency = m_env.state.company->currency();
-        std::vector<MonthSums> sums;
-        for (const QString& table : m_kind.tables)
-            sums.push_back(SumByMonth(db, table, *year, currency));
-        ShowMonthFigures(*m_grid, FiguresOf(sums, currency), currency);
+        ShowMonthFigures(*m_grid, books::YearFigures(db, m_kind.books, *year, currency), currency);
         m_filled = true;
     } catch (const data::EngineError& e) {
         // The focus is on its way to another control: tell the user once it has arrived.

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "books/Entry.h"
 #include "widgets/ChildWindow.h"
 
-#include <QStringList>
+#include <vector>
 
 class QLineEdit;
 class QPushButton;
@@ -14,12 +15,12 @@ class Grid;
 
 namespace hacendo::listings {
 
-// What tells the yearly statements apart: their name and caption, the tables whose month
+// What tells the yearly statements apart: their name and caption, the books whose month
 // sums they add up, and the title of their printed page.
 struct StatementKind {
     QString name;
     QString caption;
-    QStringList tables;
+    std::vector<books::Book> books;
     QString titlePrefix;
 };
 

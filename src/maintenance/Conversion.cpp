@@ -7,6 +7,7 @@
 #include "data/Database.h"
 #include "data/EngineError.h"
 #include "data/Money.h"
+#include "data/Regional.h"
 #include "maintenance/FileCopy.h"
 
 #include <QDir>
@@ -37,6 +38,21 @@ const TableCopy OtherTables[] = {
     {"perapun", {{0}, {1}, {2}, {3}, {4}, {5}, {6}, {5, true}}},
     {"Prevision", {{0}, {1}, {2}, {2, true}}},
 };
+
+// The pesetas of an old amount. A number field may hold text, which is read with the regional
+// rules as typed text is; text that is no number stops the conversion, naming the row's
+// place, rather than arriving as 0 or as the digits before a separator.
+double pesetasOf(const QVariant& value, const QString& place) {
+    if (value.isNull())
+        return 0;
+    if (value.typeId() != QMetaType::QString)
+        return value.toDouble();
+    if (const std::optional<double> number = regional::ToNumber(value.toString()))
+        return *number;
+    throw EngineError(
+        EngineError::DataTypeMismatch,
+        QStringLiteral("El importe «%1» %2 no es un número.").arg(value.toString(), place));
+}
 
 // The rows of an old table with each value typed by its field's declared type.
 struct SourceRows {
@@ -108,7 +124,7 @@ void copyTable(data::Connection& source, data::Connection& target, const QString
         for (size_t i = 0; i < fields.size(); ++i) {
             QVariant value = row[fields[i].sourceField];
             if (fields[i].euro)
-                value = money::EurosOf(value.toDouble(), euroRate);
+                value = money::EurosOf(pesetasOf(value, place), euroRate);
             values.append(data::convertForField(info->columns[i], value, place));
         }
         insert.reset();
@@ -132,7 +148,10 @@ void copyEntries(data::Connection& source, data::Database& companyDb, books::Boo
         e.date = row[1].toDate();
         e.conceptCode = row[2].toString();
         e.description = row[3].toString();
-        e.pesetas = row[4].toDouble();
+        e.pesetas = pesetasOf(row[4], QStringLiteral("del apunte %1 de la tabla «%2» del "
+                                                     "archivo «%3»")
+                                          .arg(e.number)
+                                          .arg(table, Shown(source.file())));
         e.euros = money::EurosOf(e.pesetas, euroRate);
         e.kind = books::KindOfCode(row[5].toString());
         if (!e.date.isValid()) {

@@ -254,8 +254,7 @@ PeriodicEntriesWindow::PeriodicEntriesWindow(widgets::Env& env)
     // The date boxes come filled and take ten characters: unless their text is selected when
     // the window puts the focus there, a date typed over it is dropped key by key.
     m_checks->selectAllOnEntry({m_fecha, m_fecha2});
-    for (QLineEdit* number : {m_pagos, m_cantidad, m_impor2})
-        m_checks->onLeave(number, [number] { return regional::IsNumeric(number->text()); });
+    m_checks->numberBoxes(m_env.messages, {m_pagos, m_cantidad, m_impor2});
     m_checks->onLeave(m_tipo, [this] {
         // The message waits until the focus has settled where the user sent it.
         if (!startDateProblem().isEmpty())
@@ -512,7 +511,7 @@ void PeriodicEntriesWindow::saveDefinition() {
         return;
     const auto amount = regional::ToNumber(m_cantidad->text());
     if (!amount) {
-        m_cantidad->setFocus(Qt::OtherFocusReason);
+        widgets::RefuseNumber(m_env.messages, m_cantidad);
         return;
     }
     // Both checks speak, then nothing is written if either refused.
@@ -575,8 +574,10 @@ void PeriodicEntriesWindow::openEntry() {
 void PeriodicEntriesWindow::saveEntry() {
     if (m_state != State::EntryOpened)
         return;
-    if (!regional::IsNumeric(m_impor2->text()))
-        m_impor2->setText(QStringLiteral("0"));
+    if (!regional::IsNumeric(m_impor2->text())) {
+        widgets::RefuseNumber(m_env.messages, m_impor2);
+        return;
+    }
     if (!widgets::IsFullDate(m_fecha2->text())) {
         m_fecha2->setText(widgets::TodayText());
         m_fecha2->setFocus(Qt::OtherFocusReason);

@@ -2,6 +2,7 @@
 
 #include "books/AppState.h"
 #include "data/Regional.h"
+#include "widgets/FieldChecks.h"
 #include "widgets/Guard.h"
 
 #include <QGridLayout>
@@ -60,6 +61,10 @@ ConfigurationWindow::ConfigurationWindow(widgets::Env& env)
     buttons->addWidget(save);
     buttons->addWidget(exit);
     layout->addLayout(buttons);
+
+    // A rate typed with the keypad's decimal key reads as typed: 166.386 would be a rate of
+    // a hundred and sixty-six thousand where the point groups thousands.
+    (new widgets::FieldChecks(this))->keypadDecimal({m_rate});
 
     connect(save, &QPushButton::clicked, this, &ConfigurationWindow::save);
     connect(exit, &QPushButton::clicked, this, &ChildWindow::unload);

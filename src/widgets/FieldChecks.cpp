@@ -1,6 +1,7 @@
 #include "widgets/FieldChecks.h"
 
 #include "data/Regional.h"
+#include "widgets/MessageService.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -54,6 +55,27 @@ void FieldChecks::selectAllOnEntry(std::initializer_list<QLineEdit*> fields) {
     }
 }
 
+void FieldChecks::keypadDecimal(std::initializer_list<QLineEdit*> boxes) {
+    for (QLineEdit* box : boxes) {
+        m_numberBoxes.insert(box);
+        watch(box);
+    }
+}
+
+void FieldChecks::numberBoxes(MessageService& messages, std::initializer_list<QLineEdit*> boxes,
+                              std::function<bool(QLineEdit*)> rule) {
+    keypadDecimal(boxes);
+    for (QLineEdit* box : boxes) {
+        onLeave(box,
+                [box, rule] { return regional::IsNumeric(box->text()) && (!rule || rule(box)); });
+        m_refused.insert(box, [box, &messages] {
+            if (!regional::IsNumeric(box->text()))
+                messages.message(box->window(), regional::NotANumber(box->text()),
+                                 QStringLiteral("Hacendo"), Icon::Warning);
+        });
+    }
+}
+
 void FieldChecks::guard(QAbstractButton* button) {
     watch(button);
 }
@@ -85,6 +107,10 @@ void FieldChecks::leaving(QWidget* field) {
         if (back && back->isEnabled() && back->isVisible())
             back->setFocus(Qt::OtherFocusReason);
         m_restoring = false;
+        if (back) {
+            if (auto refused = m_refused.constFind(back.data()); refused != m_refused.constEnd())
+                (*refused)();
+        }
     });
 }
 
@@ -131,6 +157,15 @@ bool FieldChecks::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
+        // The keypad's decimal key gives a point or a comma by the keyboard's layout; in a
+        // number box it types the separator the numbers are read with.
+        if ((key->modifiers() & Qt::KeypadModifier) &&
+            (key->key() == Qt::Key_Period || key->key() == Qt::Key_Comma) &&
+            m_numberBoxes.contains(watched)) {
+            if (auto* box = qobject_cast<QLineEdit*>(watched); box && !box->isReadOnly())
+                box->insert(QString(regional::Current().decimal));
+            return true;
+        }
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             m_enterMovesOn.contains(watched)) {
             QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
@@ -148,6 +183,12 @@ bool FieldChecks::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void RefuseNumber(MessageService& messages, QLineEdit* box) {
+    box->setFocus(Qt::OtherFocusReason);
+    messages.message(box->window(), regional::NotANumber(box->text()), QStringLiteral("Hacendo"),
+                     Icon::Warning);
 }
 
 QString TodayText() {

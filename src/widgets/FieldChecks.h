@@ -15,6 +15,8 @@ class QWidget;
 
 namespace hacendo::widgets {
 
+class MessageService;
+
 // The keyboard and focus rules of a data-entry window, written once:
 //  - a field's check runs when the focus leaves it for another control of the same window;
 //    when the check fails (it may have replaced the text already) the field takes the focus
@@ -30,6 +32,15 @@ public:
     void onEntry(QWidget* field, std::function<void()> action);
     void enterMovesOn(std::initializer_list<QWidget*> controls);
     void selectAllOnEntry(std::initializer_list<QLineEdit*> fields);
+    // Boxes where the keypad's decimal key types the regional decimal separator, as in
+    // spreadsheets, whichever character the keyboard's layout gives it.
+    void keypadDecimal(std::initializer_list<QLineEdit*> boxes);
+    // Boxes that take a number: the keypad's decimal key as above, and text that is no number
+    // under the regional rules is refused on leaving with a message that shows how to type
+    // one, the text kept as typed. `rule`, when given, is the box's own further check
+    // (refused without a message).
+    void numberBoxes(MessageService& messages, std::initializer_list<QLineEdit*> boxes,
+                     std::function<bool(QLineEdit*)> rule = {});
     // Buttons of the window are guarded when it first shows; this guards one made later.
     void guard(QAbstractButton* button);
     // Controls that give up what is being typed (Cancel): the focus moving to them checks
@@ -46,14 +57,20 @@ private:
     QWidget* m_window;
     QHash<QObject*, std::function<bool()>> m_checks;
     QHash<QObject*, std::function<void()>> m_entry;
+    QHash<QObject*, std::function<void()>> m_refused; // said once the focus is back
     QSet<QObject*> m_enterMovesOn;
     QSet<QObject*> m_selectAll;
+    QSet<QObject*> m_numberBoxes;
     QSet<QObject*> m_exits;
     QSet<QObject*> m_watched;
     bool m_buttonsGuarded = false;
     bool m_dropNextClick = false;
     bool m_restoring = false; // giving the focus back to a field that failed its check
 };
+
+// Refuses the text of a number box that is no number: says how to type one and puts the focus
+// back in the box, its text as typed. For the buttons that read a box left unchecked.
+void RefuseNumber(MessageService& messages, QLineEdit* box);
 
 // Today's date as the date boxes show it, "dd/mm/yyyy".
 QString TodayText();

@@ -1,7 +1,10 @@
+#include "SystemLocale.h"
+
 #include "accessories/CalculatorEngine.h"
 #include "data/Regional.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 using namespace hacendo;
@@ -42,6 +45,10 @@ struct Keys {
     const char* display;
     int divisionsByZero = 0;
 };
+
+void PrintTo(const Keys& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CalculatorKeys : public ::testing::TestWithParam<Keys> {};
 
@@ -98,5 +105,29 @@ TEST(Calculator, TheDecimalSeparatorIsTheRegionalOne) {
     EXPECT_EQ(calc.display(), u"3.125");
     regional::SetCurrent(regional::Settings::Spanish());
 }
+
+} // namespace
+
+namespace {
+
+class CalculatorOnSystem : public ::testing::TestWithParam<test::SystemLanguage> {};
+
+// Decimals take part in every sum, whatever the C library's locale.
+TEST_P(CalculatorOnSystem, SumsKeepTheirDecimals) {
+    const test::SystemLanguage& system = GetParam();
+    test::UnderSystemLanguage under(system);
+    CalculatorEngine calc;
+    press(calc, QStringLiteral("87.45+95.6="));
+    EXPECT_EQ(calc.display(), test::AsWrittenOn(system, QStringLiteral("183,05")));
+    press(calc, QStringLiteral("C1.5X2="));
+    EXPECT_EQ(calc.display(), u"3");
+    press(calc, QStringLiteral("C1234.5X2="));
+    EXPECT_EQ(calc.display(), u"2469");
+    press(calc, QStringLiteral("C1234.5+0.25="));
+    EXPECT_EQ(calc.display(), test::AsWrittenOn(system, QStringLiteral("1234,75")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, CalculatorOnSystem, ::testing::ValuesIn(test::SystemLanguages),
+                         test::NameOfSystem());
 
 } // namespace

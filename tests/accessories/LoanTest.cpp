@@ -1,8 +1,11 @@
+#include "SystemLocale.h"
+
 #include "accessories/Loan.h"
 
 #include <QList>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 using namespace hacendo::accessories;
@@ -45,6 +48,10 @@ struct Loan {
     int months;
     bool pesetas;
 };
+
+void PrintTo(const Loan& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LoanTable : public ::testing::TestWithParam<Loan> {};
 
@@ -137,6 +144,10 @@ struct Refused {
     LoanTerms terms;
 };
 
+void PrintTo(const Refused& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RefusedLoan : public ::testing::TestWithParam<Refused> {};
 
 TEST_P(RefusedLoan, GivesNoTable) {
@@ -190,5 +201,37 @@ TEST(LoanChecks, FiguresAndYears) {
     for (const char* bad : {"0", "0,4", "-1", "", "x"})
         EXPECT_FALSE(IsLoanYears(QString::fromUtf8(bad))) << bad;
 }
+
+} // namespace
+
+namespace {
+
+class LoanOnSystem : public ::testing::TestWithParam<hacendo::test::SystemLanguage> {};
+
+// A rate and an amount with decimals are read whole, whatever the C library's locale: 6,5 %
+// is not 6 %.
+TEST_P(LoanOnSystem, DecimalsOfTheRateAndTheAmountCount) {
+    using namespace hacendo::test;
+    const SystemLanguage& system = GetParam();
+    UnderSystemLanguage under(system);
+    const LoanTerms terms{AsTypedOn(system, QStringLiteral("10.000,50")),
+                          AsTypedOn(system, QStringLiteral("6,5")), QStringLiteral("1"),
+                          QStringLiteral("12"), QStringLiteral("01/01/2004")};
+    const auto table = CalculateLoan(terms, false);
+    ASSERT_TRUE(table.has_value());
+    const Expected e = annuity(10000.5, double(6.5f), 12);
+    EXPECT_NEAR(table->instalment, e.instalment, 1e-9);
+    EXPECT_NEAR(table->rows.front().interest, 10000.5 * double(6.5f) / 1200, 1e-9);
+    EXPECT_NEAR(table->rows.back().pending, 0, 1e-6);
+    EXPECT_EQ(MonthsForYears(u"2"), u"24");
+    // A rate with its separator out of place is no rate at all.
+    EXPECT_FALSE(CalculateLoan({terms.amount, AsTypedOn(system, QStringLiteral("6.5")), terms.years,
+                                terms.months, terms.start},
+                               false)
+                     .has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, LoanOnSystem, ::testing::ValuesIn(hacendo::test::SystemLanguages),
+                         hacendo::test::NameOfSystem());
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 using namespace hacendo;
@@ -97,6 +98,10 @@ struct Stepping {
     const char* yearsAfter;
     const char* monthsAfter;
 };
+
+void PrintTo(const Stepping& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LoanDuration : public LoanWindow, public ::testing::WithParamInterface<Stepping> {};
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 using namespace hacendo;
 
@@ -44,7 +45,7 @@ void PrintTo(const ScreenCase& c, std::ostream* os) {
 
 class WithoutAScreen : public CommandLine, public ::testing::WithParamInterface<ScreenCase> {};
 
-TEST_P(WithoutAScreen, SaysWhatToDoAndEndsWithoutACoreDumpOrAnyFileWritten) {
+TEST_P(WithoutAScreen, SaysWhatToDoAndWritesNothing) {
     const ScreenCase& c = GetParam();
     QProcessEnvironment env = environment();
     if (c.variable)
@@ -58,7 +59,9 @@ TEST_P(WithoutAScreen, SaysWhatToDoAndEndsWithoutACoreDumpOrAnyFileWritten) {
     EXPECT_TRUE(run.err.contains(QStringLiteral("xvfb-run -a ") + Program))
         << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(u"./setup.sh xvfb")) << run.err.toStdString();
-    EXPECT_FALSE(run.err.contains(u"Reinstalling")) << run.err.toStdString();
+    // Only the program's own words: none of Qt's English lines about its platform plugin.
+    for (const char* english : {"Reinstalling", "qt.qpa", "plugin"})
+        EXPECT_FALSE(run.err.contains(QLatin1String(english))) << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(home()));
 }
@@ -117,6 +120,104 @@ INSTANTIATE_TEST_SUITE_P(Program, Options,
                          [](const ::testing::TestParamInfo<OptionCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A command line the program does not know, and the argument its refusal names.
+struct RefusedCase {
+    const char* name;
+    std::vector<const char*> arguments;
+    const char* named;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Refused : public CommandLine, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(Refused, NamedWithStatusTwoBeforeAnyScreen) {
+    QStringList arguments;
+    for (const char* a : GetParam().arguments)
+        arguments.append(QString::fromLatin1(a));
+    const test::ProgramRun run = test::RunProgram(Program, arguments, environment());
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, QProcess::NormalExit);
+    EXPECT_EQ(run.code, 2) << run.err.toStdString();
+    const QString named = QStringLiteral("«%1»").arg(QString::fromLatin1(GetParam().named));
+    EXPECT_TRUE(run.err.contains(named)) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(Program + QStringLiteral(" --help"))) << run.err.toStdString();
+    // Refused before anything else: no word about a screen, nothing on the standard output,
+    // no data folder.
+    EXPECT_FALSE(run.err.contains(u"pantalla")) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, Refused,
+    ::testing::Values(
+        RefusedCase{"LongOption", {"--bogus"}, "--bogus"}, RefusedCase{"ShortOption", {"-x"}, "-x"},
+        RefusedCase{"FileName", {"datos.mdb"}, "datos.mdb"},
+        RefusedCase{"AfterHelp", {"--help", "--bogus"}, "--bogus"},
+        RefusedCase{"BeforeVersion", {"--bogus", "-v"}, "--bogus"},
+        RefusedCase{"AfterAQtOptionAndItsValue", {"-style", "fusion", "--bogus"}, "--bogus"},
+        RefusedCase{"QtOptionWithoutItsValue", {"-platform"}, "-platform"},
+        RefusedCase{"QtOptionWithAValueItTakesApart", {"-platform=xcb"}, "-platform=xcb"},
+        RefusedCase{"QtFlagWithAValue", {"-reverse=1"}, "-reverse=1"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// Qt's own options are Qt's to read: they never stop the program from answering.
+TEST_F(CommandLine, QtOptionsAreLeftToQt) {
+    for (const QStringList& options :
+         {QStringList{QStringLiteral("-reverse")}, QStringList{QStringLiteral("--widgetcount")},
+          QStringList{QStringLiteral("-style"), QStringLiteral("fusion")},
+          QStringList{QStringLiteral("-style=fusion")},
+          QStringList{QStringLiteral("--qwindowtitle"), QStringLiteral("--help")}}) {
+        const test::ProgramRun run =
+            test::RunProgram(Program, options + QStringList{QStringLiteral("-v")}, environment());
+        EXPECT_EQ(run.code, 0) << options.join(u' ').toStdString() << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(QStringLiteral("Hacendo " HACENDO_VERSION)))
+            << options.join(u' ').toStdString();
+    }
+}
+
+// A start on the offscreen platform outside a login session, with the logging rules given:
+// what the program wrote to its error output up to the moment its main window took input.
+// Qt reports that moment itself, in a category the rules always ask for, once the window is
+// up; the program is then stopped.
+QString errorsOfAStartWithoutRuntimeFolder(const QProcessEnvironment& base, const QString& rules,
+                                           const QString& windowUp) {
+    QProcessEnvironment env = base;
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setReadChannel(QProcess::StandardError);
+    process.start(Program, {});
+    QString err;
+    while (!err.contains(windowUp) && process.waitForReadyRead(60000))
+        err += QString::fromUtf8(process.readAllStandardError());
+    process.kill();
+    process.waitForFinished();
+    return err + QString::fromUtf8(process.readAllStandardError());
+}
+
+TEST_F(CommandLine, AStartOutsideALoginSessionShowsNoneOfQtsEnglishWarningsUnlessAskedFor) {
+    const QString windowUp = QStringLiteral("qt.qpa.input.devices: ");
+    const QString rules = QStringLiteral("qt.qpa.input.devices=true");
+
+    // Asked for, Qt's warnings are there: this start is one that makes them.
+    const QString asked = errorsOfAStartWithoutRuntimeFolder(
+        environment(), rules + QStringLiteral(";default.warning=true"), windowUp);
+    ASSERT_TRUE(asked.contains(windowUp)) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(u"XDG_RUNTIME_DIR")) << asked.toStdString();
+
+    // Otherwise the one line the rules ask for is all there is.
+    const QString plain = errorsOfAStartWithoutRuntimeFolder(environment(), rules, windowUp);
+    ASSERT_TRUE(plain.contains(windowUp)) << plain.toStdString();
+    for (const QString& line : plain.split(u'\n', Qt::SkipEmptyParts))
+        EXPECT_TRUE(line.startsWith(windowUp)) << line.toStdString();
+}
 
 TEST_F(CommandLine, TheHandheldFolderNamedInTheEnvironmentIsTheOneShown) {
     QProcessEnvironment env = environment();

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 using namespace hacendo;
 
@@ -103,6 +104,56 @@ TEST_F(Installed, PutsTheProgramMenuEntryIconsAndAppStreamDataWhereDesktopsLook)
     const test::ProgramRun run = test::RunProgram(program.filePath(), {QStringLiteral("-v")});
     EXPECT_EQ(run.code, 0);
     EXPECT_TRUE(run.out.startsWith(QStringLiteral("Hacendo " HACENDO_VERSION "\n")));
+}
+
+// An installed program has no repository beside it: without a screen it sends the user to
+// the desktop's menu or to the Debian package of the virtual screen.
+TEST_F(Installed, WithoutAScreenTheProgramSpeaksOfTheMenuAndTheXvfbPackageNotTheRepository) {
+    const QString program = file(QStringLiteral("bin/hacendo"));
+    const QTemporaryDir home;
+    QProcessEnvironment env = test::WithoutScreen();
+    env.insert(QStringLiteral("HACENDO_HOME"), QDir(home.path()).filePath(QStringLiteral("d")));
+    QProcessEnvironment unreachable = env;
+    unreachable.insert(QStringLiteral("DISPLAY"), QStringLiteral(":4711"));
+    for (const auto& [environment, says] :
+         {std::pair{env, u"Ábralo desde el menú de su escritorio"},
+          std::pair{unreachable, u"no ha podido abrir sus ventanas en la pantalla «:4711»"}}) {
+        const test::ProgramRun run = test::RunProgram(program, {}, environment);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.code, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(says)) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(u"sudo apt install xvfb")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("xvfb-run -a ") + program))
+            << run.err.toStdString();
+        for (const char* repository : {"README", "setup.sh", "repositorio"})
+            EXPECT_FALSE(run.err.contains(QLatin1String(repository))) << run.err.toStdString();
+    }
+}
+
+TEST_F(Installed, TheManualPageNamesTheOptionsTheEnvironmentAndTheDataFolder) {
+    const QString page = file(QStringLiteral("share/man/man1/hacendo.1.gz"));
+    ASSERT_TRUE(QFileInfo(page).isFile());
+    const test::ProgramRun gunzip =
+        test::RunProgram(QStringLiteral("gzip"), {QStringLiteral("-dc"), page},
+                         QProcessEnvironment::systemEnvironment());
+    ASSERT_EQ(gunzip.code, 0) << gunzip.err.toStdString();
+    const QString text = gunzip.out;
+    EXPECT_TRUE(text.contains(QStringLiteral(".TH HACENDO 1 ")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\"Hacendo " HACENDO_VERSION "\"")));
+    for (const char* said : {"\\-h", "\\-\\-help", "\\-v", "\\-\\-version", "HACENDO_HOME",
+                             "HACENDO_DEVICE", "QT_LOGGING_RULES", "~/.local/share/hacendo",
+                             ".SH \"VARIABLES DE ENTORNO\"", ".SH ARCHIVOS", "xvfb"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(said))) << said;
+    // The licence and the changelog go with the program, installed or packaged; the
+    // changelog's latest entry is this version's.
+    EXPECT_TRUE(QFileInfo(file(QStringLiteral("share/doc/hacendo/copyright"))).isFile());
+    const test::ProgramRun changelog = test::RunProgram(
+        QStringLiteral("gzip"),
+        {QStringLiteral("-dc"), file(QStringLiteral("share/doc/hacendo/changelog.Debian.gz"))},
+        QProcessEnvironment::systemEnvironment());
+    EXPECT_EQ(changelog.code, 0) << changelog.err.toStdString();
+    EXPECT_TRUE(changelog.out.startsWith(QStringLiteral("hacendo (" HACENDO_VERSION "-")))
+        << changelog.out.toStdString();
 }
 
 TEST_F(Installed, TheMenuEntryStartsTheInstalledProgramWithItsIconUnderOfficeAndFinance) {
@@ -261,6 +312,38 @@ TEST(Package, DeclaresTheDebianPackageOfEveryLibraryTheProgramIsLinkedWith) {
         EXPECT_TRUE(declaredOne || owning.isEmpty())
             << library.toStdString() << " comes from " << owning.join(u' ').toStdString();
     }
+}
+
+// The package made from this build, as `cpack` makes it, in a folder of its own.
+TEST(Package, LintianFindsNoErrorOrWarning) {
+#ifdef HACENDO_SANITIZED_BUILD
+    GTEST_SKIP() << "the package is made from a release build, not a sanitizer build";
+#endif
+    const QString lintian = QStandardPaths::findExecutable(QStringLiteral("lintian"));
+    if (lintian.isEmpty())
+        GTEST_SKIP() << "lintian is not installed";
+    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+    const QTemporaryDir folder;
+    // cpack first checks that the build is up to date, which takes a while on a large tree.
+    const test::ProgramRun cpack =
+        test::RunProgram(QStringLiteral(HACENDO_CPACK),
+                         {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                          QStringLiteral(HACENDO_BUILD_DIR "/CPackConfig.cmake"),
+                          QStringLiteral("-B"), folder.path()},
+                         system, 10 * 60000);
+    ASSERT_EQ(cpack.code, 0) << (cpack.out + cpack.err).toStdString();
+    const QStringList packages =
+        QDir(folder.path()).entryList({QStringLiteral("hacendo_*.deb")}, QDir::Files);
+    ASSERT_EQ(packages.size(), 1) << packages.join(u' ').toStdString();
+    const QString package = QDir(folder.path()).filePath(packages.front());
+
+    const test::ProgramRun run = test::RunProgram(
+        lintian, {QStringLiteral("--fail-on"), QStringLiteral("error,warning"), package}, system);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.code, 0) << (run.out + run.err).toStdString();
+    static const QRegularExpression fault(QStringLiteral("^[EW]: "),
+                                          QRegularExpression::MultilineOption);
+    EXPECT_FALSE(run.out.contains(fault)) << run.out.toStdString();
 }
 
 } // namespace

@@ -10,12 +10,12 @@ QProcessEnvironment WithoutScreen() {
 }
 
 ProgramRun RunProgram(const QString& program, const QStringList& arguments,
-                      const QProcessEnvironment& environment) {
+                      const QProcessEnvironment& environment, int milliseconds) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     ProgramRun run;
-    run.finished = process.waitForFinished(60000);
+    run.finished = process.waitForFinished(milliseconds);
     if (!run.finished)
         process.kill();
     run.status = process.exitStatus();

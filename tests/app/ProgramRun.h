@@ -19,8 +19,10 @@ struct ProgramRun {
 // This environment without anything that names a screen.
 QProcessEnvironment WithoutScreen();
 
-// Runs a program to its end (a minute at most) and collects what it wrote.
+// Runs a program to its end (a minute at most, unless given longer) and collects what it
+// wrote.
 ProgramRun RunProgram(const QString& program, const QStringList& arguments,
-                      const QProcessEnvironment& environment = WithoutScreen());
+                      const QProcessEnvironment& environment = WithoutScreen(),
+                      int milliseconds = 60000);
 
 } // namespace hacendo::test

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace hacendo;
 using namespace hacendo::books;
@@ -20,6 +21,10 @@ struct NumberingCase {
     qint64 historyHighest;
     qint64 expected;
 };
+
+void PrintTo(const NumberingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NumberingTest : public test::BooksFixture,
                       public ::testing::WithParamInterface<NumberingCase> {};

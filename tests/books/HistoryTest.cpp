@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <stdexcept>
 
 using namespace hacendo;
@@ -80,6 +81,10 @@ struct FailureCase {
     const char* name;
     Failure failure;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FailedMoveTest : public test::BooksFixture,
                        public ::testing::WithParamInterface<FailureCase> {};

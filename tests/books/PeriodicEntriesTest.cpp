@@ -73,7 +73,7 @@ void PrintTo(const ScheduleCase& c, std::ostream* out) {
 
 class Schedules : public PeriodicEntries, public ::testing::WithParamInterface<ScheduleCase> {};
 
-TEST_P(Schedules, SavingWritesEveryPaymentOnItsDateOrNothing) {
+TEST_P(Schedules, SavingWritesAllOrNothing) {
     const ScheduleCase& c = GetParam();
     const bool countFits = c.payments >= 1 && c.payments <= MaxPayments;
     EXPECT_EQ(StartDateProblem(c.start, c.period),

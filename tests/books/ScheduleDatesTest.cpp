@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 using namespace hacendo::books;
@@ -19,9 +20,14 @@ struct Schedule {
     QList<QDate> dates; // the start and the payments after it
 };
 
+void PrintTo(const Schedule& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ScheduleDates : public ::testing::TestWithParam<Schedule> {};
 
-TEST_P(ScheduleDates, EachPaymentFollowsFromThePreviousAndTheStart) {
+// Each payment follows from the one before it, and from the start for the day of the month.
+TEST_P(ScheduleDates, NextPayment) {
     const Schedule& s = GetParam();
     QDate date = s.start;
     for (qsizetype i = 1; i < s.dates.size(); ++i) {

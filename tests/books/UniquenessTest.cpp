@@ -3,6 +3,7 @@
 #include "data/Database.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace hacendo;
 
@@ -14,6 +15,10 @@ struct CodeCase {
     const char16_t* own; // the code the concept or user has now; empty for a new one
     bool taken;
 };
+
+void PrintTo(const CodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Concepts LUZ, AGUA, a'b, x_y and 50%; users Ana, o'neil and a*.
 class UniquenessTest : public test::StateFixture {

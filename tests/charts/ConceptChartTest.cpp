@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace hacendo;
 using namespace hacendo::charts;
@@ -219,6 +220,10 @@ struct DateCase {
     const char* to;
     const char* focus; // the box that gets the focus back
 };
+
+void PrintTo(const DateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ConceptChartDates : public ConceptChartTest,
                           public ::testing::WithParamInterface<DateCase> {};

@@ -5,6 +5,7 @@
 #include "data/Regional.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace hacendo;
 using namespace hacendo::data;
@@ -19,6 +20,10 @@ struct DateFieldCase {
     const char* text;
     int year, month, day;
 };
+
+void PrintTo(const DateFieldCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DateField : public test::StateFixture, public ::testing::WithParamInterface<DateFieldCase> {
 protected:

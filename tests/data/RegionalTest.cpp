@@ -1,12 +1,14 @@
 #include "PinnedSettings.h"
+#include "SystemLocale.h"
 
 #include "data/Regional.h"
 
 #include <QDate>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <limits>
+#include <ostream>
 
 using namespace hacendo::regional;
 using hacendo::test::EnglishSystem;
@@ -24,6 +26,10 @@ struct FormatCase {
     const char16_t* spanish;
     const char16_t* point;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FormatTest : public ::testing::TestWithParam<FormatCase> {};
 
@@ -139,6 +145,10 @@ struct DateFormatCase {
     const char16_t* text;
 };
 
+void PrintTo(const DateFormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DateFormatTest : public ::testing::TestWithParam<DateFormatCase> {};
 
 TEST_P(DateFormatTest, FormatAndAKeptFormatWriteTheSame) {
@@ -169,6 +179,10 @@ struct RoundCase {
     int decimals;
     double rounded;
 };
+
+void PrintTo(const RoundCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RoundTest : public ::testing::TestWithParam<RoundCase> {};
 
@@ -223,6 +237,10 @@ struct DateCase {
     const char16_t* text;
     int year, month, day;
 };
+
+void PrintTo(const DateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DateText : public ::testing::TestWithParam<DateCase> {};
 
@@ -315,6 +333,10 @@ struct GeneralCase {
     bool exact;
 };
 
+void PrintTo(const GeneralCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 QString Zeros(int count) {
     return QString(count, u'0');
 }
@@ -332,7 +354,9 @@ TEST_P(GeneralNumberTest, WritesTheNumberInFullWithTheRegionalSeparator) {
     }
     if (c.exact) {
         const QByteArray plain = english.toLatin1();
-        EXPECT_EQ(std::strtod(plain.constData(), nullptr), c.value);
+        double back = 0;
+        std::from_chars(plain.constData(), plain.constData() + plain.size(), back);
+        EXPECT_EQ(back, c.value);
     }
 }
 
@@ -364,5 +388,82 @@ INSTANTIATE_TEST_SUITE_P(
         GeneralCase{"LargestDenormal", std::nextafter(std::numeric_limits<double>::min(), 0.0),
                     "0," + Zeros(307) + "2225073858507201", true}),
     NameOfCase());
+
+} // namespace
+
+namespace {
+
+using hacendo::test::AsTypedOn;
+using hacendo::test::AsWrittenOn;
+using hacendo::test::NameOfSystem;
+using hacendo::test::SystemLanguage;
+using hacendo::test::SystemLanguages;
+using hacendo::test::UnderSystemLanguage;
+
+class RegionalSystem : public ::testing::TestWithParam<SystemLanguage> {};
+
+// The settings a system language gives, with the C library's locale set from it as Qt sets it.
+TEST_P(RegionalSystem, TakesItsSeparatorsFromTheSystemLanguage) {
+    const SystemLanguage& system = GetParam();
+    UnderSystemLanguage under(system);
+    EXPECT_EQ(Current().decimal, system.decimal);
+    EXPECT_EQ(Current().group, system.group);
+}
+
+// Typed amounts read as typed, whatever the C library's locale reads: cents are never lost.
+TEST_P(RegionalSystem, ReadsTypedAmountsWithTheirCents) {
+    const SystemLanguage& system = GetParam();
+    UnderSystemLanguage under(system);
+    const struct {
+        const char* spanish;
+        double value;
+    } cases[] = {{"2150,45", 2150.45}, {"2.150,45", 2150.45}, {"0,01", 0.01},
+                 {"-74,50", -74.5},    {",30", 0.3},          {"1.234.567,89", 1234567.89},
+                 {"166,386", 166.386}, {"6,5", 6.5},          {"1,5e3", 1500}};
+    for (const auto& c : cases) {
+        for (const QString& text : {AsWrittenOn(system, QString::fromLatin1(c.spanish)),
+                                    AsTypedOn(system, QString::fromLatin1(c.spanish))}) {
+            EXPECT_EQ(ToNumber(text), c.value) << text.toStdString();
+        }
+    }
+}
+
+// A separator in the wrong place makes no number: "74.50" where the point groups thousands
+// is not 7450, nor "74,50" 7450 where the comma does.
+TEST_P(RegionalSystem, RefusesThousandsSeparatorsOutOfPlace) {
+    const SystemLanguage& system = GetParam();
+    UnderSystemLanguage under(system);
+    for (const char* spanish : {"74.50", "1.5", "2150.4", "1.2345", "1.234.56", "12.345.6789",
+                                "1..234", "1,2,3", "1.234,5.6"}) {
+        const QString text = AsTypedOn(system, QString::fromLatin1(spanish));
+        EXPECT_FALSE(IsNumeric(text)) << text.toStdString();
+    }
+}
+
+// Numbers the program writes read back as the same number.
+TEST_P(RegionalSystem, WrittenNumbersReadBack) {
+    const SystemLanguage& system = GetParam();
+    UnderSystemLanguage under(system);
+    EXPECT_EQ(Format(2150.45, u"###,###,##0.00"), AsWrittenOn(system, QStringLiteral("2.150,45")));
+    for (double value : {2150.45, 0.01, 1234567.0, -74.5, 166.386, 1e15}) {
+        const struct {
+            const char16_t* pattern;
+            int decimals;
+        } patterns[] = {{u"###,###,##0.00", 2}, {u"###,###,###,##0", 0}, {u"#0.00", 2}};
+        for (const auto& p : patterns) {
+            const QString written = Format(value, p.pattern);
+            EXPECT_EQ(ToNumber(written), Round(value, p.decimals)) << written.toStdString();
+        }
+        EXPECT_EQ(ToNumber(Str(value)), value);
+    }
+    EXPECT_EQ(GeneralNumber(0.9 * 567), AsWrittenOn(system, QStringLiteral("510,3")));
+    EXPECT_EQ(Val(u"510.3"), 510.3);
+    EXPECT_EQ(Val(u" 1.5e3x"), 1500);
+    EXPECT_EQ(Val(u"+7"), 7);
+    EXPECT_EQ(Val(u"-2.5e+1"), -25);
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, RegionalSystem, ::testing::ValuesIn(SystemLanguages),
+                         NameOfSystem());
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sqlite3.h>
 
 using namespace hacendo;
@@ -58,6 +59,10 @@ struct SearchCase {
     const char16_t* piece;
     bool found;
 };
+
+void PrintTo(const SearchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ContainsTextCase : public ::testing::TestWithParam<SearchCase> {};
 

@@ -5,6 +5,7 @@
 #include "forecast/Forecast.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace hacendo;
 using namespace hacendo::forecast;
@@ -53,6 +54,10 @@ struct YearCase {
     const char* text;
     int year; // 0: refused
 };
+
+void PrintTo(const YearCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class YearOfCase : public ::testing::TestWithParam<YearCase> {};
 

@@ -1,3 +1,4 @@
+#include "SystemLocale.h"
 #include "WindowFixture.h"
 
 #include "data/DataFolder.h"
@@ -338,5 +339,40 @@ TEST_F(ForecastWindowTest, SaveAndRestoreFollowTheTabAndTheFocus) {
     EXPECT_TRUE(buttonsOff());
     EXPECT_TRUE(messages.shown.isEmpty());
 }
+
+} // namespace
+
+namespace {
+
+class ForecastWindowOnSystem : public ForecastWindowTest,
+                               public ::testing::WithParamInterface<test::SystemLanguage> {};
+
+// A month's forecast keeps the cents typed, whatever the C library's locale; a month with a
+// separator out of place is refused as typed and nothing is saved.
+TEST_P(ForecastWindowOnSystem, AMonthKeepsItsCents) {
+    const test::SystemLanguage& system = GetParam();
+    test::UnderSystemLanguage under(system);
+    chooseYear("2004");
+    const QString wrong = test::AsTypedOn(system, QStringLiteral("1000.50"));
+    typeInto(month(2), wrong);
+    messages.clear();
+    test::click(save);
+    EXPECT_TRUE(month(2)->hasFocus());
+    EXPECT_EQ(month(2)->text(), wrong);
+    EXPECT_EQ(messages.texts().size(), 1);
+
+    typeInto(month(2), test::AsTypedOn(system, QStringLiteral("1000,50")));
+    typeInto(month(3), test::AsTypedOn(system, QStringLiteral("1.234,56")));
+    test::click(save);
+    data::Recordset rs = state.company->db().OpenRecordset(QStringLiteral(
+        "SELECT [previsto_euro], [previsto] FROM Prevision WHERE [ano]=2004 AND [mes]=2"));
+    EXPECT_EQ(rs.Fields(0).Number(), 1000.5);
+    EXPECT_EQ(rs.Fields(1).Number(), 166469); // 1000,50 euros at 166,386
+    EXPECT_EQ(window->LastForecastValues()[2], 1234.56);
+    EXPECT_EQ(differences->textAt(2, 1), test::AsWrittenOn(system, QStringLiteral("1.000,50")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, ForecastWindowOnSystem,
+                         ::testing::ValuesIn(test::SystemLanguages), test::NameOfSystem());
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace hacendo;
 using namespace hacendo::handheld;
@@ -20,6 +21,10 @@ struct PathCase {
     const char* handheld;
     const char* under; // the file under the device folder; null: refused
 };
+
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const PathCase PathCases[] = {
     {"HandheldPath", "\\Archivos de Programa\\Hacendo Mobile\\Dinerix.cdb",

@@ -1,4 +1,5 @@
 #include "HandheldFixture.h"
+#include "SystemLocale.h"
 #include "TempFolder.h"
 
 #include "data/DataFolder.h"
@@ -136,5 +137,40 @@ TEST_F(Insert, AnEntryThatCannotBePostedStopsTheWholeInsert) {
     EXPECT_EQ(ReadHandheldEntries(db()).size(), 3);
     EXPECT_EQ(handheld.count(QStringLiteral("mobapun")), 3);
 }
+
+} // namespace
+
+namespace {
+
+class InsertOnSystem : public Insert, public ::testing::WithParamInterface<test::SystemLanguage> {};
+
+// The handheld's amounts post with their cents whatever the C library's locale, those it
+// keeps as numbers and those it keeps as text written the system's way.
+TEST_P(InsertOnSystem, AmountsKeepTheirCents) {
+    const test::SystemLanguage& system = GetParam();
+    test::UnderSystemLanguage under(system);
+    {
+        auto device = data::Database::OpenDatabase(handheld.file());
+        device->connection()->exec(
+            QStringLiteral("INSERT INTO mobapun VALUES (?, ?, ?, ?, ?, ?)"),
+            {8, QStringLiteral("2004-03-06"), QStringLiteral("LUZ"), QStringLiteral("Gas"),
+             test::AsWrittenOn(system, QStringLiteral("2.150,45")), QStringLiteral("G")});
+    }
+    ASSERT_EQ(synchronise(), DeviceOk);
+    EXPECT_EQ(insert().posted, (QList<qint64>{13, 14, 15}));
+    const auto euros = [&](qint64 number) {
+        return db()
+            .OpenRecordset(QStringLiteral("SELECT euro FROM apuntes WHERE apunte = ?"),
+                           data::RecordsetType::Dynaset, {number})
+            .Fields(0)
+            .Number();
+    };
+    EXPECT_EQ(euros(13), 1234.5);
+    EXPECT_EQ(euros(14), 45.5);
+    EXPECT_EQ(euros(15), 2150.45);
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, InsertOnSystem, ::testing::ValuesIn(test::SystemLanguages),
+                         test::NameOfSystem());
 
 } // namespace

@@ -3,10 +3,10 @@
 
 #include "books/AppState.h"
 #include "books/Entries.h"
+#include "books/EntryQueries.h"
 #include "data/Database.h"
 #include "documents/PictureBox.h"
 #include "documents/ZoomWindow.h"
-#include "journal/EntrySearch.h"
 #include "journal/EntrySearchWindow.h"
 #include "report/Printer.h"
 #include "widgets/Grid.h"
@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace hacendo;
 using namespace hacendo::journal;
@@ -49,7 +50,7 @@ protected:
     }
     QStringList found(Book book, const QString& piece) {
         QStringList descriptions;
-        for (const books::Entry& e : SearchEntries(state.company->db(), book, piece))
+        for (const books::Entry& e : books::SearchEntries(state.company->db(), book, piece))
             descriptions.append(QString::number(e.number) + u' ' + e.description);
         return descriptions;
     }
@@ -105,6 +106,10 @@ struct LiteralCase {
     QStringList found;
 };
 
+void PrintTo(const LiteralCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class EntrySearchLiterally : public EntrySearchTest,
                              public ::testing::WithParamInterface<LiteralCase> {};
 
@@ -125,7 +130,7 @@ TEST_P(EntrySearchLiterally, FindsOnlyWhatHoldsTheCharacters) {
         expected.append(d);
     QStringList got;
     for (const books::Entry& e :
-         SearchEntries(state.company->db(), Book::Journal, QString::fromUtf16(GetParam().piece)))
+         books::SearchEntries(state.company->db(), Book::Journal, QString::fromUtf16(GetParam().piece)))
         got.append(e.description);
     EXPECT_EQ(got, expected);
 }

@@ -1,4 +1,5 @@
 #include "PinnedSettings.h"
+#include "SystemLocale.h"
 #include "WindowFixture.h"
 
 #include "data/Regional.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -405,13 +407,17 @@ INSTANTIATE_TEST_SUITE_P(Systems, EntryWindowOn,
                          ::testing::Values(test::SpanishSystem, test::EnglishSystem),
                          test::NameOfCase());
 
-TEST_F(EntryWindowTest, AnAmountThatIsNoNumberBecomesZeroAndAnEmptyDescriptionKeepsTheFocus) {
+TEST_F(EntryWindowTest, AnAmountThatIsNoNumberIsRefusedAsTypedAndAnEmptyDescriptionKeepsTheFocus) {
     ASSERT_NE(open(), nullptr);
     test::click(button("Añadir"));
     test::typeInto(text4, QStringLiteral("diez"));
+    messages.clear();
     test::focusOn(fecha);
-    EXPECT_EQ(text4->text(), u"0");
+    EXPECT_EQ(text4->text(), u"diez");
     EXPECT_TRUE(text4->hasFocus());
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().first().startsWith(u"«diez» no es un número válido."));
+    test::typeInto(text4, QStringLiteral("0"));
 
     test::typeInto(text3, QString());
     test::focusOn(text4);
@@ -776,5 +782,93 @@ INSTANTIATE_TEST_SUITE_P(Journal, LongJournal,
                          ::testing::Values(JournalLayout{"NumbersWithoutGaps", 300, 1},
                                            JournalLayout{"EveryThirdNumber", 300, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+class EntryWindowOnSystem : public EntryWindowTest,
+                            public ::testing::WithParamInterface<test::SystemLanguage> {};
+
+// An amount typed as the system writes it keeps its cents, whatever the C library's locale,
+// and shows as typed in the grid.
+TEST_P(EntryWindowOnSystem, ATypedAmountIsStoredAndShownWithItsCents) {
+    const test::SystemLanguage& system = GetParam();
+    test::UnderSystemLanguage under(system);
+    ASSERT_NE(open(), nullptr);
+    messages.clear(); // the empty journal is announced
+    addThroughWindow(QStringLiteral("01/02/2003"), QStringLiteral("LUZ"),
+                     test::AsTypedOn(system, QStringLiteral("2150,45")));
+    addThroughWindow(QStringLiteral("02/02/2003"), QStringLiteral("LUZ"),
+                     test::AsTypedOn(system, QStringLiteral("1.234,5")));
+    addThroughWindow(QStringLiteral("03/02/2003"), QStringLiteral("LUZ"),
+                     test::AsTypedOn(system, QStringLiteral("0,01")));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(stored(1).euros, 2150.45);
+    EXPECT_EQ(stored(1).pesetas, 357805);
+    EXPECT_EQ(stored(2).euros, 1234.5);
+    EXPECT_EQ(stored(3).euros, 0.01);
+    EXPECT_EQ(stored(3).pesetas, 2);
+    EXPECT_EQ(gridRow(3)[4], test::AsWrittenOn(system, QStringLiteral("2.150,45")));
+    EXPECT_EQ(gridRow(1)[4], test::AsWrittenOn(system, QStringLiteral("0,01")));
+}
+
+// The keypad's decimal key types the system's decimal separator, whatever the keyboard gives.
+TEST_P(EntryWindowOnSystem, TheKeypadDecimalKeyTypesTheSystemsSeparator) {
+    const test::SystemLanguage& system = GetParam();
+    test::UnderSystemLanguage under(system);
+    ASSERT_NE(open(), nullptr);
+    test::click(button("Añadir"));
+    test::typeInto(fecha, QStringLiteral("01/02/2003"));
+    test::typeInto(combo->lineEdit(), QStringLiteral("LUZ"));
+    test::typeInto(text4, QStringLiteral("74"));
+    for (const auto& [key, text] :
+         {std::pair{Qt::Key_Period, "."}, std::pair{Qt::Key_Comma, ","}}) {
+        QTest::keyClick(text4, key, Qt::KeypadModifier);
+        EXPECT_EQ(text4->text(), QStringLiteral("74") + system.decimal) << text;
+        QTest::keyClick(text4, Qt::Key_Backspace);
+    }
+    QTest::keyClick(text4, Qt::Key_Period, Qt::KeypadModifier);
+    QTest::keyClicks(text4, QStringLiteral("50"));
+    test::click(button("Acept"));
+    EXPECT_EQ(window->mode(), EntryWindow::Mode::Browsing);
+    EXPECT_EQ(stored(1).euros, 74.5);
+}
+
+// A separator out of place is refused with a message that shows how to type the amount; the
+// text and the focus stay, and nothing is stored.
+TEST_P(EntryWindowOnSystem, AnAmountWithASeparatorOutOfPlaceIsRefusedAsTyped) {
+    const test::SystemLanguage& system = GetParam();
+    test::UnderSystemLanguage under(system);
+    ASSERT_NE(open(), nullptr);
+    messages.clear();
+    test::click(button("Añadir"));
+    test::typeInto(fecha, QStringLiteral("01/02/2003"));
+    test::typeInto(combo->lineEdit(), QStringLiteral("LUZ"));
+    const QString typed = test::AsTypedOn(system, QStringLiteral("74.50"));
+    test::typeInto(text4, typed);
+    test::click(button("Acept"));
+    EXPECT_EQ(window->mode(), EntryWindow::Mode::Adding);
+    EXPECT_EQ(text4->text(), typed);
+    EXPECT_TRUE(text4->hasFocus());
+    ASSERT_EQ(messages.texts().size(), 1);
+    const QString said = messages.texts().first();
+    const QString refusal =
+        QStringLiteral("«") + typed.trimmed() + QStringLiteral("» no es un número válido");
+    EXPECT_TRUE(said.contains(refusal)) << said.toStdString();
+    EXPECT_TRUE(said.contains(test::AsWrittenOn(system, QStringLiteral("2.150,45"))))
+        << said.toStdString();
+    EXPECT_EQ(highestNumber(), 0);
+
+    // Saved by the button alone, the focus still in the box, the amount is refused the same way.
+    messages.clear();
+    button("Acept")->click();
+    EXPECT_EQ(text4->text(), typed);
+    EXPECT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(highestNumber(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, EntryWindowOnSystem, ::testing::ValuesIn(test::SystemLanguages),
+                         test::NameOfSystem());
 
 } // namespace

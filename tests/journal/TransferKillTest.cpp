@@ -10,6 +10,7 @@
 #include <QFile>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace hacendo;
 
@@ -24,6 +25,10 @@ struct KillCase {
     int journalEntries;
     int trials;
 };
+
+void PrintTo(const KillCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // A transfer of the whole journal to the history, as the transfer window runs it (in steps,
 // with its progress told), killed at random moments: afterwards every entry is in exactly one

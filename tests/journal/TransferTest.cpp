@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace hacendo;
 using namespace hacendo::journal;
@@ -154,6 +155,10 @@ struct DateCase {
     const char* last;
     const char* focused;
 };
+
+void PrintTo(const DateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TransferDates : public TransferTest, public ::testing::WithParamInterface<DateCase> {};
 

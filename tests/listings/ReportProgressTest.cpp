@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace hacendo;
 using report::ReportProgress;
@@ -52,6 +53,10 @@ struct Pace {
     int interval;
     int pagesShown; // pages 1 to this are named; 0 when nothing shows
 };
+
+void PrintTo(const Pace& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // A listing of five pages: 169 entries of one day, 42 a page, the day's total on page 5.
 constexpr int Pages = 5;
@@ -98,7 +103,7 @@ protected:
 
 } // namespace
 
-TEST_P(ListingProgress, NamesThePagesAsTheyAreWrittenAndEndsEmpty) {
+TEST_P(ListingProgress, NamesPagesAsWrittenThenEmpty) {
     const Pace& pace = GetParam();
     report::ReportContext::of(env).progress().setDelay(pace.delay);
     report::ReportContext::of(env).progress().setInterval(pace.interval);

@@ -106,7 +106,7 @@ TEST_P(ReportReturnTest, ClosingThePreviewBringsBackTheReportsWindow) {
     EXPECT_EQ(workspace->openCount(), 2);
 }
 
-TEST_P(ReportReturnTest, ClosingThePrintDialogBringsBackThePreviewThenTheReportsWindow) {
+TEST_P(ReportReturnTest, PrintDialogClosesBackToPreviewThenReport) {
     QWidget* writer = writeFrom(GetParam().from);
     ASSERT_NE(preview(), nullptr);
     test::click(preview()->findChild<QToolButton*>("Cmd3"));

@@ -4,7 +4,7 @@
 
 #include "data/Database.h"
 #include "listings/ConceptStatementWindow.h"
-#include "listings/MonthSums.h"
+#include "listings/StatementYear.h"
 #include "listings/YearlyStatementWindow.h"
 #include "widgets/ConceptCombo.h"
 #include "widgets/Grid.h"

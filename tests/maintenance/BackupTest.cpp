@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace hacendo;
 using namespace hacendo::maintenance;
@@ -23,6 +24,10 @@ struct FolderCase {
     const char* backup; // on 11 December 2026
     const char* restore;
 };
+
+void PrintTo(const FolderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const FolderCase FolderCases[] = {
     {"VolumeRoot", "/", "/bak11122026/", "/"},

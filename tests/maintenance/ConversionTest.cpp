@@ -1,4 +1,5 @@
 #include "MaintenanceFixture.h"
+#include "SystemLocale.h"
 #include "WindowFixture.h"
 
 #include "data/Database.h"
@@ -149,5 +150,54 @@ TEST_F(Conversion, TheFileIsFoundWhateverTheLetterCaseOfItsName) {
     EXPECT_EQ(convertInWindow(), QStringList());
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM apuntes")), QStringList{"2"});
 }
+
+} // namespace
+
+namespace {
+
+class ConversionOnSystem : public Conversion,
+                           public ::testing::WithParamInterface<test::SystemLanguage> {
+protected:
+    double number(const QString& sql) { return db().OpenRecordset(sql).Fields(0).Number(); }
+};
+
+// Amounts an old file keeps as text, written the system's way, arrive whole with their euros,
+// whatever the C library's locale.
+TEST_P(ConversionOnSystem, AmountsKeptAsTextArriveWhole) {
+    const test::SystemLanguage& system = GetParam();
+    test::UnderSystemLanguage under(system);
+    makeVersionOneFile(source());
+    {
+        auto old = data::Database::OpenDatabase(source());
+        old->connection()->exec(QStringLiteral("UPDATE apuntes SET importe = ? WHERE apunte = 5"),
+                                {test::AsWrittenOn(system, QStringLiteral("1.500,50"))});
+        old->connection()->exec(QStringLiteral("UPDATE perapun SET cantidad = ?"),
+                                {test::AsWrittenOn(system, QStringLiteral("2.000,25"))});
+    }
+    EXPECT_EQ(convertInWindow(), QStringList());
+    EXPECT_EQ(number(QStringLiteral("SELECT importe FROM apuntes WHERE apunte = 5")), 1500.5);
+    EXPECT_EQ(number(QStringLiteral("SELECT euro FROM apuntes WHERE apunte = 5")), 9.02);
+    EXPECT_EQ(number(QStringLiteral("SELECT cantidad FROM perapun")), 2000.25);
+    EXPECT_EQ(number(QStringLiteral("SELECT euro FROM perapun")), 12.02);
+}
+
+// Text that is no amount stops the conversion, naming it, and changes nothing.
+TEST_F(Conversion, AnAmountThatIsNoNumberStopsTheConversion) {
+    makeVersionOneFile(source());
+    {
+        auto old = data::Database::OpenDatabase(source());
+        old->connection()->exec(
+            QStringLiteral("UPDATE apuntes SET importe = 'mil' WHERE apunte = 4"));
+    }
+    const QStringList before = everything();
+    const QStringList said = convertInWindow();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains(u"«mil»")) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(u"apunte 4")) << said[0].toStdString();
+    EXPECT_EQ(everything(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, ConversionOnSystem, ::testing::ValuesIn(test::SystemLanguages),
+                         test::NameOfSystem());
 
 } // namespace

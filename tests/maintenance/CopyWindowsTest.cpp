@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace hacendo;
 using namespace hacendo::maintenance;
@@ -116,6 +117,10 @@ struct UnreadableDrive {
     const char* text;
     const char* message;
 };
+
+void PrintTo(const UnreadableDrive& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const UnreadableDrive UnreadableDrives[] = {
     {"DriveA", "a:", "No hay disco formateado en A:"},

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace hacendo;
 using namespace hacendo::maintenance;
@@ -110,6 +111,10 @@ struct Spoiled {
     const char* file;
     std::function<void(const QString& path)> spoil;
 };
+
+void PrintTo(const Spoiled& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const Spoiled SpoiledFiles[] = {
     {"TextFile", "notas.mdb",

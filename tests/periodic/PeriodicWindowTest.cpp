@@ -1,6 +1,7 @@
 #include "PinnedSettings.h"
 #include "WindowFixture.h"
 
+#include "SystemLocale.h"
 #include "books/PeriodicEntries.h"
 #include "data/Database.h"
 #include "periodic/PeriodicEntriesWindow.h"
@@ -367,7 +368,12 @@ TEST_F(PeriodicWindow, FieldsKeepTheFocusUntilTheyHoldWhatTheyMust) {
     test::typeInto(edit("cantidad"), QStringLiteral("diez"));
     test::focusOn(edit("descri"));
     EXPECT_TRUE(edit("cantidad")->hasFocus());
-    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(edit("cantidad")->text(), u"diez");
+    // Each number refused says how to type one.
+    const QStringList said = messages.texts();
+    ASSERT_EQ(said.size(), 2);
+    EXPECT_TRUE(said[0].startsWith(u"«doce» no es un número válido.")) << said[0].toStdString();
+    EXPECT_TRUE(said[1].startsWith(u"«diez» no es un número válido.")) << said[1].toStdString();
 }
 
 TEST_F(PeriodicWindow, AnOpenedDefinitionCanOnlyBeDeleted) {
@@ -573,5 +579,49 @@ TEST_F(PeriodicWindow, OnAnEnglishSystemAmountsTakeADecimalPoint) {
     EXPECT_EQ(grid1->textAt(1, 6), u"1,234.50");
     EXPECT_EQ(column(grid2, 2), (QStringList{"05/03/2004", "12/03/2004"}));
 }
+
+} // namespace
+
+namespace {
+
+class PeriodicWindowOnSystem : public PeriodicWindow,
+                               public ::testing::WithParamInterface<test::SystemLanguage> {
+protected:
+    double number(const QString& sql) {
+        return state.company->db().OpenRecordset(sql).Fields(0).Number();
+    }
+};
+
+// A schedule's amount, and one payment's, keep the cents typed, whatever the C library's
+// locale; an amount with a separator out of place is refused as typed and saves nothing.
+TEST_P(PeriodicWindowOnSystem, AmountsKeepTheirCents) {
+    const test::SystemLanguage& system = GetParam();
+    test::UnderSystemLanguage under(system);
+    ASSERT_NE(open(), nullptr);
+    typeDefinition(QStringLiteral("30/01/2004"), QStringLiteral("3"), QStringLiteral("ALQ"),
+                   QStringLiteral("Mensual"), test::AsTypedOn(system, QStringLiteral("74.50")));
+    test::click(button("SSCommand2"));
+    EXPECT_EQ(window->state(), State::NewDefinition);
+    EXPECT_EQ(edit("cantidad")->text(), test::AsTypedOn(system, QStringLiteral("74.50")));
+    EXPECT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM perapun")), 0);
+
+    test::typeInto(edit("cantidad"), test::AsTypedOn(system, QStringLiteral("1.000,50")));
+    test::click(button("SSCommand2"));
+    EXPECT_EQ(window->state(), State::Browsing);
+    EXPECT_EQ(number(QStringLiteral("SELECT MIN(euro) FROM perapun")), 1000.5);
+    EXPECT_EQ(number(QStringLiteral("SELECT MAX(euro) FROM perapun")), 1000.5);
+    EXPECT_EQ(grid1->textAt(1, 6), test::AsWrittenOn(system, QStringLiteral("1.000,50")));
+
+    test::doubleClickRow(*grid2, 2);
+    test::typeInto(edit("impor2"), test::AsTypedOn(system, QStringLiteral("12,5")));
+    test::click(button("SSCommand1"));
+    EXPECT_EQ(window->state(), State::Browsing);
+    EXPECT_EQ(number(QStringLiteral("SELECT euro FROM perapun WHERE numero = 2")), 12.5);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cantidad FROM perapun WHERE numero = 2")), 2080);
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, PeriodicWindowOnSystem,
+                         ::testing::ValuesIn(test::SystemLanguages), test::NameOfSystem());
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sys/resource.h>
 
 using namespace hacendo;
@@ -72,6 +73,10 @@ struct Ending {
     Way way;
     bool clearsAtOnce;
 };
+
+void PrintTo(const Ending& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const Ending Endings[] = {
     {"TheLastPageIsWritten", Way::LastPage, false},

@@ -1,4 +1,5 @@
 #include "report/ReportWriter.h"
+#include "SystemLocale.h"
 #include "data/Regional.h"
 #include "report/Spool.h"
 
@@ -145,3 +146,30 @@ TEST_F(WriterAlone, TheSpoolFollowsTheCurrentFolderOnlyWhenAskedTo) {
     EXPECT_EQ(spool.folder(), QDir(current.path()).absolutePath());
     QDir::setCurrent(before);
 }
+
+namespace {
+
+class SpoolNumbers : public WriterAlone,
+                     public ::testing::WithParamInterface<test::SystemLanguage> {};
+
+// Positions written to the spool read back as written, whatever the C library's locale:
+// under a Spanish one "510,3" read back as 510 would shift every line of every page.
+TEST_P(SpoolNumbers, ReadBackAsWritten) {
+    const test::SystemLanguage& system = GetParam();
+    test::UnderSystemLanguage under(system);
+    writer.PrvReset();
+    writer.PrvLine(2, 0.9f, 18, 26.01f);
+    const QStringList lines = spool.lines();
+    ASSERT_GE(lines.size(), 10);
+    EXPECT_EQ(lines[6], test::AsWrittenOn(system, QStringLiteral("510,3")));
+    EXPECT_EQ(lines[8], test::AsWrittenOn(system, QStringLiteral("14747,67")));
+    EXPECT_FLOAT_EQ(PrvParseNumber(lines[5]), 1134);
+    EXPECT_FLOAT_EQ(PrvParseNumber(lines[6]), 510.3f);
+    EXPECT_FLOAT_EQ(PrvParseNumber(lines[8]), 14747.67f);
+    EXPECT_FLOAT_EQ(PrvParseNumber(u"510.3"), 510.3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, SpoolNumbers, ::testing::ValuesIn(test::SystemLanguages),
+                         test::NameOfSystem());
+
+} // namespace

@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "SystemLocale.h"
 #include "WindowFixture.h"
 
 #include "data/DataFolder.h"
@@ -10,6 +11,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace hacendo;
@@ -131,5 +133,33 @@ TEST_F(Config, AStoredRateOfZeroIsReportedAtTheStart) {
     EXPECT_TRUE(messages.last().contains(data::CompanyOneFile)) << messages.last().toStdString();
     EXPECT_TRUE(messages.last().contains(u"Configuración")) << messages.last().toStdString();
 }
+
+} // namespace
+
+namespace {
+
+class ConfigOnSystem : public Config, public ::testing::WithParamInterface<test::SystemLanguage> {};
+
+// The rate shows and is read back with the system's separator, whatever the C library's
+// locale; the keypad's decimal key types that separator, so 166.386 typed on the keypad of a
+// Spanish system is no rate of 166386.
+TEST_P(ConfigOnSystem, TheRateKeepsItsDecimals) {
+    const test::SystemLanguage& system = GetParam();
+    test::UnderSystemLanguage under(system);
+    ASSERT_TRUE(start());
+    open();
+    EXPECT_EQ(rate->text(), test::AsWrittenOn(system, QStringLiteral("166,386")));
+    test::typeInto(rate, QStringLiteral("170"));
+    QTest::keyClick(rate, Qt::Key_Period, Qt::KeypadModifier);
+    QTest::keyClicks(rate, QStringLiteral("25"));
+    EXPECT_EQ(rate->text(), test::AsWrittenOn(system, QStringLiteral("170,25")));
+    test::click(save);
+    EXPECT_EQ(storedConfig().second, 170.25);
+    EXPECT_EQ(state.company->currency().EuroRate, 170.25);
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, ConfigOnSystem, ::testing::ValuesIn(test::SystemLanguages),
+                         test::NameOfSystem());
 
 } // namespace

@@ -8,10 +8,12 @@ namespace {
 
 QtMessageHandler g_previous = nullptr;
 
-// The offscreen platform says at every window that it cannot pass size hints on; that says
-// nothing about the program.
+// The offscreen platform says at every window that it cannot pass size hints on, and Qt says
+// at every start outside a login session that it has no runtime folder; neither says anything
+// about the program.
 void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.contains(QLatin1String("propagateSizeHints")))
+    if (message.contains(QLatin1String("propagateSizeHints")) ||
+        message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
         return;
     g_previous(type, context, message);
 }

@@ -1,0 +1,222 @@
+#include "books/EntryQueries.h"
+
+#include "books/EntrySql.h"
+#include "data/Database.h"
+#include "data/Regional.h"
+
+namespace hacendo::books {
+
+namespace {
+
+// The book's table as the statements below name it: plain in the program's SQL dialect,
+// quoted in SQLite's own.
+QString table(Book book) {
+    return TableName(book);
+}
+QString quotedTable(Book book) {
+    return data::QuoteName(TableName(book));
+}
+
+// A concept code as the files compare codes: letter case of the plain letters ignored.
+void foldCode(QByteArrayView bytes, std::string& key) {
+    key.assign(bytes.data(), size_t(bytes.size()));
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
+    }
+}
+
+std::string foldCode(const QString& code) {
+    const QByteArray utf8 = code.toUtf8();
+    std::string key;
+    foldCode(QByteArrayView(utf8), key);
+    return key;
+}
+
+void add(KindSums& sums, EntryKind kind, double amount) {
+    (kind == EntryKind::Income ? sums.income : sums.expense) += amount;
+}
+
+std::vector<Entry> readAll(data::Recordset& rows) {
+    std::vector<Entry> entries;
+    for (; !rows.Eof(); rows.MoveNext())
+        entries.push_back(ReadEntry(rows));
+    rows.Close();
+    return entries;
+}
+
+} // namespace
+
+MonthSums SumByMonth(data::Database& db, Book book, int year, const money::Currency& currency,
+                     const std::optional<QString>& conceptCode) {
+    // YEAR([fecha])=year becomes a range on the date index; the months and kinds are split
+    // by grouping, so the year is read once instead of once per month and kind.
+    QString sql = QStringLiteral("SELECT MONTH([fecha]), [deb_hab], SUM([%1]) FROM %2 WHERE "
+                                 "YEAR([fecha])=%3")
+                      .arg(money::AmountField(currency), table(book))
+                      .arg(year);
+    QVariantList params;
+    if (conceptCode) {
+        sql += QStringLiteral(" AND [concepto] = ?");
+        params.append(*conceptCode);
+    }
+    sql += QStringLiteral(" GROUP BY MONTH([fecha]), [deb_hab]");
+
+    MonthSums sums;
+    data::Recordset rows = db.OpenRecordset(sql, data::RecordsetType::Default, params);
+    for (; !rows.Eof(); rows.MoveNext()) {
+        const qint64 month = rows.Fields(0).Integer();
+        if (month < 1 || month > 12 || rows.Fields(2).IsNull())
+            continue;
+        // A mark field that compares letter case makes "I" and "i" two groups: both add up.
+        const std::optional<EntryKind> kind = SummedKind(rows.Fields(1).Text());
+        if (!kind)
+            continue;
+        auto& months = *kind == EntryKind::Income ? sums.income : sums.expense;
+        months[size_t(month - 1)] += rows.Fields(2).Number();
+    }
+    rows.Close();
+    return sums;
+}
+
+KindSums ConceptSums::of(const QString& code) const {
+    const auto found = m_byCode.find(foldCode(code));
+    return found == m_byCode.end() ? KindSums{} : found->second;
+}
+
+ConceptSums& ConceptSums::operator+=(const ConceptSums& other) {
+    for (const auto& [code, theirs] : other.m_byCode) {
+        KindSums& mine = m_byCode[code];
+        mine.income += theirs.income;
+        mine.expense += theirs.expense;
+    }
+    m_total.income += other.m_total.income;
+    m_total.expense += other.m_total.expense;
+    return *this;
+}
+
+ConceptSums SumByConcept(data::Database& db, Book book, const QDate& first, const QDate& last,
+                         const money::Currency& currency) {
+    const auto connection = sql::ConnectionOf(db);
+    // The engine's GROUP BY would sort every row of the range; grouping the rows in a hash
+    // table as they stream from the date index keeps the work linear.
+    data::Statement rows = connection->prepare(
+        QStringLiteral("SELECT [concepto], [deb_hab], %1 FROM %2 WHERE [fecha] >= ? AND "
+                       "[fecha] <= ?")
+            .arg(data::QuoteName(money::AmountField(currency)), quotedTable(book)));
+    rows.bind({first, last});
+    ConceptSums sums;
+    std::string key;
+    while (rows.step()) {
+        const std::optional<EntryKind> kind = SummedKind(rows.bytes(1));
+        if (!kind)
+            continue;
+        // A sum over null amounts is 0, as the engine's SUM leaves them out.
+        const double amount = rows.number(2);
+        add(sums.m_total, *kind, amount);
+        if (rows.isNull(0))
+            continue;
+        foldCode(rows.bytes(0), key);
+        add(sums.m_byCode[key], *kind, amount);
+    }
+    return sums;
+}
+
+qint64 ForEachEntryDated(data::Database& db, Book book, const QDate& first, const QDate& last,
+                         const std::function<void(const Entry&)>& take) {
+    data::Recordset rows = db.OpenRecordset(
+        QStringLiteral("SELECT * FROM %1 WHERE [fecha] >=#%2# AND  [fecha]<=#%3#  ORDER BY fecha ")
+            .arg(table(book), regional::SqlDate(first), regional::SqlDate(last)));
+    qint64 count = 0;
+    for (; !rows.Eof(); rows.MoveNext(), ++count)
+        take(ReadEntry(rows));
+    rows.Close();
+    return count;
+}
+
+std::vector<Entry> EntriesOfConcept(data::Database& db, Book book, const QString& conceptCode,
+                                    const QDate& first, const QDate& last) {
+    data::Recordset rows = db.OpenRecordset(
+        QStringLiteral("SELECT * FROM %1 WHERE [fecha] >=#%2# AND  [fecha]<=#%3# AND  "
+                       "[concepto] = ? ORDER BY [fecha] DESC, [apunte] DESC")
+            .arg(table(book), regional::SqlDate(first), regional::SqlDate(last)),
+        data::RecordsetType::Default, {conceptCode});
+    return readAll(rows);
+}
+
+std::vector<Entry> SearchEntries(data::Database& db, Book book, const QString& piece) {
+    // contains_text() answers as the engine's LIKE would for the piece with its wildcards
+    // bracketed, reading the stored bytes directly (data/TextSearch.h).
+    data::Recordset rows = db.OpenRecordset(
+        QStringLiteral("SELECT * FROM %1 WHERE contains_text([nomconcep], ?) ORDER BY apunte")
+            .arg(table(book)),
+        data::RecordsetType::Default, {piece});
+    return readAll(rows);
+}
+
+bool IsDocumentOfAnEntry(data::Database& db, const QString& path) {
+    for (Book book : {Book::Journal, Book::History}) {
+        data::Recordset rows =
+            db.OpenRecordset(QStringLiteral("SELECT apunte FROM %1 WHERE [path] = ?").arg(table(book)),
+                             data::RecordsetType::Default, {path});
+        if (!rows.Eof())
+            return true;
+    }
+    return false;
+}
+
+NumberSpan SpanOfNumbers(data::Database& db, Book book) {
+    const auto connection = sql::ConnectionOf(db);
+    auto single = [&](const QString& what) {
+        data::Statement s =
+            connection->prepare(QStringLiteral("SELECT %1 FROM %2").arg(what, quotedTable(book)));
+        return s.step() ? s.integer(0) : 0;
+    };
+    NumberSpan span;
+    span.count = single(QStringLiteral("COUNT(*)"));
+    if (span.count > 0) {
+        span.lowest = single(QStringLiteral("MIN(apunte)"));
+        span.highest = single(QStringLiteral("MAX(apunte)"));
+    }
+    return span;
+}
+
+std::vector<qint64> NumbersBetween(data::Database& db, Book book, qint64 above, qint64 below,
+                                   bool descending, int limit) {
+    data::Statement more = sql::ConnectionOf(db)->prepare(
+        QStringLiteral("SELECT apunte FROM %1 WHERE apunte > ? AND apunte < ? ORDER BY apunte %2 "
+                       "LIMIT ?")
+            .arg(quotedTable(book), descending ? QStringLiteral("DESC") : QStringLiteral("ASC")));
+    more.bind({above, below, limit});
+    std::vector<qint64> numbers;
+    while (more.step())
+        numbers.push_back(more.integer(0));
+    return numbers;
+}
+
+std::vector<qint64> EveryNumber(data::Database& db, Book book, qint64 expected) {
+    std::vector<qint64> all;
+    all.reserve(size_t(std::max<qint64>(expected, 0)));
+    data::Statement s =
+        sql::ConnectionOf(db)->prepare(QStringLiteral("SELECT apunte FROM %1").arg(quotedTable(book)));
+    while (s.step())
+        all.push_back(s.integer(0));
+    return all;
+}
+
+void ForEachEntryNumbered(data::Database& db, Book book, qint64 highest, qint64 lowest,
+                          const std::function<void(const Entry&)>& take) {
+    data::Recordset rows = db.OpenRecordset(
+        QStringLiteral("SELECT * FROM %1 WHERE apunte <= ? AND apunte >= ? ORDER BY apunte DESC")
+            .arg(table(book)),
+        data::RecordsetType::Default, {highest, lowest});
+    for (; !rows.Eof(); rows.MoveNext())
+        take(ReadEntry(rows));
+    rows.Close();
+}
+
+std::pair<qint64, qint64> WriteVersion(data::Database& db) {
+    return sql::ConnectionOf(db)->writeVersion();
+}
+
+} // namespace hacendo::books
