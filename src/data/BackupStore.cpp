@@ -31,8 +31,8 @@ QString LoadBackupFolder(Database& companyDb) {
     try {
         if (!hasTable(companyDb, table))
             return {};
-        Recordset rs = companyDb.OpenRecordset(
-            QStringLiteral("SELECT carpeta FROM ") + table, RecordsetType::Default);
+        Recordset rs = companyDb.OpenRecordset(QStringLiteral("SELECT carpeta FROM ") + table,
+                                               RecordsetType::Default);
         return rs.Eof() ? QString() : rs.Fields(0).Text();
     } catch (const EngineError&) {
         return {};
@@ -66,10 +66,10 @@ bool PassesIntegrityCheck(const QString& path) {
         sqlite3_finalize(st);
         return false;
     }
-    bool ok = sqlite3_step(st) == SQLITE_ROW &&
-              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) ==
-                  u"ok" &&
-              sqlite3_step(st) == SQLITE_DONE;
+    bool ok =
+        sqlite3_step(st) == SQLITE_ROW &&
+        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == u"ok" &&
+        sqlite3_step(st) == SQLITE_DONE;
     sqlite3_finalize(st);
     return ok;
 }

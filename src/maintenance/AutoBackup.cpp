@@ -29,8 +29,7 @@ QDate dayOf(const QString& name) {
 }
 
 bool renameFolder(const QString& from, const QString& to) {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) ==
-           0;
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 // A copy cut short by a crash is of no use; a copy of a day moved aside while its
@@ -115,7 +114,8 @@ AutoBackupResult MakeAutomaticBackup(const QString& programDir, const QString& f
                                      const QDate& today) {
     AutoBackupResult result;
     if (!QDir().mkpath(folder)) {
-        result.failure = failed(folder, QStringLiteral("la carpeta no existe y no se puede crear."));
+        result.failure =
+            failed(folder, QStringLiteral("la carpeta no existe y no se puede crear."));
         return result;
     }
     tidyUp(folder);
@@ -161,7 +161,8 @@ AutoBackupResult MakeAutomaticBackup(const QString& programDir, const QString& f
         if (keep.contains(old))
             continue;
         // Out of the way in one rename first, so that a copy half deleted is never taken for one.
-        const QString gone = dir.filePath(NewPrefix + old.toString(DayFormat) + QStringLiteral("-borrar"));
+        const QString gone =
+            dir.filePath(NewPrefix + old.toString(DayFormat) + QStringLiteral("-borrar"));
         if (renameFolder(AutomaticCopyFolder(folder, old), gone)) {
             QDir(gone).removeRecursively();
             result.removed.append(old);

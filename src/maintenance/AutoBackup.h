@@ -30,10 +30,10 @@ bool StartBackupDue(const QString& folder, const QDate& today);
 
 // What an automatic backup did.
 struct AutoBackupResult {
-    bool made = false;     // the copy of the day is in place and sound
-    QString failure;       // why it could not be made, for the user; "" when made
-    QList<QDate> removed;  // the older copies the rotation deleted
-    int documents = 0;     // the documents copied with it
+    bool made = false;    // the copy of the day is in place and sound
+    QString failure;      // why it could not be made, for the user; "" when made
+    QList<QDate> removed; // the older copies the rotation deleted
+    int documents = 0;    // the documents copied with it
 };
 
 // Makes the copy of `today` in `folder` (made when missing), replacing an earlier copy of the

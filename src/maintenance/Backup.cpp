@@ -131,8 +131,7 @@ void BackupDocuments(const QString& backup, CopyReport& report) {
             continue;
         }
         // Numbered, since documents of different folders may share a name.
-        const QString name =
-            QString::number(++number) + u'_' + QFileInfo(from).fileName();
+        const QString name = QString::number(++number) + u'_' + QFileInfo(from).fileName();
         try {
             CopyPlainFile(from, QDir(folder).filePath(name));
         } catch (const data::EngineError& e) {
@@ -148,8 +147,7 @@ void BackupDocuments(const QString& backup, CopyReport& report) {
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         out.write(QJsonDocument(QJsonObject{{QStringLiteral("documentos"), list}}).toJson()) < 0 ||
         !out.flush()) {
-        report.failures.append(
-            QStringLiteral("No se puede escribir «%1».").arg(Shown(listPath)));
+        report.failures.append(QStringLiteral("No se puede escribir «%1».").arg(Shown(listPath)));
         return;
     }
     out.close();
@@ -174,12 +172,14 @@ DocumentsRestored RestoreDocuments(const QString& backup) {
     QList<Item> items;
     bool sound = in.size() < (qint64(16) << 20) && in.open(QIODevice::ReadOnly);
     QJsonParseError error{};
-    const QJsonDocument json = sound ? QJsonDocument::fromJson(in.readAll(), &error)
-                                     : QJsonDocument();
+    const QJsonDocument json =
+        sound ? QJsonDocument::fromJson(in.readAll(), &error) : QJsonDocument();
     sound = sound && error.error == QJsonParseError::NoError && json.isObject() &&
-            json.object().size() == 1 && json.object().value(QStringLiteral("documentos")).isArray();
+            json.object().size() == 1 &&
+            json.object().value(QStringLiteral("documentos")).isArray();
     if (sound) {
-        for (const QJsonValue& value : json.object().value(QStringLiteral("documentos")).toArray()) {
+        for (const QJsonValue& value :
+             json.object().value(QStringLiteral("documentos")).toArray()) {
             const QJsonObject o = value.toObject();
             const QString copy = o.value(CopyKey).toString();
             const QString from = o.value(FromKey).toString();
@@ -206,9 +206,8 @@ DocumentsRestored RestoreDocuments(const QString& backup) {
         const QFileInfo there(item.from);
         try {
             if (!QFileInfo(copy).isFile())
-                throw data::EngineError(
-                    data::EngineError::IoError,
-                    QStringLiteral("Falta «%1» en la copia.").arg(Shown(copy)));
+                throw data::EngineError(data::EngineError::IoError,
+                                        QStringLiteral("Falta «%1» en la copia.").arg(Shown(copy)));
             if (!there.exists()) {
                 if (!QDir().mkpath(there.absolutePath()))
                     throw data::EngineError(data::EngineError::IoError,

@@ -17,10 +17,10 @@ QString RestoreFolder(const QString& chosen);
 
 // What a copy of the databases did.
 struct CopyReport {
-    bool noneFound = false; // the folder held no "*.mdb" file
-    QStringList copied;     // the full source path of each file copied, in order
-    QStringList failures;   // one Spanish line for each file that could not be copied
-    int documents = 0;      // the documents the entries link to that were copied with them
+    bool noneFound = false;       // the folder held no "*.mdb" file
+    QStringList copied;           // the full source path of each file copied, in order
+    QStringList failures;         // one Spanish line for each file that could not be copied
+    int documents = 0;            // the documents the entries link to that were copied with them
     QStringList missingDocuments; // documents the entries link to that are not on the disk
     int count() const { return int(copied.size()); }
 };
@@ -43,10 +43,10 @@ void BackupDocuments(const QString& backup, CopyReport& report);
 
 // What putting a backup's documents back did.
 struct DocumentsRestored {
-    int placed = 0;          // documents put where the entries expect them
-    int alreadyThere = 0;    // the same file was there already
-    QStringList keptBoth;    // one line for each place that held a different file
-    QStringList failures;    // one line for each document that could not be put back
+    int placed = 0;       // documents put where the entries expect them
+    int alreadyThere = 0; // the same file was there already
+    QStringList keptBoth; // one line for each place that held a different file
+    QStringList failures; // one line for each document that could not be put back
 };
 
 // Puts the documents of `backup` back where the entries expect them. A place that holds a

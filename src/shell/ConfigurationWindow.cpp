@@ -5,9 +5,9 @@
 #include "data/Regional.h"
 #include "maintenance/AutoBackup.h"
 #include "maintenance/AutomaticBackups.h"
-#include "widgets/MessageService.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Guard.h"
+#include "widgets/MessageService.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -159,9 +159,8 @@ void ConfigurationWindow::saveBackupFolder() {
             : folder;
     if (stored == data::LoadBackupFolder(m_env.state.company->db()))
         return;
-    if (widgets::Guarded(m_env.messages, this, [&] {
-            data::SaveBackupFolder(m_env.state.company->db(), stored);
-        }))
+    if (widgets::Guarded(m_env.messages, this,
+                         [&] { data::SaveBackupFolder(m_env.state.company->db(), stored); }))
         showStored();
 }
 

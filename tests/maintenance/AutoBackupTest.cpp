@@ -91,10 +91,11 @@ TEST_F(AutomaticBackup, ASecondCopyOfTheSameDayReplacesTheFirstAndTheStartMakesN
     test::AddEntries(folder.file(data::CompanyOneFile), 12);
     ASSERT_TRUE(backUp(QDate(2026, 12, 11)).made);
     EXPECT_EQ(AutomaticCopies(copies()), days({"2026-12-11"}));
-    EXPECT_EQ(test::RowCount(QDir(AutomaticCopyFolder(copies(), QDate(2026, 12, 11)))
-                                 .filePath(data::CompanyOneFile),
-                             QStringLiteral("apuntes")),
-              12);
+    EXPECT_EQ(
+        test::RowCount(
+            QDir(AutomaticCopyFolder(copies(), QDate(2026, 12, 11))).filePath(data::CompanyOneFile),
+            QStringLiteral("apuntes")),
+        12);
     // Nothing of the work is left beside the copies.
     EXPECT_EQ(QDir(copies()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("2026-12-11")});
@@ -202,8 +203,8 @@ protected:
     }
     QString picture(QStringView name) const { return pictures.filePath(name.toString()); }
     void link(qint64 number, const QString& path) {
-        addEntry(QStringLiteral("apuntes"), number, QDate(2026, 3, int(number)), QStringLiteral("A"),
-                 QStringLiteral("Recibo"), 10, 0.06, QStringLiteral("G"));
+        addEntry(QStringLiteral("apuntes"), number, QDate(2026, 3, int(number)),
+                 QStringLiteral("A"), QStringLiteral("Recibo"), 10, 0.06, QStringLiteral("G"));
         state.company->db().Execute(QStringLiteral("UPDATE apuntes SET path = ? WHERE apunte = ?"),
                                     {path, number});
     }
@@ -321,9 +322,9 @@ TEST(AutomaticBackupKill, PreviousCopiesStayIntact) {
             present.removeAll(today);
             ASSERT_EQ(present, earlier) << trial;
             for (const QDate& day : earlier)
-                ASSERT_EQ(test::RowCount(QDir(AutomaticCopyFolder(copies, day))
-                                             .filePath(data::CompanyOneFile),
-                                         QStringLiteral("apuntes")),
+                ASSERT_EQ(test::RowCount(
+                              QDir(AutomaticCopyFolder(copies, day)).filePath(data::CompanyOneFile),
+                              QStringLiteral("apuntes")),
                           3000)
                     << trial;
             if (AutomaticCopies(copies).contains(today)) {

@@ -2,9 +2,9 @@
 #include "SystemLocale.h"
 #include "WindowFixture.h"
 
+#include "data/BackupStore.h"
 #include "data/DataFolder.h"
 #include "data/Money.h"
-#include "data/BackupStore.h"
 #include "maintenance/AutoBackup.h"
 #include "maintenance/AutomaticBackups.h"
 #include "shell/MainWindow.h"
