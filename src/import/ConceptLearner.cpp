@@ -183,6 +183,21 @@ ConceptLearner::Guess ConceptLearner::guess(QStringView text, books::EntryKind k
         if (score[c] > score[best])
             best = c;
     }
+    // Words every kind of movement carries ("compra", a city) make a likely concept of any text;
+    // a guess needs a word of the text that stands for the concept: one the books show with it
+    // at least four times in five.
+    bool telling = false;
+    for (qsizetype i = 0; i < knownWords && !telling; ++i) {
+        qint64 all = 0, withBest = 0;
+        for (const auto& [category, count] : m_counts[ids[i]]) {
+            all += count;
+            if (category == best)
+                withBest += count;
+        }
+        telling = withBest * 5 >= all * 4;
+    }
+    if (!telling)
+        return {};
     double sum = 0;
     for (qsizetype c = 0; c < concepts; ++c)
         sum += std::exp(score[c] - score[best]);

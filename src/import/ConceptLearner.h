@@ -16,8 +16,9 @@ namespace hacendo::import {
 
 // What the books teach about concepts: a naive Bayes classifier over the words of a text (see
 // Words), the kind and the rough size of the amount, learned from entries already classified.
-// It guesses only when it is sure enough and knows at least one word of the text: an unknown
-// payee is left without a concept rather than given a likely one.
+// It guesses only when it is sure enough and a word of the text stands for the concept (the
+// books show it with that concept at least four times in five): an unknown payee is left
+// without a concept rather than given a likely one.
 class ConceptLearner final {
 public:
     // Below this share of the belief the guess is left empty.
