@@ -12,18 +12,20 @@ namespace hacendo::import {
 
 namespace {
 
-// Plain ASCII texts (nearly every bank text and description) are cut into words straight from
-// their bytes; any other goes through the one folding of the program.
-QList<QByteArray> wordsOf(QByteArrayView utf8) {
-    QList<QByteArray> words;
+// Calls `use` with each word of the text, folded, as UTF-8. Plain ASCII texts (nearly every
+// bank text and description) are cut into words straight from their bytes, without making a
+// string; any other goes through the one folding of the program.
+template <class Use> void eachWord(QByteArrayView utf8, Use&& use) {
     for (const char ch : utf8) {
         if (uchar(ch) >= 0x80) {
-            words.clear();
-            for (const QString& word : Words(QString::fromUtf8(utf8)))
-                words.append(word.toUtf8());
-            return words;
+            for (const QString& word : Words(QString::fromUtf8(utf8))) {
+                const QByteArray bytes = word.toUtf8();
+                use(QByteArrayView(bytes));
+            }
+            return;
         }
     }
+    char buffer[256];
     qsizetype start = 0;
     const qsizetype n = utf8.size();
     auto isAlnum = [](char c) {
@@ -39,15 +41,20 @@ QList<QByteArray> wordsOf(QByteArrayView utf8) {
             ++end;
         }
         if (!digit && end - start >= 3) {
-            QByteArray word(utf8.data() + start, end - start);
-            for (char& c : word) {
-                if (c >= 'A' && c <= 'Z')
-                    c = char(c - 'A' + 'a');
+            const qsizetype length = std::min<qsizetype>(end - start, sizeof buffer);
+            for (qsizetype i = 0; i < length; ++i) {
+                const char c = utf8[start + i];
+                buffer[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
             }
-            words.append(std::move(word));
+            use(QByteArrayView(buffer, length));
         }
         start = end;
     }
+}
+
+QList<QByteArray> wordsOf(QByteArrayView utf8) {
+    QList<QByteArray> words;
+    eachWord(utf8, [&](QByteArrayView word) { words.append(word.toByteArray()); });
     return words;
 }
 
@@ -62,9 +69,12 @@ QByteArray kindFeature(books::EntryKind kind) {
 }
 
 // The amount's size in steps of about three times: 1-3 €, 3-10 €, 10-31 €, ...
+int amountStep(qint64 cents) {
+    return cents <= 0 ? 0 : int(std::floor(2 * std::log10(double(cents))));
+}
+
 QByteArray amountFeature(qint64 cents) {
-    const int step = cents <= 0 ? 0 : int(std::floor(2 * std::log10(double(cents))));
-    return QByteArrayLiteral("\x02") + QByteArray::number(step);
+    return QByteArrayLiteral("\x02") + QByteArray::number(amountStep(cents));
 }
 
 } // namespace
@@ -85,16 +95,36 @@ int ConceptLearner::conceptIndex(const QString& code) {
     return index;
 }
 
-void ConceptLearner::learnFeatures(const QList<QByteArray>& words, books::EntryKind kind,
-                                   qint64 cents, const QString& conceptCode) {
-    const QString code = conceptCode.trimmed();
-    if (code.isEmpty() || words.isEmpty())
+int ConceptLearner::featureId(QByteArrayView key) {
+    const auto found = m_featureIndex.constFind(QByteArray::fromRawData(key.data(), key.size()));
+    if (found != m_featureIndex.cend())
+        return *found;
+    const int id = int(m_counts.size());
+    m_featureIndex.insert(key.toByteArray(), id);
+    m_counts.emplace_back();
+    return id;
+}
+
+void ConceptLearner::learnText(QByteArrayView utf8, books::EntryKind kind, qint64 cents,
+                               int category) {
+    m_scratch.clear();
+    eachWord(utf8, [&](QByteArrayView word) { m_scratch.append(featureId(word)); });
+    if (m_scratch.isEmpty())
         return;
-    const int category = conceptIndex(code);
-    const QList<int> ids = features(words, kind, cents);
+    int& kindId = m_kindIds[kind == books::EntryKind::Income ? 0 : 1];
+    if (kindId < 0)
+        kindId = featureId(kindFeature(kind));
+    m_scratch.append(kindId);
+    const int step = amountStep(cents);
+    if (step >= m_amountIds.size())
+        m_amountIds.resize(step + 1, -1);
+    if (m_amountIds[step] < 0)
+        m_amountIds[step] = featureId(amountFeature(cents));
+    m_scratch.append(m_amountIds[step]);
+
     ++m_documents[category];
-    m_featureSums[category] += ids.size();
-    for (const int id : ids) {
+    m_featureSums[category] += m_scratch.size();
+    for (const int id : std::as_const(m_scratch)) {
         auto& counts = m_counts[id];
         auto it = std::find_if(counts.begin(), counts.end(),
                                [&](const auto& c) { return c.first == category; });
@@ -108,32 +138,14 @@ void ConceptLearner::learnFeatures(const QList<QByteArray>& words, books::EntryK
 
 void ConceptLearner::learn(QStringView text, books::EntryKind kind, qint64 cents,
                            const QString& conceptCode) {
-    learnFeatures(wordsOf(text), kind, cents, conceptCode);
+    learnUtf8(QByteArrayView(text.toUtf8()), kind, cents, conceptCode);
 }
 
 void ConceptLearner::learnUtf8(QByteArrayView text, books::EntryKind kind, qint64 cents,
                                const QString& conceptCode) {
-    learnFeatures(wordsOf(text), kind, cents, conceptCode);
-}
-
-QList<int> ConceptLearner::features(const QList<QByteArray>& words, books::EntryKind kind,
-                                    qint64 cents) {
-    QList<int> ids;
-    ids.reserve(words.size() + 2);
-    auto idOf = [&](const QByteArray& key) {
-        auto found = m_featureIndex.constFind(key);
-        if (found != m_featureIndex.cend())
-            return *found;
-        const int id = int(m_counts.size());
-        m_featureIndex.insert(key, id);
-        m_counts.emplace_back();
-        return id;
-    };
-    for (const QByteArray& word : words)
-        ids.append(idOf(word));
-    ids.append(idOf(kindFeature(kind)));
-    ids.append(idOf(amountFeature(cents)));
-    return ids;
+    const QString code = conceptCode.trimmed();
+    if (!code.isEmpty())
+        learnText(text, kind, cents, conceptIndex(code));
 }
 
 QList<int> ConceptLearner::knownFeatures(const QList<QByteArray>& words, books::EntryKind kind,

@@ -43,12 +43,11 @@ public:
     void clear();
 
 private:
-    // The features of a text: its words, its kind, its rough amount.
-    QList<int> features(const QList<QByteArray>& words, books::EntryKind kind, qint64 cents);
+    // Learns a text's features (its words, its kind, its rough amount) under a concept.
+    void learnText(QByteArrayView utf8, books::EntryKind kind, qint64 cents, int category);
+    int featureId(QByteArrayView key); // a new one for a feature not seen before
     QList<int> knownFeatures(const QList<QByteArray>& words, books::EntryKind kind, qint64 cents,
                              int* knownWords) const;
-    void learnFeatures(const QList<QByteArray>& words, books::EntryKind kind, qint64 cents,
-                       const QString& conceptCode);
     int conceptIndex(const QString& code);
 
     QStringList m_concepts;
@@ -59,6 +58,10 @@ private:
     // Per feature, the concepts it was seen with and how often.
     QList<QList<std::pair<int, qint64>>> m_counts;
     qint64 m_examples = 0;
+    // The ids of the kinds' and the amounts' features, once known; -1 before.
+    int m_kindIds[2] = {-1, -1};
+    QList<int> m_amountIds;
+    QList<int> m_scratch; // the features of the text being learned
 };
 
 } // namespace hacendo::import
