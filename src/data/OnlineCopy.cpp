@@ -18,13 +18,22 @@ struct Connection {
 
 OnlineCopyResult CopyDatabasePages(const QString& from, const QString& to, QString& reason) {
     Connection source;
-    if (sqlite3_open_v2(QFile::encodeName(from).constData(), &source.db, SQLITE_OPEN_READONLY,
+    // Opening for writing rolls back a change cut short by a crash (its journal beside the
+    // file); the copy is then the last committed state.
+    if (sqlite3_open_v2(QFile::encodeName(from).constData(), &source.db, SQLITE_OPEN_READWRITE,
                         nullptr) != SQLITE_OK) {
-        reason = source.error();
-        return OnlineCopyResult::Failed;
+        // A file or folder that cannot be written is read as it is.
+        sqlite3_close_v2(source.db);
+        source.db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(from).constData(), &source.db, SQLITE_OPEN_READONLY,
+                            nullptr) != SQLITE_OK) {
+            reason = source.error();
+            return OnlineCopyResult::Failed;
+        }
     }
     // A writer of another program may be in the middle of its commit.
     sqlite3_busy_timeout(source.db, 10000);
+    sqlite3_exec(source.db, "PRAGMA trusted_schema = OFF", nullptr, nullptr, nullptr);
 
     Connection target;
     if (sqlite3_open_v2(QFile::encodeName(to).constData(), &target.db,
@@ -48,11 +57,12 @@ OnlineCopyResult CopyDatabasePages(const QString& from, const QString& to, QStri
     if (rc == SQLITE_DONE)
         rc = SQLITE_OK;
     const int primary = rc & 0xff;
-    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
+    if (primary == SQLITE_READONLY || primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
         sqlite3_close_v2(target.db);
         target.db = nullptr;
         QFile::remove(to);
-        return OnlineCopyResult::NotADatabase;
+        return primary == SQLITE_READONLY ? OnlineCopyResult::InterruptedReadOnly
+                                          : OnlineCopyResult::NotADatabase;
     }
     if (rc != SQLITE_OK) {
         reason = primary == SQLITE_BUSY || primary == SQLITE_LOCKED
@@ -66,6 +76,23 @@ OnlineCopyResult CopyDatabasePages(const QString& from, const QString& to, QStri
     }
     target.db = nullptr;
     return OnlineCopyResult::Copied;
+}
+
+bool RollBackInterruptedChange(const QString& path, QString& reason) {
+    Connection copy;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &copy.db, SQLITE_OPEN_READWRITE,
+                        nullptr) != SQLITE_OK ||
+        sqlite3_exec(copy.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+            SQLITE_OK) {
+        reason = copy.error();
+        return false;
+    }
+    if (sqlite3_close_v2(copy.db) != SQLITE_OK) {
+        reason = copy.error();
+        return false;
+    }
+    copy.db = nullptr;
+    return true;
 }
 
 } // namespace hacendo::data

@@ -1,5 +1,7 @@
 #include "data/TableTransfer.h"
 
+#include "data/Schema.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -42,8 +44,10 @@ TransferResult open(const QString& path, int flags, Connection& c) {
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &c.db, flags, nullptr) != SQLITE_OK)
         return TransferResult::ReadFailed;
     sqlite3_busy_timeout(c.db, 5000);
-    sqlite3_exec(c.db, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL", nullptr, nullptr,
-                 nullptr);
+    sqlite3_exec(c.db,
+                 "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; "
+                 "PRAGMA trusted_schema = OFF",
+                 nullptr, nullptr, nullptr);
     return TransferResult::Done;
 }
 
@@ -144,22 +148,84 @@ void copyTable(sqlite3* from, sqlite3* to, const QString& wanted, bool overwrite
         throw Failed{TransferResult::ReadFailed};
 }
 
+// Whether a file from outside can take part in a transfer: Done, or ReadFailed when its pages
+// are damaged, or ForeignSchema when it carries triggers or views; `why` says it in Spanish.
+TransferResult checkOutsideFile(sqlite3* db, QString* why = nullptr) {
+    Statement check(db, QStringLiteral("PRAGMA quick_check"));
+    if (!check.ok()) {
+        if (why)
+            *why = QStringLiteral("no es una base de datos o está dañado");
+        return TransferResult::ReadFailed;
+    }
+    QStringList lines;
+    int rc;
+    while ((rc = sqlite3_step(check.st)) == SQLITE_ROW)
+        lines.append(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check.st, 0))));
+    if (rc != SQLITE_DONE || lines != QStringList{QStringLiteral("ok")}) {
+        if (why)
+            *why = QStringLiteral("está dañado (%1)").arg(lines.join(u' ').left(200));
+        return TransferResult::ReadFailed;
+    }
+    const QStringList foreign = schema::ForeignObjects(db, schema::SchemaOwner::TablesOnly);
+    if (!foreign.isEmpty()) {
+        if (why)
+            *why = schema::ForeignObjectsProblem(foreign);
+        return TransferResult::ForeignSchema;
+    }
+    return TransferResult::Done;
+}
+
+// The name the source goes by on the target's connection when one of its tables is emptied in
+// the same commit.
+const QString SourceSchema = QStringLiteral("origen");
+
+bool attach(sqlite3* db, const QString& path) {
+    Statement st(db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(SourceSchema));
+    if (!st.ok())
+        return false;
+    const QByteArray name = QFile::encodeName(path);
+    sqlite3_bind_text(st.st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    return sqlite3_step(st.st) == SQLITE_DONE &&
+           exec(db, QStringLiteral("PRAGMA %1.synchronous = FULL").arg(SourceSchema));
+}
+
 } // namespace
 
-TransferResult CopyTables(const QString& fromPath, const QString& toPath, const QStringList& tables,
-                          bool overwrite) {
+TransferResult CopyTables(const QString& fromPath, const QString& toPath, const TableCopy& copy) {
     Connection from, to;
     if (const TransferResult r = open(fromPath, SQLITE_OPEN_READONLY, from);
         r != TransferResult::Done)
         return r;
     if (const TransferResult r = open(toPath, SQLITE_OPEN_READWRITE, to); r != TransferResult::Done)
         return r;
+    if (copy.outside != OutsideFile::Neither) {
+        const TransferResult r =
+            checkOutsideFile(copy.outside == OutsideFile::Source ? from.db : to.db);
+        if (r != TransferResult::Done)
+            return r;
+    }
+    QString emptied;
+    if (!copy.emptiedInSource.isEmpty()) {
+        try {
+            emptied = tableName(from.db, copy.emptiedInSource);
+        } catch (const Failed& f) {
+            return f.result;
+        }
+        if (!emptied.isEmpty() && !attach(to.db, fromPath))
+            return TransferResult::WriteFailed;
+    }
     // The source is read as one state from start to end.
     if (!exec(from.db, QStringLiteral("BEGIN")) || !exec(to.db, QStringLiteral("BEGIN IMMEDIATE")))
         return TransferResult::WriteFailed;
     try {
-        for (const QString& table : tables)
-            copyTable(from.db, to.db, table, overwrite);
+        for (const QString& table : copy.tables)
+            copyTable(from.db, to.db, table, copy.overwrite);
+        // The reading ends before the source is written through the other connection.
+        exec(from.db, QStringLiteral("COMMIT"));
+        if (!emptied.isEmpty() &&
+            !exec(to.db, QStringLiteral("DELETE FROM %1.%2").arg(SourceSchema, quoted(emptied))))
+            throw Failed{TransferResult::WriteFailed};
     } catch (const Failed& f) {
         exec(to.db, QStringLiteral("ROLLBACK"));
         return f.result;
@@ -169,6 +235,15 @@ TransferResult CopyTables(const QString& fromPath, const QString& toPath, const 
         return TransferResult::WriteFailed;
     }
     return TransferResult::Done;
+}
+
+QString OutsideFileProblem(const QString& path) {
+    Connection c;
+    if (open(path, SQLITE_OPEN_READONLY, c) != TransferResult::Done)
+        return {};
+    QString why;
+    checkOutsideFile(c.db, &why);
+    return why;
 }
 
 } // namespace hacendo::data

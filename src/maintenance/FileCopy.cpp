@@ -2,6 +2,7 @@
 
 #include "data/EngineError.h"
 #include "data/FileSync.h"
+#include "data/OnlineCopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sqlite3.h>
 
 namespace hacendo::maintenance {
 
@@ -28,76 +28,15 @@ QString systemError() {
                           .arg(Shown(from), Shown(to), why));
 }
 
-// Closes an SQLite connection when it goes out of scope.
-struct Connection {
-    sqlite3* db = nullptr;
-    ~Connection() { sqlite3_close_v2(db); }
-    QString error() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
-};
-
-// Copies a database page by page through SQLite's online backup into `temporary`. The source
-// is read under one read lock from start to end, so the copy is the file as one transaction
-// left it. Returns SQLITE_OK, SQLITE_NOTADB or SQLITE_CORRUPT when the source cannot be read
-// as a database (then nothing is left at `temporary`); throws on any other failure.
-int onlineBackup(const QString& from, const QString& to, const QString& temporary) {
-    Connection source;
-    // A change cut short by a crash or a power cut (its journal beside the file) is rolled back
-    // first, as any opening for writing does; the copy is then the last committed state.
-    if (sqlite3_open_v2(QFile::encodeName(from).constData(), &source.db, SQLITE_OPEN_READWRITE,
-                        nullptr) != SQLITE_OK) {
-        // A file or folder that cannot be written is read as it is.
-        sqlite3_close_v2(source.db);
-        source.db = nullptr;
-        if (sqlite3_open_v2(QFile::encodeName(from).constData(), &source.db, SQLITE_OPEN_READONLY,
-                            nullptr) != SQLITE_OK)
-            cannotCopy(from, to, source.error());
-    }
-    // A writer of another program may be in the middle of its commit.
-    sqlite3_busy_timeout(source.db, 10000);
-    sqlite3_exec(source.db, "PRAGMA trusted_schema = OFF", nullptr, nullptr, nullptr);
-
-    Connection target;
-    if (sqlite3_open_v2(QFile::encodeName(temporary).constData(), &target.db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-        cannotCopy(from, to, target.error());
-    // The copy is of use only once it is whole and flushed: it needs no journal of its own.
-    sqlite3_exec(target.db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr,
-                 nullptr);
-
-    sqlite3_backup* backup = sqlite3_backup_init(target.db, "main", source.db, "main");
-    if (!backup)
-        cannotCopy(from, to, target.error());
-    int rc = sqlite3_backup_step(backup, -1);
-    sqlite3_backup_finish(backup);
-    if (rc == SQLITE_DONE)
-        rc = sqlite3_errcode(target.db);
-    if (rc == SQLITE_DONE)
-        rc = SQLITE_OK;
-    const int primary = rc & 0xff;
-    if (primary == SQLITE_READONLY) {
-        // A change cut short in a file that cannot be written here: its bytes and its journal
-        // are copied, and the copy is rolled back instead.
-        sqlite3_close_v2(target.db);
-        target.db = nullptr;
-        QFile::remove(temporary);
-        return SQLITE_READONLY;
-    }
-    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
-        sqlite3_close_v2(target.db);
-        target.db = nullptr;
-        QFile::remove(temporary);
-        return primary;
-    }
-    if (rc != SQLITE_OK) {
-        const QString why = primary == SQLITE_BUSY || primary == SQLITE_LOCKED
-                                ? QStringLiteral("otro programa lo está modificando")
-                                : QString::fromUtf8(sqlite3_errstr(rc));
+// Copies a database page by page into `temporary` (see data::CopyDatabasePages); throws when
+// the copy cannot be made.
+data::OnlineCopyResult onlineBackup(const QString& from, const QString& to,
+                                    const QString& temporary) {
+    QString why;
+    const data::OnlineCopyResult result = data::CopyDatabasePages(from, temporary, why);
+    if (result == data::OnlineCopyResult::Failed)
         cannotCopy(from, to, why);
-    }
-    if (sqlite3_close_v2(target.db) != SQLITE_OK)
-        cannotCopy(from, to, target.error());
-    target.db = nullptr;
-    return SQLITE_OK;
+    return result;
 }
 
 // Writes the bytes of `from` into the new file `temporary`.
@@ -129,15 +68,9 @@ void rolledBackCopy(const QString& from, const QString& to, const QString& tempo
     QFile::remove(journal);
     byteCopy(from, to, temporary);
     byteCopy(from + QStringLiteral("-journal"), to, journal);
-    Connection copy;
-    if (sqlite3_open_v2(QFile::encodeName(temporary).constData(), &copy.db, SQLITE_OPEN_READWRITE,
-                        nullptr) != SQLITE_OK ||
-        sqlite3_exec(copy.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
-            SQLITE_OK)
-        cannotCopy(from, to, copy.error());
-    if (sqlite3_close_v2(copy.db) != SQLITE_OK)
-        cannotCopy(from, to, copy.error());
-    copy.db = nullptr;
+    QString why;
+    if (!data::RollBackInterruptedChange(temporary, why))
+        cannotCopy(from, to, why);
     QFile::remove(journal);
 }
 
@@ -183,10 +116,10 @@ QString CopyingName(const QString& target) {
 void CopyDatabaseFile(const QString& from, const QString& to) {
     copyThroughTemporary(from, to, [&](const QString& temporary) {
         // What SQLite cannot read as a database is kept as it is: a backup loses nothing.
-        const int rc = onlineBackup(from, to, temporary);
-        if (rc == SQLITE_READONLY)
+        const data::OnlineCopyResult result = onlineBackup(from, to, temporary);
+        if (result == data::OnlineCopyResult::InterruptedReadOnly)
             rolledBackCopy(from, to, temporary);
-        else if (rc != SQLITE_OK)
+        else if (result == data::OnlineCopyResult::NotADatabase)
             byteCopy(from, to, temporary);
     });
 }
