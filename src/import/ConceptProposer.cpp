@@ -2,12 +2,28 @@
 
 #include "books/EntrySql.h"
 #include "data/Database.h"
+#include "import/ConceptLearner.h"
+#include "import/ConceptRules.h"
 #include "import/StatementBooks.h"
 
 namespace hacendo::import {
 
 QString EntryDescription(const QString& bankText) {
     return bankText.simplified().left(30).trimmed();
+}
+
+QString SourceText(const Proposal& proposal) {
+    switch (proposal.source) {
+    case ProposalSource::None:
+        return {};
+    case ProposalSource::Rule:
+        return QStringLiteral("Regla %1").arg(proposal.rule + 1);
+    case ProposalSource::Learned:
+        return QStringLiteral("Aprendido");
+    case ProposalSource::CommonConcept:
+        return QStringLiteral("Concepto común");
+    }
+    return {};
 }
 
 QString LastConceptProposer::Folded(const QString& bankText) {
@@ -42,10 +58,45 @@ QList<Proposal> LastConceptProposer::propose(const Statement& statement) {
     proposals.reserve(statement.lines.size());
     for (const StatementLine& line : statement.lines) {
         const auto found = learned.constFind(Folded(line.description));
-        if (found != learned.cend() && !found->conceptCode.isEmpty())
+        if (found != learned.cend() && !found->conceptCode.isEmpty()) {
             proposals.append(*found);
-        else
+            proposals.back().source = ProposalSource::Learned;
+        } else
             proposals.append({QString(), EntryDescription(line.description)});
+    }
+    return proposals;
+}
+
+QList<Proposal> SuggestingProposer::propose(const Statement& statement) {
+    const RuleSet rules(LoadRules(m_db));
+    QHash<QString, QString> common;
+    for (const auto& [code, conceptCode] : LoadCommonConcepts(m_db))
+        common.insert(code, conceptCode);
+    QList<Proposal> proposals = LastConceptProposer(m_db).propose(statement);
+    for (qsizetype i = 0; i < statement.lines.size(); ++i) {
+        const StatementLine& line = statement.lines[i];
+        Proposal& p = proposals[i];
+        if (const int place = rules.firstMatch(line); place >= 0) {
+            const ConceptRule& rule = rules.rule(place);
+            p.conceptCode = rule.conceptCode;
+            p.description =
+                rule.description.isEmpty() ? EntryDescription(line.description) : rule.description;
+            p.source = ProposalSource::Rule;
+            p.rule = place;
+            continue;
+        }
+        if (p.source != ProposalSource::None)
+            continue;
+        if (const auto guess = m_learner.guess(line.description, line.kind, line.cents);
+            !guess.conceptCode.isEmpty()) {
+            p.conceptCode = guess.conceptCode;
+            p.source = ProposalSource::Learned;
+            continue;
+        }
+        if (const QString code = common.value(line.commonConcept); !code.isEmpty()) {
+            p.conceptCode = code;
+            p.source = ProposalSource::CommonConcept;
+        }
     }
     return proposals;
 }

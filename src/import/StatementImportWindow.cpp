@@ -2,6 +2,7 @@
 
 #include "books/AppState.h"
 #include "data/EngineError.h"
+#include "import/ConceptRulesWindow.h"
 #include "import/CsvMappingPanel.h"
 #include "import/StatementBooks.h"
 #include "import/StatementFile.h"
@@ -10,6 +11,7 @@
 #include "widgets/Controls.h"
 #include "widgets/Grid.h"
 #include "widgets/MessageService.h"
+#include "widgets/Workspace.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -85,8 +87,8 @@ public:
     bool editing() const { return state() == EditingState; }
 };
 
-constexpr int Widths[StatementLinesModel::ColumnCount] = {300, 1200, 3600, 1300,
-                                                          450, 900,  3000, 2600};
+constexpr int Widths[StatementLinesModel::ColumnCount] = {300, 1200, 3600, 1300, 450,
+                                                          900, 3000, 2600, 1300};
 
 } // namespace
 
@@ -94,8 +96,12 @@ StatementImportWindow::StatementImportWindow(widgets::Env& env, ProposerFactory 
     : ChildWindow(env, QStringLiteral("importext"), QStringLiteral("Importar extracto bancario")),
       m_proposers(std::move(proposers)), m_model(new StatementLinesModel(this)) {
     if (!m_proposers) {
-        m_proposers = [](data::Database& db) -> std::unique_ptr<ConceptProposer> {
-            return std::make_unique<LastConceptProposer>(db);
+        m_proposers = [this](data::Database& db) -> std::unique_ptr<ConceptProposer> {
+            if (!m_learned) {
+                m_learner.train(db);
+                m_learned = true;
+            }
+            return std::make_unique<SuggestingProposer>(db, m_learner);
         };
     }
     m_file = new QLineEdit(this);
@@ -152,6 +158,11 @@ StatementImportWindow::StatementImportWindow(widgets::Env& env, ProposerFactory 
     m_summary->setObjectName(QStringLiteral("resumen"));
     m_summary->setWordWrap(true);
 
+    m_createRule = new QPushButton(QStringLiteral("Crear &regla..."), this);
+    m_createRule->setObjectName(QStringLiteral("crearregla"));
+    m_createRule->setEnabled(false);
+    m_rules = new QPushButton(QStringLiteral("Re&glas..."), this);
+    m_rules->setObjectName(QStringLiteral("reglas"));
     m_import = new QPushButton(QStringLiteral("&Importar"), this);
     m_import->setObjectName(QStringLiteral("importar"));
     m_import->setEnabled(false);
@@ -170,6 +181,8 @@ StatementImportWindow::StatementImportWindow(widgets::Env& env, ProposerFactory 
     top->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_summary, 1);
+    buttons->addWidget(m_createRule);
+    buttons->addWidget(m_rules);
     buttons->addWidget(m_import);
     buttons->addWidget(m_exit);
     auto* layout = new QVBoxLayout(this);
@@ -183,6 +196,8 @@ StatementImportWindow::StatementImportWindow(widgets::Env& env, ProposerFactory 
 
     connect(m_open, &QPushButton::clicked, this, &StatementImportWindow::chooseFile);
     connect(m_import, &QPushButton::clicked, this, &StatementImportWindow::importTicked);
+    connect(m_createRule, &QPushButton::clicked, this, &StatementImportWindow::createRule);
+    connect(m_rules, &QPushButton::clicked, this, &StatementImportWindow::openRules);
     connect(m_mapping, &CsvMappingPanel::applied, this, &StatementImportWindow::applyMapping);
     connect(m_columns, &QPushButton::clicked, this,
             [this] { startMapping(m_csvPath, m_csvBytes, m_csvLayout, m_csvLayout.encoding); });
@@ -348,6 +363,42 @@ void StatementImportWindow::review() {
         m_model->setLines({}, {}, {});
     }
     m_import->setEnabled(m_model->rowCount() > 0);
+    m_createRule->setEnabled(m_model->rowCount() > 0);
+}
+
+// The rules changed: the lines get their proposals again, but keep the concepts the user chose.
+void StatementImportWindow::repropose() {
+    if (m_path.isEmpty() || m_model->rowCount() == 0)
+        return;
+    try {
+        m_model->repropose(m_proposers(companyDb())->propose(m_model->statement()));
+    } catch (const data::EngineError& e) {
+        env().messages.message(this, e.text(), QStringLiteral("Hacendo"), widgets::Icon::Critical);
+    }
+}
+
+void StatementImportWindow::openRules() {
+    auto* rules = env().workspace.open<ConceptRulesWindow>(env());
+    if (rules)
+        connect(rules, &ConceptRulesWindow::rulesChanged, this, &StatementImportWindow::repropose,
+                Qt::UniqueConnection);
+}
+
+bool StatementImportWindow::createRule() {
+    const int row = m_grid->currentIndex().row();
+    if (row < 0 || row >= m_model->rowCount()) {
+        env().messages.message(this, QStringLiteral("Elija primero la línea de la que quiere "
+                                                    "sacar la regla."));
+        return false;
+    }
+    const ConceptRule rule =
+        ProposeRule(m_model->statement().lines[row], m_model->choices()[row].conceptCode);
+    openRules();
+    auto* rules = env().workspace.find<ConceptRulesWindow>();
+    if (!rules)
+        return false;
+    rules->startRule(rule);
+    return true;
 }
 
 void StatementImportWindow::updateSummary() {
@@ -401,6 +452,13 @@ void StatementImportWindow::importTicked() {
                 return;
         }
         const ImportSummary done = ImportStatement(db, currency(), shown, choices);
+        // The lines just posted teach the next proposals.
+        for (qsizetype i = 0; i < choices.size(); ++i) {
+            if (choices[i].post) {
+                const StatementLine& line = shown.lines[i];
+                m_learner.learn(line.description, line.kind, line.cents, choices[i].conceptCode);
+            }
+        }
         review();
         const auto n = [](int count, const char* one, const char* many) {
             return QStringLiteral("%1 %2").arg(count).arg(
@@ -421,6 +479,8 @@ void StatementImportWindow::importTicked() {
 }
 
 void StatementImportWindow::companyReopened() {
+    m_learner.clear();
+    m_learned = false;
     review();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/ConceptLearner.h"
 #include "import/ConceptProposer.h"
 #include "import/Csv.h"
 #include "import/Statement.h"
@@ -40,6 +41,9 @@ public:
     bool applyMapping();
     // Posts the ticked lines, as "Importar" does.
     void importTicked();
+    // Opens the rules window with a rule proposed from the current line, as "Crear regla"
+    // does; false (the user told why) when no line is chosen.
+    bool createRule();
 
     StatementLinesModel& lines() const { return *m_model; }
 
@@ -55,10 +59,16 @@ private:
     void refuse(const QString& text);
     void showAccount();
     void review();
+    void repropose();
+    void openRules();
     void updateSummary();
     void focusRow(int row, int column);
 
     ProposerFactory m_proposers;
+    // What the company's books teach, learned when the first statement is shown and kept up
+    // to date with the lines imported.
+    ConceptLearner m_learner;
+    bool m_learned = false;
     Statement m_statement; // the whole file; the grid shows one account or all
     QString m_path;
     StatementLinesModel* m_model;
@@ -78,6 +88,8 @@ private:
     QTableView* m_grid;
     QLabel* m_warnings;
     QLabel* m_summary;
+    QPushButton* m_createRule;
+    QPushButton* m_rules;
     QPushButton* m_import;
     QPushButton* m_exit;
 };

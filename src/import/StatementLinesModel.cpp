@@ -10,6 +10,8 @@ void StatementLinesModel::setLines(const Statement& statement, const QList<LineR
     m_statement = statement;
     m_reviews = reviews;
     m_choices.clear();
+    m_origins.clear();
+    m_byHand.fill(false, statement.lines.size());
     for (qsizetype i = 0; i < statement.lines.size(); ++i) {
         LineChoice choice;
         choice.post = reviews.value(i).state == LineState::New;
@@ -17,9 +19,22 @@ void StatementLinesModel::setLines(const Statement& statement, const QList<LineR
         choice.description = proposals.value(i).description;
         choice.valueDate = m_valueDate;
         m_choices.append(choice);
+        m_origins.append(SourceText(proposals.value(i)));
     }
     endResetModel();
     Q_EMIT tickedChanged();
+}
+
+void StatementLinesModel::repropose(const QList<Proposal>& proposals) {
+    for (qsizetype i = 0; i < m_choices.size() && i < proposals.size(); ++i) {
+        if (m_byHand[i])
+            continue;
+        m_choices[i].conceptCode = proposals[i].conceptCode;
+        m_choices[i].description = proposals[i].description;
+        m_origins[i] = SourceText(proposals[i]);
+    }
+    if (!m_choices.isEmpty())
+        Q_EMIT dataChanged(index(0, Concept), index(rowCount() - 1, Origin));
 }
 
 void StatementLinesModel::setValueDate(bool valueDate) {
@@ -92,6 +107,8 @@ QVariant StatementLinesModel::data(const QModelIndex& index, int role) const {
         return choice.conceptCode;
     case Description:
         return choice.description;
+    case Origin:
+        return m_byHand[index.row()] ? QStringLiteral("Usted") : m_origins[index.row()];
     case State: {
         const LineReview& review = m_reviews[index.row()];
         if (review.state == LineState::InJournal || review.state == LineState::Imported)
@@ -111,9 +128,14 @@ bool StatementLinesModel::setData(const QModelIndex& index, const QVariant& valu
     if (role != Qt::EditRole)
         return false;
     LineChoice& choice = m_choices[index.row()];
-    if (index.column() == Concept)
-        choice.conceptCode = value.toString().trimmed().left(5);
-    else if (index.column() == Description)
+    if (index.column() == Concept) {
+        const QString code = value.toString().trimmed().left(5);
+        if (code == choice.conceptCode)
+            return true;
+        choice.conceptCode = code;
+        m_byHand[index.row()] = true;
+        Q_EMIT dataChanged(this->index(index.row(), Origin), this->index(index.row(), Origin));
+    } else if (index.column() == Description)
         choice.description = value.toString().left(30);
     else
         return false;
@@ -133,9 +155,15 @@ Qt::ItemFlags StatementLinesModel::flags(const QModelIndex& index) const {
 QVariant StatementLinesModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char* const headings[ColumnCount] = {
-        "",    "Fecha",    "Texto del banco",        "Importe (€)",
-        "I/G", "Concepto", "Descripción del apunte", "Estado"};
+    static const char* const headings[ColumnCount] = {"",
+                                                      "Fecha",
+                                                      "Texto del banco",
+                                                      "Importe (€)",
+                                                      "I/G",
+                                                      "Concepto",
+                                                      "Descripción del apunte",
+                                                      "Estado",
+                                                      "Propuesto por"};
     return QString::fromUtf8(headings[section]);
 }
 

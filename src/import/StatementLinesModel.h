@@ -13,13 +13,26 @@ namespace hacendo::import {
 class StatementLinesModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Tick, Date, BankText, Amount, Kind, Concept, Description, State, ColumnCount };
+    enum Column {
+        Tick,
+        Date,
+        BankText,
+        Amount,
+        Kind,
+        Concept,
+        Description,
+        State,
+        Origin, // what proposed the concept: a rule, learning, the common concept, the user
+        ColumnCount
+    };
 
     using QAbstractTableModel::QAbstractTableModel;
 
     // New lines come ticked, the others not.
     void setLines(const Statement& statement, const QList<LineReview>& reviews,
                   const QList<Proposal>& proposals);
+    // Proposes again (the rules changed): lines whose concept the user chose keep it.
+    void repropose(const QList<Proposal>& proposals);
     const Statement& statement() const { return m_statement; }
     const QList<LineReview>& reviews() const { return m_reviews; }
 
@@ -49,6 +62,8 @@ private:
     Statement m_statement;
     QList<LineReview> m_reviews;
     QList<LineChoice> m_choices;
+    QStringList m_origins; // per line, what proposed its concept ("" for nothing)
+    QList<bool> m_byHand;  // per line, whether the user chose its concept
     bool m_valueDate = false;
 };
 

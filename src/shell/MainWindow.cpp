@@ -53,6 +53,7 @@ const MenuEntry MenuEntries[] = {
     {1, u"Apuntes Contables", {Step::Open, u"Form_apun"}},
     {1, u"Busqueda de Apuntes", {Step::Open, u"Form_consu"}},
     {1, u"Importar extracto bancario...", {Step::Open, u"importext"}},
+    {1, u"Reglas de conceptos...", {Step::Open, u"reglas"}},
     {1, {}},
     {1, u"Apuntes por Conceptos", {Step::Open, u"apunconcep"}},
     {1, u"Resumen por Conceptos", {Step::Open, u"estaconcep"}},
@@ -135,6 +136,7 @@ const VerticalItem VerticalItems[] = {
     {5, u"Apuntes", Pictogram::Entries, {Step::Open, u"apunconcep"}},
     {5, u"Estadística", Pictogram::Statistics, {Step::Open, u"estaconcep"}},
     {5, u"Gráfico", Pictogram::Chart, {Step::Open, u"grapconcep"}},
+    {5, u"Reglas", Pictogram::Concepts, {Step::Open, u"reglas"}},
 };
 
 // The work area: the program's dark teal with its coin in the lower right corner.

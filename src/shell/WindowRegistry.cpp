@@ -8,6 +8,7 @@
 #include "charts/YearlyChartWindow.h"
 #include "forecast/ForecastWindow.h"
 #include "handheld/HandheldWindow.h"
+#include "import/ConceptRulesWindow.h"
 #include "import/StatementImportWindow.h"
 #include "journal/ConceptsWindow.h"
 #include "journal/EntrySearchWindow.h"
@@ -91,6 +92,7 @@ const RegisteredWindow Windows[] = {
     {u"rescop1", u"Restaurar Copia Seguridad", &openRestore},
     {u"sincron", u"Sincronización Apuntes Hacendo Mobile", &open<handheld::HandheldWindow>},
     {u"importext", u"Importar extracto bancario", &open<import::StatementImportWindow>},
+    {u"reglas", u"Reglas de conceptos", &open<import::ConceptRulesWindow>},
 };
 
 } // namespace

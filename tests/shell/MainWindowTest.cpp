@@ -75,7 +75,7 @@ TEST_F(MainWindow, TheMenuBarHoldsEveryCommand) {
         "&Fichero|Mantenimiento Empresas|Mantenimiento Usuarios|Configuración|Sincronizar "
         "Mobile|Salir",
         "&Apuntes|Conceptos Contables|Apuntes Contables|Busqueda de Apuntes|Importar extracto "
-        "bancario...|-|Apuntes por "
+        "bancario...|Reglas de conceptos...|-|Apuntes por "
         "Conceptos|Resumen por Conceptos|Gráfico Resumen Conceptos|-|Descarga Apuntes a "
         "Historico|-|Eliminación apuntes histórico",
         "&Listados|Listado Apuntes|Ingresos y Gastos|-|Ingresos y Gastos por Conceptos|-|Listado "
@@ -113,6 +113,7 @@ const std::pair<const char*, const char*> MenuWindows[] = {
     {"Apuntes Contables", "Form_apun"},
     {"Busqueda de Apuntes", "Form_consu"},
     {"Importar extracto bancario...", "importext"},
+    {"Reglas de conceptos...", "reglas"},
     {"Apuntes por Conceptos", "apunconcep"},
     {"Resumen por Conceptos", "estaconcep"},
     {"Gráfico Resumen Conceptos", "grapconcep"},
@@ -151,6 +152,7 @@ const std::pair<std::pair<int, int>, const char*> VerticalWindows[] = {
     {{2, 6}, "rescop1"},    {{3, 1}, "Form_apun"},   {{3, 2}, "concep"},     {{3, 3}, "Form_prev"},
     {{3, 4}, "Form_perio"}, {{3, 5}, "sincron"},     {{3, 6}, "importext"},  {{4, 1}, "prestam"},
     {{4, 2}, "Calc"},       {{5, 1}, "apunconcep"},  {{5, 2}, "estaconcep"}, {{5, 3}, "grapconcep"},
+    {{5, 4}, "reglas"},
 };
 
 // Every menu entry and every button of the vertical menu answers: each opens the window of its
@@ -225,7 +227,7 @@ TEST_F(MainWindow, TheVerticalMenuHasFiveGroupsAndDispatchesByGroupAndItem) {
         "Utilidades|Compactar|Busqueda|Impor V. 1.5|Reparar|Copia Segur|Restaurar",
         "Apuntes|Apuntes|Conceptos|Previsiones|Periodicos|Sincronizar|Extracto",
         "Accesorios|Prestamos|Calculadora",
-        "Conceptos|Apuntes|Estadística|Gráfico",
+        "Conceptos|Apuntes|Estadística|Gráfico|Reglas",
     };
     ASSERT_EQ(menu->groupCount(), 5);
     for (int g = 1; g <= 5; ++g) {
