@@ -179,7 +179,10 @@ RestorePlan PrepareRestore(const QString& source, const QString& programDir, con
                                 .arg(name)
                                 .arg(size >> 20));
     }
-    if (!problems.isEmpty()) {
+    // Any file that is not a sound Hacendo database stops the restore before anything changes.
+    const auto refuseUnsound = [&] {
+        if (problems.isEmpty())
+            return;
         removeFolder(staging);
         throw EngineError(
             EngineError::NotADatabase,
@@ -187,7 +190,8 @@ RestorePlan PrepareRestore(const QString& source, const QString& programDir, con
                            "bases de datos de Hacendo en buen estado.\n\n%2\n\nNo se ha "
                            "restaurado nada: sus datos siguen como estaban.")
                 .arg(Shown(source), problems.join(u'\n')));
-    }
+    };
+    refuseUnsound();
     try {
         for (const QString& name : plan.files)
             CopyPlainFile(from.filePath(name), to.filePath(name));
@@ -201,15 +205,7 @@ RestorePlan PrepareRestore(const QString& source, const QString& programDir, con
         throw EngineError(e.number(), e.text() + QStringLiteral("\n\nNo se ha restaurado nada: "
                                                                 "sus datos siguen como estaban."));
     }
-    if (!problems.isEmpty()) {
-        removeFolder(staging);
-        throw EngineError(
-            EngineError::NotADatabase,
-            QStringLiteral("No se puede restaurar la copia de «%1»: no todos sus archivos son "
-                           "bases de datos de Hacendo en buen estado.\n\n%2\n\nNo se ha "
-                           "restaurado nada: sus datos siguen como estaban.")
-                .arg(Shown(source), problems.join(u'\n')));
-    }
+    refuseUnsound();
     plan.keepFolder = keepFolderName(programDir, date);
     try {
         writePlan(staging, plan);
