@@ -1,11 +1,12 @@
 #include "charts/ConceptChartWindow.h"
 
 #include "books/AppState.h"
+#include "books/Company.h"
 #include "books/Concepts.h"
 #include "books/EntryQueries.h"
 #include "charts/ChartLook.h"
-#include "charts/Shares.h"
 #include "charts/Graph.h"
+#include "charts/Shares.h"
 #include "data/Regional.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Guard.h"
@@ -204,6 +205,11 @@ QString ConceptChartWindow::drawShares(const Choice& choice) {
     m_graph->setDrawMode(Graph::DrawShares);
     m_drawn = choice;
     return QString();
+}
+
+void ConceptChartWindow::booksChanged(const books::BooksChange& change) {
+    if (change.touchesEntries())
+        drawAgain();
 }
 
 } // namespace hacendo::charts

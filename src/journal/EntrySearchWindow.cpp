@@ -1,6 +1,7 @@
 #include "journal/EntrySearchWindow.h"
 
 #include "books/AppState.h"
+#include "books/Company.h"
 #include "books/Entries.h"
 #include "books/EntryQueries.h"
 #include "data/Regional.h"
@@ -170,7 +171,7 @@ void EntrySearchWindow::search() {
     showFound();
 }
 
-bool EntrySearchWindow::showFound() {
+bool EntrySearchWindow::showFound(bool quiet) {
     setPictureButtons(false);
     std::vector<books::Entry> found;
     if (!widgets::Guarded(m_env.messages, this,
@@ -180,6 +181,11 @@ bool EntrySearchWindow::showFound() {
         return false;
     }
     if (found.empty()) {
+        if (quiet) {
+            // The entries found have gone since: the search stays, with nothing to list.
+            ClearEntryGrid(*m_grid1, currency());
+            return false;
+        }
         m_piece.clear();
         m_env.messages.message(this, QStringLiteral("No se han encontrado datos"));
         ClearEntryGrid(*m_grid1, currency());
@@ -187,6 +193,29 @@ bool EntrySearchWindow::showFound() {
     }
     ShowEntries(*m_grid1, found, currency());
     return true;
+}
+
+void EntrySearchWindow::booksChanged(const books::BooksChange& change) {
+    if (m_piece.isEmpty() || !change.touches(m_book))
+        return;
+    const int row = m_grid1->Row();
+    const qint64 shown = m_fecha->text().isEmpty()
+                             ? 0
+                             : m_grid1->textAt(row, entry_grid::Number).trimmed().toLongLong();
+    if (shown > 0 && (change.allEntries(m_book) || change.entries(m_book).contains(shown))) {
+        clearEntry();
+        setPictureButtons(false);
+    }
+    const bool pictureButtons = m_zoom->isEnabled();
+    showFound(true);
+    setPictureButtons(pictureButtons && !m_fecha->text().isEmpty());
+    // The same entry stays chosen in the grid when it is still listed.
+    for (int r = 1; shown > 0 && r < m_grid1->Rows(); ++r) {
+        if (m_grid1->textAt(r, entry_grid::Number).trimmed().toLongLong() == shown) {
+            m_grid1->setRow(r);
+            break;
+        }
+    }
 }
 
 void EntrySearchWindow::companyReopened() {

@@ -6,6 +6,7 @@
 #include "journal/BusyWork.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
+#include "widgets/MessageService.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -73,15 +74,26 @@ TransferWindow::TransferWindow(widgets::Env& env)
     setTabOrder(m_option2, m_descargar);
     setTabOrder(m_descargar, m_salir);
 
-    // The first date must be typed in full; the last only has to be a date until the
-    // transfer itself asks for it in full.
-    m_checks->onLeave(m_fechaini, [this] { return widgets::IsFullDate(m_fechaini->text()); });
-    m_checks->onLeave(m_fechafin, [this] { return regional::IsDate(m_fechafin->text()); });
+    m_checks->dateBoxes(m_env.messages, {m_fechaini, m_fechafin});
     m_checks->enterMovesOn({m_fechaini, m_fechafin, m_option1, m_option2});
     m_checks->selectAllOnEntry({m_fechaini, m_fechafin});
 
     connect(m_descargar, &QPushButton::clicked, this, &TransferWindow::transfer);
     connect(m_salir, &QPushButton::clicked, this, &ChildWindow::unload);
+}
+
+QString TransferResult(qint64 moved, books::Book to, const QDate& first, const QDate& last) {
+    const QString range =
+        QStringLiteral("del %1 al %2")
+            .arg(regional::Format(first, u"dd/mm/yyyy"), regional::Format(last, u"dd/mm/yyyy"));
+    const QString book =
+        to == books::Book::History ? QStringLiteral("al Histórico") : QStringLiteral("al Diario");
+    if (moved == 0)
+        return QStringLiteral("No hay apuntes %1 que pasar %2.").arg(range, book);
+    if (moved == 1)
+        return QStringLiteral("1 apunte pasado %1 (%2).").arg(book, range);
+    return QStringLiteral("%1 apuntes pasados %2 (%3).")
+        .arg(regional::Format(double(moved), u"###,###,###,##0"), book, range);
 }
 
 void TransferWindow::transfer() {
@@ -90,9 +102,14 @@ void TransferWindow::transfer() {
         return;
     const books::Book from = m_option1->isChecked() ? books::Book::Journal : books::Book::History;
     BusyWork busy(m_env, this, m_indica, {m_descargar, m_salir});
-    busy.run(QStringLiteral("No se han pasado los apuntes."), [&](const books::Progress& progress) {
-        books::MoveEntries(companyDb(), from, range->first, range->last, progress);
-    });
+    qint64 moved = 0;
+    if (!busy.run(
+            QStringLiteral("No se han pasado los apuntes."), [&](const books::Progress& progress) {
+                moved = books::MoveEntries(companyDb(), from, range->first, range->last, progress);
+            }))
+        return;
+    m_env.messages.message(
+        this, TransferResult(moved, books::OtherBook(from), range->first, range->last));
 }
 
 } // namespace hacendo::journal

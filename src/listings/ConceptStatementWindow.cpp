@@ -1,8 +1,9 @@
 #include "listings/ConceptStatementWindow.h"
 
 #include "books/AppState.h"
-#include "listings/MonthGrid.h"
+#include "books/Company.h"
 #include "books/MonthFigures.h"
+#include "listings/MonthGrid.h"
 #include "listings/StatementYear.h"
 #include "widgets/ConceptCombo.h"
 #include "widgets/Grid.h"
@@ -86,6 +87,13 @@ void ConceptStatementWindow::fill() {
 void ConceptStatementWindow::companyReopened() {
     widgets::Guarded(m_env.messages, this, [this] { m_concept->reload(companyDb()); });
     currencyChanged();
+}
+
+void ConceptStatementWindow::booksChanged(const books::BooksChange& change) {
+    if (change.touches(QStringLiteral("Conceptos")))
+        widgets::Guarded(m_env.messages, this, [this] { m_concept->reload(companyDb()); });
+    if (change.touchesFigures() && m_filled)
+        fill();
 }
 
 void ConceptStatementWindow::currencyChanged() {

@@ -17,9 +17,9 @@
 
 namespace hacendo::listings {
 
-const ListingKind JournalListing{
-    QStringLiteral("Lis_apun"), QStringLiteral("Seleccion Fechas Apuntes"),
-    books::Book::Journal, QStringLiteral("Listado de Apuntes del "), 5.0f};
+const ListingKind JournalListing{QStringLiteral("Lis_apun"),
+                                 QStringLiteral("Seleccion Fechas Apuntes"), books::Book::Journal,
+                                 QStringLiteral("Listado de Apuntes del "), 5.0f};
 const ListingKind HistoryListing{
     QStringLiteral("Lis_apunh"), QStringLiteral("Seleccion Fechas Apuntes Historico"),
     books::Book::History, QStringLiteral("Listado de Histórico del "), 4.0f};
@@ -122,8 +122,8 @@ EntryListingWindow::EntryListingWindow(widgets::Env& env, const ListingKind& kin
     for (QLineEdit* box : {m_from, m_to}) {
         box->setMaxLength(10);
         box->setText(widgets::TodayText());
-        m_checks->onLeave(box, [box] { return widgets::IsFullDate(box->text()); });
     }
+    m_checks->dateBoxes(m_env.messages, {m_from, m_to});
     m_checks->enterMovesOn({m_from, m_to});
     m_checks->selectAllOnEntry({m_from, m_to});
 

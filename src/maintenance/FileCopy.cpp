@@ -2,6 +2,7 @@
 
 #include "data/EngineError.h"
 #include "data/FileSync.h"
+#include "data/SystemErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,23 @@ using data::EngineError;
 namespace {
 
 QString systemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return data::SystemErrorText(errno);
+}
+
+// What Qt's file met, in the user's words; errno is cleared before each step.
+QString fileError(const QFileDevice& f) {
+    return data::FileErrorText(f, errno);
+}
+
+// Why a file cannot be made in its folder, when the folder itself says so; `otherwise`
+// when it does not.
+QString folderProblem(const QString& file, const QString& otherwise) {
+    const QFileInfo folder(QFileInfo(file).absolutePath());
+    if (!folder.exists())
+        return data::SystemErrorText(ENOENT);
+    if (!folder.isWritable())
+        return data::SystemErrorText(EACCES);
+    return otherwise;
 }
 
 [[noreturn]] void cannotCopy(const QString& from, const QString& to, const QString& why) {
@@ -32,7 +49,17 @@ QString systemError() {
 struct Connection {
     sqlite3* db = nullptr;
     ~Connection() { sqlite3_close_v2(db); }
-    QString error() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
+    QString error() const {
+        const int code = sqlite3_extended_errcode(db);
+        // On a failed read or write the system's own reason (a full disk, a file size limit)
+        // says most; a failed open leaves no reliable one.
+        const int primary = code & 0xff;
+        if (primary == SQLITE_IOERR || primary == SQLITE_FULL) {
+            if (const int system = sqlite3_system_errno(db); system != 0)
+                return data::SystemErrorText(system);
+        }
+        return data::SqliteErrorText(code);
+    }
 };
 
 // Copies a database page by page through SQLite's online backup into `temporary`. The source
@@ -50,7 +77,7 @@ int onlineBackup(const QString& from, const QString& to, const QString& temporar
     Connection target;
     if (sqlite3_open_v2(QFile::encodeName(temporary).constData(), &target.db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-        cannotCopy(from, to, target.error());
+        cannotCopy(from, to, folderProblem(temporary, target.error()));
     // The copy is of use only once it is whole and flushed: it needs no journal of its own.
     sqlite3_exec(target.db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr,
                  nullptr);
@@ -74,7 +101,7 @@ int onlineBackup(const QString& from, const QString& to, const QString& temporar
     if (rc != SQLITE_OK) {
         const QString why = primary == SQLITE_BUSY || primary == SQLITE_LOCKED
                                 ? QStringLiteral("otro programa lo está modificando")
-                                : QString::fromUtf8(sqlite3_errstr(rc));
+                                : target.error();
         cannotCopy(from, to, why);
     }
     if (sqlite3_close_v2(target.db) != SQLITE_OK)
@@ -85,24 +112,25 @@ int onlineBackup(const QString& from, const QString& to, const QString& temporar
 
 // Writes the bytes of `from` into the new file `temporary`.
 void byteCopy(const QString& from, const QString& to, const QString& temporary) {
+    errno = 0;
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
-        cannotCopy(from, to, in.errorString());
+        cannotCopy(from, to, fileError(in));
     QFile out(temporary);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        cannotCopy(from, to, out.errorString());
+        cannotCopy(from, to, fileError(out));
     for (;;) {
         const QByteArray chunk = in.read(4 << 20);
         if (chunk.isEmpty())
             break;
         if (out.write(chunk) != chunk.size())
-            cannotCopy(from, to, out.errorString());
+            cannotCopy(from, to, fileError(out));
     }
     if (in.error() != QFileDevice::NoError)
-        cannotCopy(from, to, in.errorString());
+        cannotCopy(from, to, fileError(in));
     out.close();
     if (out.error() != QFileDevice::NoError)
-        cannotCopy(from, to, out.errorString());
+        cannotCopy(from, to, fileError(out));
 }
 
 // Flushes the finished copy and puts it in the target's place in one rename.
