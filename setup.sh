@@ -13,7 +13,8 @@ PACKAGES="cmake make g++ pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-de
 libsane-dev libofx-dev libuchardet-dev fonts-liberation fonts-dejavu-core qt6-svg-dev libxkbcommon-dev qt6-translations-l10n"
 # What only the tests need besides: GoogleTest, the tools they check files with, and the
 # system languages they run under.
-TEST_PACKAGES="googletest libgtest-dev poppler-utils sqlite3 desktop-file-utils appstream lintian locales"
+TEST_PACKAGES="googletest libgtest-dev poppler-utils sqlite3 desktop-file-utils appstream lintian locales \
+clang-format"
 # Only for the virtual screen.
 XVFB_PACKAGES="xvfb xauth"
 
@@ -89,7 +90,11 @@ run_tests() {
 jobs=$(nproc 2>/dev/null || echo 2)
 
 build_release() {
-    echo "setup.sh: building Hacendo in build/release (the first build takes a few minutes)"
+    if [ -f build/release/src/app/hacendo ]; then
+        echo "setup.sh: building what changed in build/release"
+    else
+        echo "setup.sh: building Hacendo in build/release; the first build takes a few minutes"
+    fi
     cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DHACENDO_TESTS=OFF -DHACENDO_BENCH=OFF
     cmake --build build/release -j "$jobs" "$@"
 }
@@ -109,6 +114,12 @@ xvfb)
 test)
     install_missing $PACKAGES $TEST_PACKAGES
     generate_locales
+    if [ ! -f build/test/CMakeCache.txt ]; then
+        echo "setup.sh: building Hacendo, its tests and its benchmarks in build/test; the first build"
+        echo "takes about a quarter of an hour on a machine with two cores, later ones only what changed"
+    fi
+    # On a terminal the tests' progress is one line rewritten in place; failures stay on screen.
+    [ ! -t 1 ] || export CTEST_PROGRESS_OUTPUT=1
     cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build build/test -j "$jobs"
     run_tests ctest --test-dir build/test --output-on-failure -j "$jobs"

@@ -34,19 +34,19 @@ private:
     void recalculate();
     void print();
 
-    widgets::ConceptCombo* m_dbcombo1;
-    QLineEdit* m_fechaini;
-    QLineEdit* m_fechafin;
-    QRadioButton* m_option1;
-    QRadioButton* m_option2;
-    QRadioButton* m_option3;
-    QPushButton* m_consultar;
-    widgets::Grid* m_grid1;
-    QLineEdit* m_text1;
-    QLineEdit* m_text2;
-    QLineEdit* m_text3;
-    QPushButton* m_imprimir;
-    QPushButton* m_salir;
+    widgets::ConceptCombo* m_concept;
+    QLineEdit* m_from;
+    QLineEdit* m_to;
+    QRadioButton* m_journal;
+    QRadioButton* m_history;
+    QRadioButton* m_both;
+    QPushButton* m_list;
+    widgets::Grid* m_entries;
+    QLineEdit* m_income;
+    QLineEdit* m_expense;
+    QLineEdit* m_balance;
+    QPushButton* m_print;
+    QPushButton* m_exit;
     bool m_calculated = false;
 };
 

@@ -41,65 +41,64 @@ const QString Arial = QStringLiteral("Arial");
 
 ConceptSummaryWindow::ConceptSummaryWindow(widgets::Env& env)
     : ChildWindow(env, QStringLiteral("estaconcep"), QStringLiteral("Resumen por Conceptos")),
-      m_fechaini(new QLineEdit(this)), m_fechafin(new QLineEdit(this)),
-      m_consultar(new QPushButton(QStringLiteral("Consultar"), this)),
-      m_grid1(new widgets::Grid(this)), m_text1(TotalBox(this, "Text1")),
-      m_text2(TotalBox(this, "Text2")), m_text3(TotalBox(this, "Text3")),
-      m_listar(new QPushButton(QStringLiteral("Listar"), this)), m_salir(new QPushButton(this)) {
-    m_fechaini->setObjectName(QStringLiteral("fechaini"));
-    m_fechafin->setObjectName(QStringLiteral("fechafin"));
-    SetUpRange(m_fechaini, m_fechafin);
-    m_consultar->setObjectName(QStringLiteral("SSCommand1"));
-    m_grid1->setObjectName(QStringLiteral("Grid1"));
+      m_from(new QLineEdit(this)), m_to(new QLineEdit(this)),
+      m_calculate(new QPushButton(QStringLiteral("Consultar"), this)),
+      m_concepts(new widgets::Grid(this)), m_income(TotalBox(this, "Text1")),
+      m_expense(TotalBox(this, "Text2")), m_balance(TotalBox(this, "Text3")),
+      m_print(new QPushButton(QStringLiteral("Listar"), this)), m_exit(new QPushButton(this)) {
+    m_from->setObjectName(QStringLiteral("fechaini"));
+    m_to->setObjectName(QStringLiteral("fechafin"));
+    SetUpRange(m_from, m_to);
+    m_calculate->setObjectName(QStringLiteral("SSCommand1"));
+    m_concepts->setObjectName(QStringLiteral("Grid1"));
     int width = 0;
     for (int c = 0; c < ColumnCount; ++c)
         width += columnPixels(c);
-    m_grid1->setMinimumSize(width + m_grid1->verticalScrollBar()->sizeHint().width() + 4,
-                            widgets::TwipsToPixels(3600));
-    m_listar->setObjectName(QStringLiteral("SSCommand3"));
-    m_listar->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    m_salir->setObjectName(QStringLiteral("SSCommand2"));
-    m_salir->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    m_salir->setToolTip(QStringLiteral("Salir"));
-    m_salir->setAccessibleName(QStringLiteral("Salir"));
+    m_concepts->setMinimumSize(width + m_concepts->verticalScrollBar()->sizeHint().width() + 4,
+                               widgets::TwipsToPixels(3600));
+    m_print->setObjectName(QStringLiteral("SSCommand3"));
+    m_print->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    m_exit->setObjectName(QStringLiteral("SSCommand2"));
+    m_exit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    m_exit->setToolTip(QStringLiteral("Salir"));
+    m_exit->setAccessibleName(QStringLiteral("Salir"));
 
     auto* range = new QHBoxLayout;
-    range->addWidget(
-        widgets::NamedLabel(this, "Label2", QStringLiteral("Fecha Inicio"), m_fechaini));
-    range->addWidget(m_fechaini);
+    range->addWidget(widgets::NamedLabel(this, "Label2", QStringLiteral("Fecha Inicio"), m_from));
+    range->addWidget(m_from);
     range->addSpacing(12);
-    range->addWidget(widgets::NamedLabel(this, "Label3", QStringLiteral("Fecha Fin"), m_fechafin));
-    range->addWidget(m_fechafin);
+    range->addWidget(widgets::NamedLabel(this, "Label3", QStringLiteral("Fecha Fin"), m_to));
+    range->addWidget(m_to);
     range->addStretch();
-    range->addWidget(m_consultar);
+    range->addWidget(m_calculate);
     auto* totals = new QHBoxLayout;
     totals->addStretch();
-    totals->addWidget(widgets::NamedLabel(this, "Label8", QStringLiteral("Ingresos"), m_text1));
-    totals->addWidget(m_text1);
-    totals->addWidget(widgets::NamedLabel(this, "Label9", QStringLiteral("Gastos"), m_text2));
-    totals->addWidget(m_text2);
-    totals->addWidget(widgets::NamedLabel(this, "Label7", QStringLiteral("Saldo"), m_text3));
-    totals->addWidget(m_text3);
+    totals->addWidget(widgets::NamedLabel(this, "Label8", QStringLiteral("Ingresos"), m_income));
+    totals->addWidget(m_income);
+    totals->addWidget(widgets::NamedLabel(this, "Label9", QStringLiteral("Gastos"), m_expense));
+    totals->addWidget(m_expense);
+    totals->addWidget(widgets::NamedLabel(this, "Label7", QStringLiteral("Saldo"), m_balance));
+    totals->addWidget(m_balance);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_listar);
+    buttons->addWidget(m_print);
     buttons->addStretch();
-    buttons->addWidget(m_salir);
+    buttons->addWidget(m_exit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(range);
-    layout->addWidget(m_grid1);
+    layout->addWidget(m_concepts);
     layout->addLayout(totals);
     layout->addLayout(buttons);
-    setFocusProxy(m_fechaini);
-    setTabOrder(m_fechaini, m_fechafin);
-    setTabOrder(m_fechafin, m_consultar);
-    setTabOrder(m_consultar, m_grid1);
-    setTabOrder(m_grid1, m_listar);
-    setTabOrder(m_listar, m_salir);
+    setFocusProxy(m_from);
+    setTabOrder(m_from, m_to);
+    setTabOrder(m_to, m_calculate);
+    setTabOrder(m_calculate, m_concepts);
+    setTabOrder(m_concepts, m_print);
+    setTabOrder(m_print, m_exit);
 
     clearGrid();
-    connect(m_consultar, &QPushButton::clicked, this, [this] { calculate(); });
-    connect(m_listar, &QPushButton::clicked, this, &ConceptSummaryWindow::print);
-    connect(m_salir, &QPushButton::clicked, this, &ChildWindow::unload);
+    connect(m_calculate, &QPushButton::clicked, this, [this] { calculate(); });
+    connect(m_print, &QPushButton::clicked, this, &ConceptSummaryWindow::print);
+    connect(m_exit, &QPushButton::clicked, this, &ChildWindow::unload);
 }
 
 void ConceptSummaryWindow::unloading() {
@@ -114,35 +113,35 @@ int ConceptSummaryWindow::columnPixels(int col) const {
     // A percent column is narrow, but a concept that takes the whole total shows "100,00"
     // in full rather than cut short.
     const int widest =
-        m_grid1->fontMetrics().horizontalAdvance(regional::Format(100.0, u"#0.00")) + 12;
+        m_concepts->fontMetrics().horizontalAdvance(regional::Format(100.0, u"#0.00")) + 12;
     return std::max(pixels, widest);
 }
 
 void ConceptSummaryWindow::clearGrid() {
-    m_grid1->setRows(2);
-    m_grid1->setCols(ColumnCount);
+    m_concepts->setRows(2);
+    m_concepts->setCols(ColumnCount);
     for (int c = 0; c < ColumnCount; ++c) {
-        m_grid1->setColumnWidth(c, columnPixels(c));
-        m_grid1->setTextAt(0, c, QString::fromUtf8(Columns[c].heading));
-        m_grid1->setTextAt(1, c, QString());
+        m_concepts->setColumnWidth(c, columnPixels(c));
+        m_concepts->setTextAt(0, c, QString::fromUtf8(Columns[c].heading));
+        m_concepts->setTextAt(1, c, QString());
         if (c >= 2)
-            m_grid1->setColAlignment(c, 1);
+            m_concepts->setColAlignment(c, 1);
     }
 }
 
 void ConceptSummaryWindow::recalculate() {
     if (!m_calculated)
         return;
-    for (QLineEdit* total : {m_text1, m_text2, m_text3})
+    for (QLineEdit* total : {m_income, m_expense, m_balance})
         total->setText(QStringLiteral("0"));
     clearGrid();
     calculate(false);
 }
 
 void ConceptSummaryWindow::calculate(bool tell) {
-    for (QLineEdit* total : {m_text1, m_text2, m_text3})
+    for (QLineEdit* total : {m_income, m_expense, m_balance})
         total->setText(QStringLiteral("0"));
-    const std::optional<widgets::DateRange> range = widgets::TypedRange(m_fechaini, m_fechafin);
+    const std::optional<widgets::DateRange> range = widgets::TypedRange(m_from, m_to);
     if (!range)
         return;
     const money::Currency shown = currency();
@@ -152,23 +151,23 @@ void ConceptSummaryWindow::calculate(bool tell) {
         }))
         return;
     m_calculated = true;
-    m_text1->setText(money::FormatAmount(summary.income, shown));
-    m_text2->setText(money::FormatAmount(summary.expense, shown));
-    m_text3->setText(money::FormatAmount(summary.balance, shown));
+    m_income->setText(money::FormatAmount(summary.income, shown));
+    m_expense->setText(money::FormatAmount(summary.expense, shown));
+    m_balance->setText(money::FormatAmount(summary.balance, shown));
     if (summary.lines.empty()) {
         if (tell)
             m_env.messages.message(this, QStringLiteral("No hay conceptos definidos"));
         return;
     }
-    m_grid1->setRows(int(summary.lines.size()) + 1);
+    m_concepts->setRows(int(summary.lines.size()) + 1);
     int row = 1;
     for (const ConceptLine& line : summary.lines) {
-        m_grid1->setTextAt(row, 0, line.code);
-        m_grid1->setTextAt(row, 1, line.description);
-        m_grid1->setTextAt(row, 2, money::FormatAmount(line.income, shown));
-        m_grid1->setTextAt(row, 3, line.incomeShare);
-        m_grid1->setTextAt(row, 4, money::FormatAmount(line.expense, shown));
-        m_grid1->setTextAt(row, 5, line.expenseShare);
+        m_concepts->setTextAt(row, 0, line.code);
+        m_concepts->setTextAt(row, 1, line.description);
+        m_concepts->setTextAt(row, 2, money::FormatAmount(line.income, shown));
+        m_concepts->setTextAt(row, 3, line.incomeShare);
+        m_concepts->setTextAt(row, 4, money::FormatAmount(line.expense, shown));
+        m_concepts->setTextAt(row, 5, line.expenseShare);
         ++row;
     }
 }
@@ -180,15 +179,16 @@ void ConceptSummaryWindow::print() {
         {2, "Código", 2, false},   {5, "Descripción", 4, false}, {11, "Ingresos", 13, true},
         {13.5f, "%", 14.5f, true}, {15, "Gastos", 17, true},     {17.5f, "%", 18.5f, true}};
     report::ReportWriter& writer = report::WriterFor(*this);
-    const QString title = QStringLiteral("Resumen por Conceptos del ") + m_fechaini->text() +
-                          QStringLiteral(" al ") + m_fechafin->text();
-    const float y = PrintGridPages(writer, title, m_env.state.company->name(), Columns, *m_grid1);
+    const QString title = QStringLiteral("Resumen por Conceptos del ") + m_from->text() +
+                          QStringLiteral(" al ") + m_to->text();
+    const float y =
+        PrintGridPages(writer, title, m_env.state.company->name(), Columns, *m_concepts);
     const QString rule(15, u'-');
     writer.PrvTextLeft(11, y, rule, Arial, 12, -1);
     writer.PrvTextLeft(15, y, rule, Arial, 12, -1);
     writer.PrvTextLeft(5, y + LineStep, QStringLiteral("Total ..... "), Arial, 12, -1);
-    writer.PrvTextRight(13, y + LineStep, m_text1->text(), Arial, 12, -1);
-    writer.PrvTextRight(17, y + LineStep, m_text2->text(), Arial, 12, -1);
+    writer.PrvTextRight(13, y + LineStep, m_income->text(), Arial, 12, -1);
+    writer.PrvTextRight(17, y + LineStep, m_expense->text(), Arial, 12, -1);
     writer.PrvEndPage(report::WebAddress, report::ContactEmail);
 }
 

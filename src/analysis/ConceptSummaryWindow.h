@@ -37,15 +37,15 @@ private:
     void recalculate();
     void print();
 
-    QLineEdit* m_fechaini;
-    QLineEdit* m_fechafin;
-    QPushButton* m_consultar;
-    widgets::Grid* m_grid1;
-    QLineEdit* m_text1;
-    QLineEdit* m_text2;
-    QLineEdit* m_text3;
-    QPushButton* m_listar;
-    QPushButton* m_salir;
+    QLineEdit* m_from;
+    QLineEdit* m_to;
+    QPushButton* m_calculate;
+    widgets::Grid* m_concepts;
+    QLineEdit* m_income;
+    QLineEdit* m_expense;
+    QLineEdit* m_balance;
+    QPushButton* m_print;
+    QPushButton* m_exit;
     bool m_calculated = false;
 };
 

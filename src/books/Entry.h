@@ -39,6 +39,19 @@ inline constexpr std::array<const char*, EntryField::Count> EntryFieldNames = {
     "apunte", "fecha", "concepto", "nomconcep", "importe", "euro", "deb_hab", "path"};
 QString FieldName(int position);
 
+// Where each field sits in a row of entries as the program lists them (the entry window, the
+// search, the entries of a concept): number, date, concept, description, the amount in the
+// working currency and the mark.
+struct EntryColumn {
+    static constexpr int Number = 0;
+    static constexpr int Date = 1;
+    static constexpr int Concept = 2;
+    static constexpr int Description = 3;
+    static constexpr int Amount = 4;
+    static constexpr int Kind = 5;
+    static constexpr int Count = 6;
+};
+
 // Income or expense; stored as "I" or "G" in deb_hab.
 enum class EntryKind { Income, Expense };
 QString KindCode(EntryKind kind);

@@ -162,9 +162,9 @@ std::vector<Entry> SearchEntries(data::Database& db, Book book, const QString& p
 
 bool IsDocumentOfAnEntry(data::Database& db, const QString& path) {
     for (Book book : {Book::Journal, Book::History}) {
-        data::Recordset rows =
-            db.OpenRecordset(QStringLiteral("SELECT apunte FROM %1 WHERE [path] = ?").arg(table(book)),
-                             data::RecordsetType::Default, {path});
+        data::Recordset rows = db.OpenRecordset(
+            QStringLiteral("SELECT apunte FROM %1 WHERE [path] = ?").arg(table(book)),
+            data::RecordsetType::Default, {path});
         if (!rows.Eof())
             return true;
     }
@@ -203,8 +203,8 @@ std::vector<qint64> NumbersBetween(data::Database& db, Book book, qint64 above, 
 std::vector<qint64> EveryNumber(data::Database& db, Book book, qint64 expected) {
     std::vector<qint64> all;
     all.reserve(size_t(std::max<qint64>(expected, 0)));
-    data::Statement s =
-        sql::ConnectionOf(db)->prepare(QStringLiteral("SELECT apunte FROM %1").arg(quotedTable(book)));
+    data::Statement s = sql::ConnectionOf(db)->prepare(
+        QStringLiteral("SELECT apunte FROM %1").arg(quotedTable(book)));
     while (s.step())
         all.push_back(s.integer(0));
     return all;

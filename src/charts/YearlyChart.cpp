@@ -42,43 +42,14 @@ const YearlyChartKind ForecastChart{
        QStringLiteral("Pérdida real"), ExpenseColour},
       ProfitTerms}}};
 
-double YearSums::of(Source source, int month) const {
-    const size_t m = size_t(month - 1);
-    switch (source) {
-    case Source::JournalIncome:
-        return journal.income[m];
-    case Source::JournalExpense:
-        return journal.expense[m];
-    case Source::HistoryIncome:
-        return history.income[m];
-    case Source::HistoryExpense:
-        return history.expense[m];
-    case Source::Forecast:
-        return forecast[m];
-    }
-    return 0;
-}
-
 YearSums SumsFor(const YearlyChartKind& kind, data::Database& db, int year,
                  const money::Currency& currency) {
-    bool journal = false, history = false, forecast = false;
+    std::vector<Source> sources;
     for (const YearlySet& set : kind.sets) {
-        for (const Term& term : set.terms) {
-            journal = journal || term.source == Source::JournalIncome ||
-                      term.source == Source::JournalExpense;
-            history = history || term.source == Source::HistoryIncome ||
-                      term.source == Source::HistoryExpense;
-            forecast = forecast || term.source == Source::Forecast;
-        }
+        for (const Term& term : set.terms)
+            sources.push_back(term.source);
     }
-    YearSums sums;
-    if (journal)
-        sums.journal = books::SumByMonth(db, books::Book::Journal, year, currency);
-    if (history)
-        sums.history = books::SumByMonth(db, books::Book::History, year, currency);
-    if (forecast)
-        sums.forecast = forecast::ReadYear(db, year, currency);
-    return sums;
+    return SumsOf(sources, db, year, currency);
 }
 
 void FillGraph(Graph& graph, const YearlyChartKind& kind, const YearSums& sums) {

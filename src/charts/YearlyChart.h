@@ -1,8 +1,7 @@
 #pragma once
 
-#include "books/EntryQueries.h"
 #include "charts/Graph.h"
-#include "forecast/Forecast.h"
+#include "charts/YearSums.h"
 
 #include <vector>
 
@@ -11,9 +10,6 @@ class Database;
 }
 
 namespace hacendo::charts {
-
-// Where a sum written into a month's point comes from.
-enum class Source { JournalIncome, JournalExpense, HistoryIncome, HistoryExpense, Forecast };
 
 // One sum of a month's point. The first sum of a set replaces the point's value; each later
 // one is added to (sign +1) or subtracted from (sign -1) the value read back from the point.
@@ -42,16 +38,6 @@ struct YearlyChartKind {
 extern const YearlyChartKind IncomeExpenseChart;
 extern const YearlyChartKind ProfitChart;
 extern const YearlyChartKind ForecastChart;
-
-// The month sums a chart draws from, each source read with one query at most.
-struct YearSums {
-    books::MonthSums journal;
-    books::MonthSums history;
-    forecast::Months forecast{};
-
-    // The sum of a source in a month (1 to 12).
-    double of(Source source, int month) const;
-};
 
 // The sums of the sources the chart's sets use, for the year, in the working currency.
 YearSums SumsFor(const YearlyChartKind& kind, data::Database& db, int year,

@@ -2,8 +2,6 @@
 
 #include "data/Database.h"
 
-#include <QFileInfo>
-
 namespace hacendo::data {
 
 namespace {
@@ -62,12 +60,6 @@ void AddPathFieldApuntes(Database& companyDb) {
 
 void AddPathFieldHisapun(Database& companyDb) {
     addPathField(companyDb, QStringLiteral("hisapun"));
-}
-
-bool FileExists(const QString& path) {
-    if (path.trimmed().isEmpty())
-        return false;
-    return QFileInfo(path).isFile();
 }
 
 } // namespace hacendo::data

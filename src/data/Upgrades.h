@@ -3,7 +3,7 @@
 #include <QString>
 
 // The start-up routines that need no window: the schema upgrades that bring older files to
-// the current layout, and the file test used before a document picture is loaded.
+// the current layout.
 namespace hacendo::data {
 
 class Database;
@@ -14,8 +14,5 @@ void CreateUsersTable(data::Database& sharedDb);
 // Adds the document field "path" to the journal or the history when it lacks it. Never fails.
 void AddPathFieldApuntes(data::Database& companyDb);
 void AddPathFieldHisapun(data::Database& companyDb);
-
-// True when the path names an existing plain file; false for "", a folder or a missing file.
-bool FileExists(const QString& path);
 
 } // namespace hacendo::data

@@ -1,7 +1,7 @@
 #include "documents/ScannerWindow.h"
 
 #include "books/AppState.h"
-#include "books/EntryQueries.h"
+#include "documents/DocumentFiles.h"
 #include "documents/DocumentsWindow.h"
 #include "documents/ScannerSession.h"
 #include "widgets/Guard.h"
@@ -32,19 +32,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
 }
 
 } // namespace
-
-QString UnlinkedScanPath(data::Database& db, const QString& path) {
-    if (!books::IsDocumentOfAnEntry(db, path))
-        return path;
-    const QFileInfo info(path);
-    const QString stem = info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-    for (int n = 1;; ++n) {
-        const QString numbered = info.dir().filePath(stem + QString::number(n) + suffix);
-        if (!books::IsDocumentOfAnEntry(db, numbered))
-            return numbered;
-    }
-}
 
 ScannerWindow::ScannerWindow(widgets::Env& env)
     : ChildWindow(env, QStringLiteral("Scanner"), QStringLiteral("Scanner")),

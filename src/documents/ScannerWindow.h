@@ -7,10 +7,6 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 
-namespace hacendo::data {
-class Database;
-}
-
 namespace hacendo::documents {
 
 class ScannerSession;
@@ -51,11 +47,5 @@ private:
     QString m_dialogFileName; // the file dialog's name, kept from one choice to the next
     QString m_target;         // the file of the scan under way
 };
-
-// The file an acquisition into `path` may write without changing the picture of an entry
-// that links to another scan: `path` itself unless an entry of the journal or the history
-// links to it, otherwise the first numbered name beside it ("temppic1.bmp", "temppic2.bmp"
-// ...) that no entry links to.
-QString UnlinkedScanPath(data::Database& db, const QString& path);
 
 } // namespace hacendo::documents

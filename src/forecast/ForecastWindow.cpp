@@ -3,11 +3,11 @@
 #include "books/AppState.h"
 #include "books/Company.h"
 #include "data/Regional.h"
-#include "listings/MonthGrid.h"
 #include "widgets/ChangeNote.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
+#include "widgets/MonthGrid.h"
 
 #include <QDate>
 #include <QFrame>
@@ -100,8 +100,8 @@ ForecastWindow::ForecastWindow(widgets::Env& env)
 
     m_actual->setObjectName(QStringLiteral("Grid1"));
     m_differences->setObjectName(QStringLiteral("Grid2"));
-    listings::SetUpMonthGrid(*m_actual);
-    listings::SetUpMonthGrid(*m_differences, ComparisonHeadings());
+    widgets::SetUpMonthGrid(*m_actual);
+    widgets::SetUpMonthGrid(*m_differences, ComparisonHeadings());
 
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
     m_tabs->addTab(entryPage, QStringLiteral("Entrada Datos"));
@@ -214,7 +214,7 @@ void ForecastWindow::showYear(int year, QString error) {
             m_lastForecastValues[m] = regional::ToNumber(m_months[m]->text()).value_or(0);
         }
         const books::MonthFigures real = RealFigures(companyDb(), year, c);
-        listings::ShowMonthFigures(*m_actual, real, c);
+        widgets::ShowMonthFigures(*m_actual, real, c);
         m_realResult = real.profit;
         showComparison(m_lastForecastValues);
         m_loadedYear = year;
@@ -253,7 +253,7 @@ void ForecastWindow::showRealFigures() {
     widgets::Guarded(m_env.messages, this, [&] {
         const money::Currency& c = currency();
         const books::MonthFigures real = RealFigures(companyDb(), *m_loadedYear, c);
-        listings::ShowMonthFigures(*m_actual, real, c);
+        widgets::ShowMonthFigures(*m_actual, real, c);
         m_realResult = real.profit;
         showComparison(m_lastForecastValues);
     });

@@ -159,8 +159,12 @@ bool HandheldWindow::resultShown(int result) {
         return false;
     }
     if (result != 0) {
-        m_env.messages.message(this, DeviceResultText(result, m_path->text()),
-                               QStringLiteral("Hacendo"), widgets::Icon::Warning);
+        QString text = DeviceResultText(result, m_path->text());
+        if (result == ReadFailed || result == ForeignSchema) {
+            if (const QString why = DeviceFileProblem(m_path->text()); !why.isEmpty())
+                text += QStringLiteral("\n\n") + why;
+        }
+        m_env.messages.message(this, text, QStringLiteral("Hacendo"), widgets::Icon::Warning);
         return false;
     }
     return true;
@@ -196,6 +200,10 @@ QString DeviceResultText(int result, const QString& handheldFile) {
         break;
     case ReadFailed:
         what = QStringLiteral("El archivo del que se lee está dañado o no es una base de datos.");
+        break;
+    case ForeignSchema:
+        what = QStringLiteral("El archivo del dispositivo de mano lleva instrucciones propias "
+                              "(disparadores o vistas) que Hacendo no acepta: no se ha tocado.");
         break;
     case WriteFailed:
         what = QStringLiteral("No se ha podido escribir en el archivo de destino: puede que el "

@@ -192,8 +192,6 @@ void CreateImportTables(data::Database& companyDb) {
                           "%2(id), apunte INTEGER NOT NULL, euro_cent INTEGER NOT NULL, deb_hab "
                           "TEXT NOT NULL, origen TEXT NOT NULL)")
                .arg(LinksTable, LinesTable));
-    c.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS extracto_apuntes_apunte ON %1 (apunte)")
-               .arg(LinksTable));
     c.schemaChanged();
 }
 

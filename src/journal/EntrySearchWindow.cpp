@@ -5,13 +5,13 @@
 #include "books/Entries.h"
 #include "books/EntryQueries.h"
 #include "data/Regional.h"
-#include "data/Upgrades.h"
+#include "documents/DocumentFiles.h"
 #include "documents/PictureBox.h"
 #include "documents/PicturePrinting.h"
 #include "documents/ZoomWindow.h"
-#include "journal/EntryGrid.h"
 #include "report/Printer.h"
 #include "widgets/Controls.h"
+#include "widgets/EntryGrid.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
 #include "widgets/OptionLabel.h"
@@ -42,132 +42,132 @@ QLineEdit* shownField(QWidget* parent, const char* name, int twips) {
 
 EntrySearchWindow::EntrySearchWindow(widgets::Env& env)
     : ChildWindow(env, QStringLiteral("Form_consu"), QStringLiteral("Consulta Apuntes Contables")) {
-    m_text1 = new QLineEdit(this);
-    m_text1->setObjectName(QStringLiteral("Text1"));
-    m_text1->setMaxLength(30);
-    m_buscar = new QPushButton(QStringLiteral("Buscar"), this);
-    m_buscar->setObjectName(QStringLiteral("Buscar"));
-    m_option3 = new QRadioButton(this);
-    m_option3->setObjectName(QStringLiteral("Option3"));
-    m_option4 = new QRadioButton(this);
-    m_option4->setObjectName(QStringLiteral("Option4"));
-    auto* label5 = new widgets::OptionLabel(QStringLiteral("Diario"), m_option3, this);
+    m_searchText = new QLineEdit(this);
+    m_searchText->setObjectName(QStringLiteral("Text1"));
+    m_searchText->setMaxLength(30);
+    m_search = new QPushButton(QStringLiteral("Buscar"), this);
+    m_search->setObjectName(QStringLiteral("Buscar"));
+    m_inJournal = new QRadioButton(this);
+    m_inJournal->setObjectName(QStringLiteral("Option3"));
+    m_inHistory = new QRadioButton(this);
+    m_inHistory->setObjectName(QStringLiteral("Option4"));
+    auto* label5 = new widgets::OptionLabel(QStringLiteral("Diario"), m_inJournal, this);
     label5->setObjectName(QStringLiteral("Label5"));
-    auto* label6 = new widgets::OptionLabel(QStringLiteral("Historico"), m_option4, this);
+    auto* label6 = new widgets::OptionLabel(QStringLiteral("Historico"), m_inHistory, this);
     label6->setObjectName(QStringLiteral("Label6"));
 
-    m_grid1 = new widgets::Grid(this);
-    m_grid1->setObjectName(QStringLiteral("Grid1"));
-    m_grid1->setMinimumSize(EntryGridWidth(*m_grid1), widgets::TwipsToPixels(3000));
+    m_found = new widgets::Grid(this);
+    m_found->setObjectName(QStringLiteral("Grid1"));
+    m_found->setMinimumSize(widgets::EntryGridWidth(*m_found), widgets::TwipsToPixels(3000));
 
-    m_fecha = shownField(this, "Fecha", 1300);
-    m_concepto = shownField(this, "concepto", 900);
-    m_text3 = shownField(this, "Text3", 0);
-    m_text4 = shownField(this, "Text4", 1500);
-    m_text4->setAlignment(Qt::AlignRight);
-    m_text2 = shownField(this, "Text2", 1200);
-    m_label3 = widgets::NamedLabel(this, "Label3", QString(), m_text4);
+    m_date = shownField(this, "Fecha", 1300);
+    m_concept = shownField(this, "concepto", 900);
+    m_description = shownField(this, "Text3", 0);
+    m_amount = shownField(this, "Text4", 1500);
+    m_amount->setAlignment(Qt::AlignRight);
+    m_kind = shownField(this, "Text2", 1200);
+    m_amountHeading = widgets::NamedLabel(this, "Label3", QString(), m_amount);
 
-    m_image1 = new documents::PictureBox(this);
-    m_image1->setObjectName(QStringLiteral("Image1"));
-    m_image1->setFrameShape(QFrame::StyledPanel);
-    m_image1->setFixedSize(widgets::TwipsToPixels(2600), widgets::TwipsToPixels(3200));
+    m_picture = new documents::PictureBox(this);
+    m_picture->setObjectName(QStringLiteral("Image1"));
+    m_picture->setFrameShape(QFrame::StyledPanel);
+    m_picture->setFixedSize(widgets::TwipsToPixels(2600), widgets::TwipsToPixels(3200));
     m_zoom = new QPushButton(QStringLiteral("&Zoom"), this);
     m_zoom->setObjectName(QStringLiteral("zoom"));
-    m_imprimir = new QPushButton(QStringLiteral("&Imprimir"), this);
-    m_imprimir->setObjectName(QStringLiteral("Imprimir"));
-    m_salir = new QPushButton(QStringLiteral("&Salir"), this);
-    m_salir->setObjectName(QStringLiteral("Salir"));
+    m_print = new QPushButton(QStringLiteral("&Imprimir"), this);
+    m_print->setObjectName(QStringLiteral("Imprimir"));
+    m_exit = new QPushButton(QStringLiteral("&Salir"), this);
+    m_exit->setObjectName(QStringLiteral("Salir"));
 
     // Layout: what to look for and where, the entries found with the picture of the chosen
     // one beside them, its fields, then the buttons.
     auto* find = new QHBoxLayout;
-    find->addWidget(
-        widgets::NamedLabel(this, "Label4", QStringLiteral("Seleccione Texto a Buscar"), m_text1));
-    find->addWidget(m_text1, 1);
-    find->addWidget(m_buscar);
+    find->addWidget(widgets::NamedLabel(this, "Label4", QStringLiteral("Seleccione Texto a Buscar"),
+                                        m_searchText));
+    find->addWidget(m_searchText, 1);
+    find->addWidget(m_search);
     find->addSpacing(12);
-    find->addWidget(m_option3);
+    find->addWidget(m_inJournal);
     find->addWidget(label5);
-    find->addWidget(m_option4);
+    find->addWidget(m_inHistory);
     find->addWidget(label6);
 
     auto* picture = new QVBoxLayout;
-    picture->addWidget(m_image1);
+    picture->addWidget(m_picture);
     picture->addWidget(m_zoom);
-    picture->addWidget(m_imprimir);
+    picture->addWidget(m_print);
     picture->addStretch();
     auto* middle = new QHBoxLayout;
-    middle->addWidget(m_grid1, 1);
+    middle->addWidget(m_found, 1);
     middle->addLayout(picture);
 
     auto* fields = new QGridLayout;
-    fields->addWidget(widgets::NamedLabel(this, "Label1", QStringLiteral("Fecha"), m_fecha), 0, 0);
-    fields->addWidget(m_fecha, 0, 1);
-    fields->addWidget(widgets::NamedLabel(this, "Label2", QStringLiteral("Concepto"), m_concepto),
-                      0, 2);
-    fields->addWidget(m_concepto, 0, 3);
-    fields->addWidget(m_text3, 0, 4);
-    fields->addWidget(m_label3, 1, 0);
-    fields->addWidget(m_text4, 1, 1);
-    fields->addWidget(m_text2, 1, 3);
+    fields->addWidget(widgets::NamedLabel(this, "Label1", QStringLiteral("Fecha"), m_date), 0, 0);
+    fields->addWidget(m_date, 0, 1);
+    fields->addWidget(widgets::NamedLabel(this, "Label2", QStringLiteral("Concepto"), m_concept), 0,
+                      2);
+    fields->addWidget(m_concept, 0, 3);
+    fields->addWidget(m_description, 0, 4);
+    fields->addWidget(m_amountHeading, 1, 0);
+    fields->addWidget(m_amount, 1, 1);
+    fields->addWidget(m_kind, 1, 3);
     fields->setColumnStretch(4, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(m_salir);
+    buttons->addWidget(m_exit);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(find);
     layout->addLayout(middle);
     layout->addLayout(fields);
     layout->addLayout(buttons);
-    setFocusProxy(m_text1);
-    setTabOrder(m_text1, m_buscar);
-    setTabOrder(m_buscar, m_option3);
-    setTabOrder(m_option3, m_option4);
-    setTabOrder(m_option4, m_grid1);
-    setTabOrder(m_grid1, m_zoom);
-    setTabOrder(m_zoom, m_imprimir);
-    setTabOrder(m_imprimir, m_salir);
+    setFocusProxy(m_searchText);
+    setTabOrder(m_searchText, m_search);
+    setTabOrder(m_search, m_inJournal);
+    setTabOrder(m_inJournal, m_inHistory);
+    setTabOrder(m_inHistory, m_found);
+    setTabOrder(m_found, m_zoom);
+    setTabOrder(m_zoom, m_print);
+    setTabOrder(m_print, m_exit);
 
-    connect(m_text1, &QLineEdit::returnPressed, this, &EntrySearchWindow::search);
-    connect(m_buscar, &QPushButton::clicked, this, &EntrySearchWindow::search);
-    connect(m_grid1, &widgets::Grid::clicked, this, &EntrySearchWindow::choose);
+    connect(m_searchText, &QLineEdit::returnPressed, this, &EntrySearchWindow::search);
+    connect(m_search, &QPushButton::clicked, this, &EntrySearchWindow::search);
+    connect(m_found, &widgets::Grid::clicked, this, &EntrySearchWindow::choose);
     connect(m_zoom, &QPushButton::clicked, this, &EntrySearchWindow::zoom);
-    connect(m_imprimir, &QPushButton::clicked, this, &EntrySearchWindow::print);
-    connect(m_salir, &QPushButton::clicked, this, &ChildWindow::unload);
+    connect(m_print, &QPushButton::clicked, this, &EntrySearchWindow::print);
+    connect(m_exit, &QPushButton::clicked, this, &ChildWindow::unload);
 
     setPictureButtons(false);
-    ClearEntryGrid(*m_grid1, currency());
-    m_option3->setChecked(true);
+    widgets::ClearEntryGrid(*m_found, currency());
+    m_inJournal->setChecked(true);
 }
 
 void EntrySearchWindow::activated() {
-    m_label3->setText(money::AmountHeading(currency()));
+    m_amountHeading->setText(money::AmountHeading(currency()));
 }
 
 void EntrySearchWindow::setPictureButtons(bool enabled) {
     m_zoom->setEnabled(enabled);
-    m_imprimir->setEnabled(enabled);
+    m_print->setEnabled(enabled);
 }
 
 void EntrySearchWindow::clearEntry() {
-    for (QLineEdit* box : {m_fecha, m_concepto, m_text3, m_text4, m_text2})
+    for (QLineEdit* box : {m_date, m_concept, m_description, m_amount, m_kind})
         box->clear();
-    m_image1->clear();
+    m_picture->clear();
     m_documentPath.clear();
 }
 
 void EntrySearchWindow::search() {
     clearEntry();
     m_piece.clear();
-    if (m_text1->text().isEmpty()) {
-        m_text1->setFocus();
+    if (m_searchText->text().isEmpty()) {
+        m_searchText->setFocus();
         return;
     }
-    m_book = m_option3->isChecked() ? books::Book::Journal : books::Book::History;
-    m_piece = m_text1->text().trimmed();
+    m_book = m_inJournal->isChecked() ? books::Book::Journal : books::Book::History;
+    m_piece = m_searchText->text().trimmed();
     showFound();
 }
 
@@ -177,7 +177,7 @@ bool EntrySearchWindow::showFound(bool quiet) {
     if (!widgets::Guarded(m_env.messages, this,
                           [&] { found = books::SearchEntries(companyDb(), m_book, m_piece); })) {
         m_piece.clear();
-        ClearEntryGrid(*m_grid1, currency());
+        widgets::ClearEntryGrid(*m_found, currency());
         return false;
     }
     if (found.empty()) {
@@ -188,31 +188,31 @@ bool EntrySearchWindow::showFound(bool quiet) {
         }
         m_piece.clear();
         m_env.messages.message(this, QStringLiteral("No se han encontrado datos"));
-        ClearEntryGrid(*m_grid1, currency());
+        widgets::ClearEntryGrid(*m_found, currency());
         return false;
     }
-    ShowEntries(*m_grid1, found, currency());
+    widgets::ShowEntries(*m_found, found, currency());
     return true;
 }
 
 void EntrySearchWindow::booksChanged(const books::BooksChange& change) {
     if (m_piece.isEmpty() || !change.touches(m_book))
         return;
-    const int row = m_grid1->Row();
-    const qint64 shown = m_fecha->text().isEmpty()
+    const int row = m_found->Row();
+    const qint64 shown = m_date->text().isEmpty()
                              ? 0
-                             : m_grid1->textAt(row, entry_grid::Number).trimmed().toLongLong();
+                             : m_found->textAt(row, books::EntryColumn::Number).trimmed().toLongLong();
     if (shown > 0 && (change.allEntries(m_book) || change.entries(m_book).contains(shown))) {
         clearEntry();
         setPictureButtons(false);
     }
     const bool pictureButtons = m_zoom->isEnabled();
     showFound(true);
-    setPictureButtons(pictureButtons && !m_fecha->text().isEmpty());
+    setPictureButtons(pictureButtons && !m_date->text().isEmpty());
     // The same entry stays chosen in the grid when it is still listed.
-    for (int r = 1; shown > 0 && r < m_grid1->Rows(); ++r) {
-        if (m_grid1->textAt(r, entry_grid::Number).trimmed().toLongLong() == shown) {
-            m_grid1->setRow(r);
+    for (int r = 1; shown > 0 && r < m_found->Rows(); ++r) {
+        if (m_found->textAt(r, books::EntryColumn::Number).trimmed().toLongLong() == shown) {
+            m_found->setRow(r);
             break;
         }
     }
@@ -225,7 +225,7 @@ void EntrySearchWindow::companyReopened() {
     setPictureButtons(false);
     activated();
     if (m_piece.isEmpty())
-        ClearEntryGrid(*m_grid1, currency());
+        widgets::ClearEntryGrid(*m_found, currency());
     else
         showFound();
 }
@@ -233,7 +233,7 @@ void EntrySearchWindow::companyReopened() {
 void EntrySearchWindow::currencyChanged() {
     activated();
     if (m_piece.isEmpty()) {
-        ClearEntryGrid(*m_grid1, currency());
+        widgets::ClearEntryGrid(*m_found, currency());
         return;
     }
     // The amounts on show change with the currency, the chosen entry's among them.
@@ -242,22 +242,23 @@ void EntrySearchWindow::currencyChanged() {
 }
 
 void EntrySearchWindow::choose() {
-    const int row = m_grid1->Row();
-    if (row < 1 || m_grid1->textAt(row, entry_grid::Number).trimmed().isEmpty()) {
+    const int row = m_found->Row();
+    if (row < 1 || m_found->textAt(row, books::EntryColumn::Number).trimmed().isEmpty()) {
         m_env.messages.message(this, QStringLiteral("NO ha seleccionado ningun registro"));
-        m_text1->setFocus();
+        m_searchText->setFocus();
         return;
     }
     setPictureButtons(true);
-    const qint64 number = m_grid1->textAt(row, entry_grid::Number).trimmed().toLongLong();
-    m_fecha->setText(regional::Format(
-        regional::ToDate(m_grid1->textAt(row, entry_grid::Date)).value_or(QDate()), u"dd-mm-yyyy"));
-    m_concepto->setText(m_grid1->textAt(row, entry_grid::Concept));
-    m_text3->setText(m_grid1->textAt(row, entry_grid::Description));
-    m_text4->setText(m_grid1->textAt(row, entry_grid::Amount));
-    m_text2->setText(m_grid1->textAt(row, entry_grid::Kind) == QLatin1String("I")
-                         ? QStringLiteral("INGRESO")
-                         : QStringLiteral("GASTO"));
+    const qint64 number = m_found->textAt(row, books::EntryColumn::Number).trimmed().toLongLong();
+    m_date->setText(regional::Format(
+        regional::ToDate(m_found->textAt(row, books::EntryColumn::Date)).value_or(QDate()),
+        u"dd-mm-yyyy"));
+    m_concept->setText(m_found->textAt(row, books::EntryColumn::Concept));
+    m_description->setText(m_found->textAt(row, books::EntryColumn::Description));
+    m_amount->setText(m_found->textAt(row, books::EntryColumn::Amount));
+    m_kind->setText(m_found->textAt(row, books::EntryColumn::Kind) == QLatin1String("I")
+                        ? QStringLiteral("INGRESO")
+                        : QStringLiteral("GASTO"));
 
     // The picture comes from the book of the last search, whichever option is chosen now.
     QString path;
@@ -265,10 +266,10 @@ void EntrySearchWindow::choose() {
         if (const auto entry = books::FindEntry(companyDb(), m_book, number))
             path = entry->documentPath;
     });
-    if (!path.isEmpty() && data::FileExists(path) && m_image1->load(path)) {
+    if (!path.isEmpty() && documents::IsDocumentFile(path) && m_picture->load(path)) {
         m_documentPath = path;
     } else {
-        m_image1->clear();
+        m_picture->clear();
         m_documentPath.clear();
     }
     m_zoom->setFocus();
@@ -281,11 +282,11 @@ void EntrySearchWindow::zoom() {
 
 void EntrySearchWindow::print() {
     // A document that is gone or unreadable shows no picture, and there is nothing to print.
-    if (m_documentPath.trimmed().isEmpty() || m_image1->isEmpty())
+    if (m_documentPath.trimmed().isEmpty() || m_picture->isEmpty())
         return;
     if (!report::EnsurePrinter(m_env, this))
         return;
-    if (!documents::PrintPictureFitted(report::PrinterOf(m_env), m_image1->image()))
+    if (!documents::PrintPictureFitted(report::PrinterOf(m_env), m_picture->image()))
         m_env.messages.message(this, QStringLiteral("No se ha podido imprimir la imagen."),
                                QStringLiteral("Hacendo"), widgets::Icon::Warning);
 }

@@ -49,21 +49,21 @@ private:
     void clearEntry();
     void setPictureButtons(bool enabled);
 
-    QLineEdit* m_text1;
-    QPushButton* m_buscar;
-    QRadioButton* m_option3;
-    QRadioButton* m_option4;
-    widgets::Grid* m_grid1;
-    QLineEdit* m_fecha;
-    QLineEdit* m_concepto;
-    QLineEdit* m_text3;
-    QLabel* m_label3;
-    QLineEdit* m_text4;
-    QLineEdit* m_text2;
-    documents::PictureBox* m_image1;
+    QLineEdit* m_searchText;
+    QPushButton* m_search;
+    QRadioButton* m_inJournal;
+    QRadioButton* m_inHistory;
+    widgets::Grid* m_found;
+    QLineEdit* m_date;
+    QLineEdit* m_concept;
+    QLineEdit* m_description;
+    QLabel* m_amountHeading;
+    QLineEdit* m_amount;
+    QLineEdit* m_kind;
+    documents::PictureBox* m_picture;
     QPushButton* m_zoom;
-    QPushButton* m_imprimir;
-    QPushButton* m_salir;
+    QPushButton* m_print;
+    QPushButton* m_exit;
 
     books::Book m_book = books::Book::Journal;
     QString m_piece; // the text of the last search that found something; "" when none

@@ -6,13 +6,14 @@
 #include "books/Entries.h"
 #include "data/Money.h"
 #include "data/Regional.h"
-#include "data/Upgrades.h"
+#include "documents/DocumentFiles.h"
 #include "documents/DocumentsWindow.h"
 #include "documents/PictureBox.h"
-#include "journal/JournalRows.h"
+#include "journal/JournalGridRows.h"
 #include "widgets/ChangeNote.h"
 #include "widgets/ConceptCombo.h"
 #include "widgets/Controls.h"
+#include "widgets/EntryGrid.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
@@ -27,35 +28,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace hacendo::journal {
 
-namespace {
-
-struct Column {
-    const char* heading; // nullptr: the amount heading of the working currency
-    int twips;
-};
-constexpr Column Columns[] = {{"Apunte", 654}, {"Fecha", 1300},
-                              {"Conc.", 654},  {"Descripcion Apunte", 3500},
-                              {nullptr, 1300}, {"I", 200}};
-constexpr int AmountCol = 4;
-
-} // namespace
+using books::EntryColumn;
 
 EntryWindow::EntryWindow(widgets::Env& env)
     : ChildWindow(env, QStringLiteral("Form_apun"), QStringLiteral("Apuntes Contables")) {
     m_grid1 = new widgets::Grid(this);
     m_grid1->setObjectName(QStringLiteral("Grid1"));
-    int gridWidth = 0;
-    for (const Column& c : Columns)
-        gridWidth += widgets::TwipsToPixels(c.twips);
-    m_grid1->setMinimumSize(gridWidth + m_grid1->verticalScrollBar()->sizeHint().width() + 4,
-                            widgets::TwipsToPixels(3800));
+    m_grid1->setMinimumSize(widgets::EntryGridWidth(*m_grid1), widgets::TwipsToPixels(3800));
 
     m_image1 = new documents::PictureBox(this);
     m_image1->setObjectName(QStringLiteral("Image1"));
@@ -260,25 +245,19 @@ void EntryWindow::refreshCurrency() {
 
 void EntryWindow::fillGrid() {
     const money::Currency& currency = m_env.state.company->currency();
-    if (m_grid1->Cols() != 6) {
+    if (m_grid1->Cols() != EntryColumn::Count) {
         m_grid1->setRows(2);
-        m_grid1->setCols(6);
+        m_grid1->setCols(EntryColumn::Count);
     }
-    for (int c = 0; c < 6; ++c) {
-        m_grid1->setColWidth(c, Columns[c].twips);
-        m_grid1->setTextAt(0, c,
-                           Columns[c].heading ? QString::fromUtf8(Columns[c].heading)
-                                              : money::AmountHeading(currency));
-    }
-    m_grid1->setColAlignment(AmountCol, 1);
+    widgets::ShowEntryHeadings(*m_grid1, currency);
 
     // The rows come newest first, read as they are drawn; a refill reads only the entry
     // numbers again.
-    std::shared_ptr<JournalRows> journal = m_journal;
+    std::shared_ptr<JournalGridRows> journal = m_journal;
     JournalRows::Change change;
     if (!widgets::Guarded(m_env.messages, this, [&] {
             if (!journal)
-                journal = std::make_shared<JournalRows>(companyDb());
+                journal = std::make_shared<JournalGridRows>(companyDb());
             change = journal->reload(currency);
         })) {
         m_grid1->setRows(2);
@@ -287,7 +266,7 @@ void EntryWindow::fillGrid() {
     m_journal = journal;
     if (journal->rowCount() == 0) {
         m_grid1->setRows(2);
-        for (int c = 0; c < 6; ++c)
+        for (int c = 0; c < EntryColumn::Count; ++c)
             m_grid1->setTextAt(1, c, QString());
         m_env.messages.message(this, QStringLiteral("Contabilidad Vacia. Introduzca Apuntes"));
         return;
@@ -349,7 +328,7 @@ void EntryWindow::add() {
 
 void EntryWindow::modify() {
     const int row = m_grid1->Row();
-    const QString number = m_grid1->textAt(row, 0).trimmed();
+    const QString number = m_grid1->textAt(row, EntryColumn::Number).trimmed();
     if (row < 1 || number.isEmpty()) {
         m_env.messages.message(this, QStringLiteral("NO ha seleccionado ningun registro"));
         return;
@@ -361,15 +340,17 @@ void EntryWindow::modify() {
     m_mode = Mode::Modifying;
 
     m_selected = number.toLongLong();
-    m_fecha->setText(regional::Format(regional::ToDate(m_grid1->textAt(row, 1)).value_or(QDate()),
-                                      u"dd-mm-yyyy"));
+    m_fecha->setText(regional::Format(
+        regional::ToDate(m_grid1->textAt(row, EntryColumn::Date)).value_or(QDate()),
+        u"dd-mm-yyyy"));
     // The entry shows its own description; choosing another concept afterwards proposes that
     // concept's. The text left from the entry opened before never carries over.
-    m_dbcombo1->setCode(m_grid1->textAt(row, 2));
-    m_text3->setText(m_grid1->textAt(row, 3));
+    m_dbcombo1->setCode(m_grid1->textAt(row, EntryColumn::Concept));
+    m_text3->setText(m_grid1->textAt(row, EntryColumn::Description));
     m_descriptionTyped = true; // the entry's own description, kept for any code typed
-    m_text4->setText(m_grid1->textAt(row, AmountCol));
-    (m_grid1->textAt(row, 5) == QLatin1String("I") ? m_option1 : m_option2)->setChecked(true);
+    m_text4->setText(m_grid1->textAt(row, EntryColumn::Amount));
+    (m_grid1->textAt(row, EntryColumn::Kind) == QLatin1String("I") ? m_option1 : m_option2)
+        ->setChecked(true);
 
     QString path;
     widgets::Guarded(m_env.messages, this, [&] {
@@ -377,7 +358,7 @@ void EntryWindow::modify() {
                 books::FindEntry(companyDb(), books::Book::Journal, m_selected))
             path = stored->documentPath;
     });
-    if (!path.isEmpty() && data::FileExists(path) && m_image1->load(path)) {
+    if (!path.isEmpty() && documents::IsDocumentFile(path) && m_image1->load(path)) {
         m_env.state.DocumentPath = path;
     } else {
         m_image1->clear();

@@ -22,7 +22,7 @@ class PictureBox;
 
 namespace hacendo::journal {
 
-class JournalRows;
+class JournalGridRows;
 
 // The journal of the open company, newest entry first, where entries are added, changed
 // and deleted, each with its document picture.
@@ -84,7 +84,7 @@ private:
     QPushButton* m_salir;
     widgets::FieldChecks* m_checks;
     widgets::ChangeNote* m_note;
-    std::shared_ptr<JournalRows> m_journal; // the grid's rows
+    std::shared_ptr<JournalGridRows> m_journal; // the grid's rows
 
     Mode m_mode = Mode::Browsing;
     qint64 m_selected = 0; // the entry being changed

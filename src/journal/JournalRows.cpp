@@ -241,22 +241,23 @@ const JournalRows::Block& JournalRows::block(int index) const {
     b->rows.resize(size_t(last - first + 1));
     try {
         int i = first;
-        books::ForEachEntryNumbered(*m_db, books::Book::Journal, number(first), number(last),
-                                    [&](const books::Entry& entry) {
+        const auto fill = [&](const books::Entry& entry) {
             // Entries written since the numbers were read are left for the next reading.
             while (i <= last && number(i) > entry.number)
                 ++i;
             if (i > last || number(i) != entry.number)
                 return;
+            using books::EntryColumn;
             Cells& cells = b->rows[size_t(i - first)];
-            cells[0] = QString::number(entry.number);
-            cells[1] = m_date(entry.date);
-            cells[2] = entry.conceptCode;
-            cells[3] = entry.description;
-            cells[4] = m_amount(entry.amount(m_currency));
-            cells[5] = books::KindCode(entry.kind);
+            cells[EntryColumn::Number] = QString::number(entry.number);
+            cells[EntryColumn::Date] = m_date(entry.date);
+            cells[EntryColumn::Concept] = entry.conceptCode;
+            cells[EntryColumn::Description] = entry.description;
+            cells[EntryColumn::Amount] = m_amount(entry.amount(m_currency));
+            cells[EntryColumn::Kind] = books::KindCode(entry.kind);
             ++i;
-        });
+        };
+        books::ForEachEntryNumbered(*m_db, books::Book::Journal, number(first), number(last), fill);
     } catch (const std::exception&) {
         // Drawn from a paint: a file that cannot be read shows empty rows, and the block is
         // tried again next time.

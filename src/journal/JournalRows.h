@@ -1,8 +1,8 @@
 #pragma once
 
+#include "books/Entry.h"
 #include "data/Money.h"
 #include "data/Regional.h"
-#include "widgets/Grid.h"
 
 #include <QString>
 #include <algorithm>
@@ -16,13 +16,15 @@ class Database;
 
 namespace hacendo::journal {
 
-// The journal's rows for the entry window's grid, newest first, read when they are drawn or
-// asked for: only the entry numbers are held, and a few blocks of rows already written out.
-class JournalRows final : public widgets::GridSource {
+// The journal's rows for the entry window's grid, newest first, in the columns of
+// books::EntryColumn, read when they are drawn or asked for: only the entry numbers are held,
+// and a few blocks of rows already written out.
+class JournalRows {
 public:
     // `readAhead` is how many entry numbers are read at a time from either end of a journal
     // whose numbers have gaps; a journal up to four times that size is read whole at once.
     explicit JournalRows(data::Database& db, int readAhead = 4096);
+    virtual ~JournalRows() = default;
 
     // Where the rows changed since the last reading: from `row` on, `removed` rows gave way
     // to `inserted` ones.
@@ -38,14 +40,15 @@ public:
     // The file is closing: nothing more is read from it.
     void forget();
 
-    int rowCount() const override;
-    QString text(int row, int col) const override;
+    // Rows count from 1, as the grid's rows under its headings do.
+    int rowCount() const;
+    QString text(int row, int col) const;
     qint64 numberAt(int row) const;
 
 private:
     static constexpr int BlockRows = 64;
     static constexpr size_t KeptBlocks = 16;
-    using Cells = std::array<QString, 6>;
+    using Cells = std::array<QString, books::EntryColumn::Count>;
     struct Block {
         int index = -1;
         quint64 used = 0;

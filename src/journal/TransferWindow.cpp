@@ -23,63 +23,63 @@ namespace hacendo::journal {
 TransferWindow::TransferWindow(widgets::Env& env)
     : ChildWindow(env, QStringLiteral("form_descar"),
                   QStringLiteral("Descarga Apuntes a Historico")),
-      m_fechaini(new QLineEdit(this)), m_fechafin(new QLineEdit(this)),
-      m_option1(new QRadioButton(QStringLiteral("De Fichero a Historico"), this)),
-      m_option2(new QRadioButton(QStringLiteral("De Historico a Fichero"), this)),
-      m_descargar(new QPushButton(QStringLiteral("&Descargar"), this)),
-      m_salir(new QPushButton(QStringLiteral("&Salir"), this)), m_indica(new QProgressBar(this)),
+      m_from(new QLineEdit(this)), m_to(new QLineEdit(this)),
+      m_toHistory(new QRadioButton(QStringLiteral("De Fichero a Historico"), this)),
+      m_toJournal(new QRadioButton(QStringLiteral("De Historico a Fichero"), this)),
+      m_transfer(new QPushButton(QStringLiteral("&Descargar"), this)),
+      m_exit(new QPushButton(QStringLiteral("&Salir"), this)), m_progress(new QProgressBar(this)),
       m_checks(new widgets::FieldChecks(this)) {
-    m_fechaini->setObjectName(QStringLiteral("fechaini"));
-    m_fechafin->setObjectName(QStringLiteral("Fechafin"));
-    m_option1->setObjectName(QStringLiteral("Option1"));
-    m_option2->setObjectName(QStringLiteral("Option2"));
-    m_descargar->setObjectName(QStringLiteral("SSCommand2"));
-    m_salir->setObjectName(QStringLiteral("SSCommand1"));
-    m_indica->setObjectName(QStringLiteral("Indica"));
-    m_indica->setValue(0);
-    for (QLineEdit* box : {m_fechaini, m_fechafin}) {
+    m_from->setObjectName(QStringLiteral("fechaini"));
+    m_to->setObjectName(QStringLiteral("Fechafin"));
+    m_toHistory->setObjectName(QStringLiteral("Option1"));
+    m_toJournal->setObjectName(QStringLiteral("Option2"));
+    m_transfer->setObjectName(QStringLiteral("SSCommand2"));
+    m_exit->setObjectName(QStringLiteral("SSCommand1"));
+    m_progress->setObjectName(QStringLiteral("Indica"));
+    m_progress->setValue(0);
+    for (QLineEdit* box : {m_from, m_to}) {
         box->setMaxLength(10);
         box->setFixedWidth(widgets::TwipsToPixels(1400));
     }
-    m_fechaini->setText(QStringLiteral("01/01/") + QString::number(QDate::currentDate().year()));
-    m_fechafin->setText(widgets::TodayText());
-    m_option1->setChecked(true);
+    m_from->setText(QStringLiteral("01/01/") + QString::number(QDate::currentDate().year()));
+    m_to->setText(widgets::TodayText());
+    m_toHistory->setChecked(true);
 
     auto* label1 = new QLabel(QStringLiteral("Fecha Inicial"), this);
     label1->setObjectName(QStringLiteral("Label1"));
-    label1->setBuddy(m_fechaini);
+    label1->setBuddy(m_from);
     auto* label2 = new QLabel(QStringLiteral("Fecha Final"), this);
     label2->setObjectName(QStringLiteral("Label2"));
-    label2->setBuddy(m_fechafin);
+    label2->setBuddy(m_to);
     auto* dates = new QGridLayout;
     dates->addWidget(label1, 0, 0);
-    dates->addWidget(m_fechaini, 0, 1);
-    dates->addWidget(m_option1, 0, 2);
+    dates->addWidget(m_from, 0, 1);
+    dates->addWidget(m_toHistory, 0, 2);
     dates->addWidget(label2, 1, 0);
-    dates->addWidget(m_fechafin, 1, 1);
-    dates->addWidget(m_option2, 1, 2);
+    dates->addWidget(m_to, 1, 1);
+    dates->addWidget(m_toJournal, 1, 2);
     dates->setColumnStretch(3, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_descargar);
+    buttons->addWidget(m_transfer);
     buttons->addStretch();
-    buttons->addWidget(m_salir);
+    buttons->addWidget(m_exit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(dates);
-    layout->addWidget(m_indica);
+    layout->addWidget(m_progress);
     layout->addLayout(buttons);
-    setFocusProxy(m_fechaini);
-    setTabOrder(m_fechaini, m_fechafin);
-    setTabOrder(m_fechafin, m_option1);
-    setTabOrder(m_option1, m_option2);
-    setTabOrder(m_option2, m_descargar);
-    setTabOrder(m_descargar, m_salir);
+    setFocusProxy(m_from);
+    setTabOrder(m_from, m_to);
+    setTabOrder(m_to, m_toHistory);
+    setTabOrder(m_toHistory, m_toJournal);
+    setTabOrder(m_toJournal, m_transfer);
+    setTabOrder(m_transfer, m_exit);
 
-    m_checks->dateBoxes(m_env.messages, {m_fechaini, m_fechafin});
-    m_checks->enterMovesOn({m_fechaini, m_fechafin, m_option1, m_option2});
-    m_checks->selectAllOnEntry({m_fechaini, m_fechafin});
+    m_checks->dateBoxes(m_env.messages, {m_from, m_to});
+    m_checks->enterMovesOn({m_from, m_to, m_toHistory, m_toJournal});
+    m_checks->selectAllOnEntry({m_from, m_to});
 
-    connect(m_descargar, &QPushButton::clicked, this, &TransferWindow::transfer);
-    connect(m_salir, &QPushButton::clicked, this, &ChildWindow::unload);
+    connect(m_transfer, &QPushButton::clicked, this, &TransferWindow::transfer);
+    connect(m_exit, &QPushButton::clicked, this, &ChildWindow::unload);
 }
 
 QString TransferResult(qint64 moved, books::Book to, const QDate& first, const QDate& last) {
@@ -97,11 +97,11 @@ QString TransferResult(qint64 moved, books::Book to, const QDate& first, const Q
 }
 
 void TransferWindow::transfer() {
-    const std::optional<widgets::DateRange> range = widgets::TypedRange(m_fechaini, m_fechafin);
+    const std::optional<widgets::DateRange> range = widgets::TypedRange(m_from, m_to);
     if (!range)
         return;
-    const books::Book from = m_option1->isChecked() ? books::Book::Journal : books::Book::History;
-    BusyWork busy(m_env, this, m_indica, {m_descargar, m_salir});
+    const books::Book from = m_toHistory->isChecked() ? books::Book::Journal : books::Book::History;
+    BusyWork busy(m_env, this, m_progress, {m_transfer, m_exit});
     qint64 moved = 0;
     if (!busy.run(
             QStringLiteral("No se han pasado los apuntes."), [&](const books::Progress& progress) {

@@ -29,13 +29,13 @@ public:
 private:
     void transfer();
 
-    QLineEdit* m_fechaini;
-    QLineEdit* m_fechafin;
-    QRadioButton* m_option1;
-    QRadioButton* m_option2;
-    QPushButton* m_descargar;
-    QPushButton* m_salir;
-    QProgressBar* m_indica;
+    QLineEdit* m_from;
+    QLineEdit* m_to;
+    QRadioButton* m_toHistory;
+    QRadioButton* m_toJournal;
+    QPushButton* m_transfer;
+    QPushButton* m_exit;
+    QProgressBar* m_progress;
     widgets::FieldChecks* m_checks;
 };
 

@@ -8,6 +8,7 @@
 #include "widgets/ConceptCombo.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
+#include "widgets/MonthGrid.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -36,7 +37,7 @@ ConceptStatementWindow::ConceptStatementWindow(widgets::Env& env)
     m_show->setToolTip(QStringLiteral("Mostrar Datos"));
     m_exit->setObjectName(QStringLiteral("SSCommand2"));
     m_exit->setToolTip(QStringLiteral("Salir"));
-    SetUpMonthGrid(*m_grid);
+    widgets::SetUpMonthGrid(*m_grid);
 
     auto* yearLabel = new QLabel(QStringLiteral("Año"), this);
     yearLabel->setBuddy(m_year);
@@ -79,7 +80,7 @@ void ConceptStatementWindow::fill() {
         const money::Currency& currency = m_env.state.company->currency();
         const books::MonthFigures figures = books::YearFigures(
             db, {books::Book::Journal, books::Book::History}, *year, currency, code);
-        ShowMonthFigures(*m_grid, figures, currency);
+        widgets::ShowMonthFigures(*m_grid, figures, currency);
         m_filled = true;
     });
 }

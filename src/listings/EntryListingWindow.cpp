@@ -2,7 +2,7 @@
 
 #include "books/AppState.h"
 #include "books/EntryQueries.h"
-#include "data/Regional.h"
+#include "listings/ListingPages.h"
 #include "report/ReportContext.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Guard.h"
@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <utility>
 
 namespace hacendo::listings {
 
@@ -23,92 +22,6 @@ const ListingKind JournalListing{QStringLiteral("Lis_apun"),
 const ListingKind HistoryListing{
     QStringLiteral("Lis_apunh"), QStringLiteral("Seleccion Fechas Apuntes Historico"),
     books::Book::History, QStringLiteral("Listado de Histórico del "), 4.0f};
-
-namespace {
-
-const QString Arial = QStringLiteral("Arial");
-
-// The pages of one listing, written as the entries come, in date order. A page holds 42
-// entry lines (n from 0 to 41) and breaks only after an entry, so a date's total always
-// follows its last entry, at the foot of the page or at the top of the next.
-class ListingPages final {
-public:
-    ListingPages(report::ReportWriter& writer, QString companyName, const ListingKind& kind,
-                 QString title, const money::Currency& currency)
-        : m_writer(writer), m_companyName(std::move(companyName)), m_kind(kind),
-          m_title(std::move(title)), m_currency(currency) {}
-
-    void entry(const QDate& date, const QString& description, double amount, bool income) {
-        if (m_page == 0) {
-            m_date = date;
-            m_page = 1;
-            startPage();
-        } else if (date != m_date) {
-            dateTotal();
-            m_n += 2;
-            m_date = date;
-            m_income = m_expense = 0;
-        }
-        (income ? m_income : m_expense) += amount;
-        const float y = lineY();
-        m_writer.PrvTextLeft(2, y, regional::Format(date, u"dd-mm-yyyy"), Arial, 8, 0);
-        m_writer.PrvTextLeft(m_kind.descriptionX, y, description, Arial, 8, 0);
-        m_writer.PrvTextRight(income ? 13 : 17, y, money::FormatAmount(amount, m_currency), Arial,
-                              8, 0);
-        if (++m_n > 41) {
-            ++m_page;
-            endPage();
-            startPage();
-        }
-    }
-
-    void finish() {
-        dateTotal();
-        ++m_n;
-        endPage();
-    }
-
-private:
-    float lineY() const { return 2.0f + 0.5f * float(m_n); }
-
-    void startPage() {
-        m_writer.PrvStartPage(m_title, report::PageHeader(m_companyName, m_page));
-        m_writer.PrvTextLeft(2, 1.5f, QStringLiteral("Fecha"), Arial, 14, -1);
-        m_writer.PrvTextLeft(5, 1.5f, QStringLiteral("Concepto"), Arial, 14, -1);
-        m_writer.PrvTextLeft(11, 1.5f, QStringLiteral("Ingreso"), Arial, 14, -1);
-        m_writer.PrvTextLeft(15, 1.5f, QStringLiteral("Gasto"), Arial, 14, -1);
-        m_n = 0;
-    }
-
-    void endPage() { m_writer.PrvEndPage(report::WebAddress, report::ContactEmail); }
-
-    void dateTotal() {
-        const QString rule(15, u'-');
-        m_writer.PrvTextLeft(11, lineY(), rule, Arial, 12, -1);
-        m_writer.PrvTextLeft(15, lineY(), rule, Arial, 12, -1);
-        ++m_n;
-        const float y = lineY();
-        m_writer.PrvTextLeft(m_kind.descriptionX, y,
-                             QStringLiteral("Total fecha ") +
-                                 regional::Format(m_date, u"dd-mm-yyyy"),
-                             Arial, 12, -1);
-        m_writer.PrvTextRight(13, y, money::FormatAmount(m_income, m_currency), Arial, 12, -1);
-        m_writer.PrvTextRight(17, y, money::FormatAmount(m_expense, m_currency), Arial, 12, -1);
-    }
-
-    report::ReportWriter& m_writer;
-    QString m_companyName;
-    const ListingKind& m_kind;
-    QString m_title;
-    money::Currency m_currency;
-    int m_page = 0; // 0 until the first entry starts page 1
-    int m_n = 0;
-    QDate m_date;
-    double m_income = 0;
-    double m_expense = 0;
-};
-
-} // namespace
 
 EntryListingWindow::EntryListingWindow(widgets::Env& env, const ListingKind& kind)
     : ChildWindow(env, kind.name, kind.caption), m_kind(kind), m_from(new QLineEdit(this)),
@@ -169,9 +82,10 @@ void EntryListingWindow::list() {
     writer.PrvReset();
     widgets::Guarded(env.messages, this, [&] {
         const money::Currency currency = env.state.company->currency();
-        ListingPages pages(
-            writer, env.state.company->name(), m_kind,
-            m_kind.titlePrefix + m_from->text() + QStringLiteral(" al ") + m_to->text(), currency);
+        ListingPages pages(writer, env.state.company->name(),
+                           m_kind.titlePrefix + m_from->text() + QStringLiteral(" al ") +
+                               m_to->text(),
+                           m_kind.descriptionX, currency);
         const qint64 listed = books::ForEachEntryDated(
             env.state.company->db(), m_kind.book, from, to, [&](const books::Entry& entry) {
                 pages.entry(entry.date, entry.description, entry.amount(currency),

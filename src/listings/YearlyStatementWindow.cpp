@@ -4,12 +4,12 @@
 #include "books/Company.h"
 #include "books/MonthFigures.h"
 #include "data/Regional.h"
-#include "listings/MonthGrid.h"
 #include "listings/StatementYear.h"
 #include "report/ReportContext.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
+#include "widgets/MonthGrid.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -56,7 +56,7 @@ YearlyStatementWindow::YearlyStatementWindow(widgets::Env& env, const StatementK
     m_print->setObjectName(QStringLiteral("SSCommand2"));
     m_exit->setObjectName(QStringLiteral("SSCommand1"));
     m_calculate->setObjectName(QStringLiteral("SSCommand3"));
-    SetUpMonthGrid(*m_grid);
+    widgets::SetUpMonthGrid(*m_grid);
 
     auto* yearLabel = new QLabel(QStringLiteral("Seleccione Año"), this);
     yearLabel->setBuddy(m_year);
@@ -97,7 +97,8 @@ bool YearlyStatementWindow::fill() {
     try {
         data::Database& db = companyDb();
         const money::Currency& currency = m_env.state.company->currency();
-        ShowMonthFigures(*m_grid, books::YearFigures(db, m_kind.books, *year, currency), currency);
+        widgets::ShowMonthFigures(*m_grid, books::YearFigures(db, m_kind.books, *year, currency),
+                                  currency);
         m_filled = true;
     } catch (const data::EngineError& e) {
         // The focus is on its way to another control: tell the user once it has arrived.

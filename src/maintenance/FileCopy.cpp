@@ -2,6 +2,7 @@
 
 #include "data/EngineError.h"
 #include "data/FileSync.h"
+#include "data/OnlineCopy.h"
 #include "data/SystemErrors.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sqlite3.h>
 
 namespace hacendo::maintenance {
 
@@ -45,69 +45,15 @@ QString folderProblem(const QString& file, const QString& otherwise) {
                           .arg(Shown(from), Shown(to), why));
 }
 
-// Closes an SQLite connection when it goes out of scope.
-struct Connection {
-    sqlite3* db = nullptr;
-    ~Connection() { sqlite3_close_v2(db); }
-    QString error() const {
-        const int code = sqlite3_extended_errcode(db);
-        // On a failed read or write the system's own reason (a full disk, a file size limit)
-        // says most; a failed open leaves no reliable one.
-        const int primary = code & 0xff;
-        if (primary == SQLITE_IOERR || primary == SQLITE_FULL) {
-            if (const int system = sqlite3_system_errno(db); system != 0)
-                return data::SystemErrorText(system);
-        }
-        return data::SqliteErrorText(code);
-    }
-};
-
-// Copies a database page by page through SQLite's online backup into `temporary`. The source
-// is read under one read lock from start to end, so the copy is the file as one transaction
-// left it. Returns SQLITE_OK, SQLITE_NOTADB or SQLITE_CORRUPT when the source cannot be read
-// as a database (then nothing is left at `temporary`); throws on any other failure.
-int onlineBackup(const QString& from, const QString& to, const QString& temporary) {
-    Connection source;
-    if (sqlite3_open_v2(QFile::encodeName(from).constData(), &source.db, SQLITE_OPEN_READONLY,
-                        nullptr) != SQLITE_OK)
-        cannotCopy(from, to, source.error());
-    // A writer of another program may be in the middle of its commit.
-    sqlite3_busy_timeout(source.db, 10000);
-
-    Connection target;
-    if (sqlite3_open_v2(QFile::encodeName(temporary).constData(), &target.db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-        cannotCopy(from, to, folderProblem(temporary, target.error()));
-    // The copy is of use only once it is whole and flushed: it needs no journal of its own.
-    sqlite3_exec(target.db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr,
-                 nullptr);
-
-    sqlite3_backup* backup = sqlite3_backup_init(target.db, "main", source.db, "main");
-    if (!backup)
-        cannotCopy(from, to, target.error());
-    int rc = sqlite3_backup_step(backup, -1);
-    sqlite3_backup_finish(backup);
-    if (rc == SQLITE_DONE)
-        rc = sqlite3_errcode(target.db);
-    if (rc == SQLITE_DONE)
-        rc = SQLITE_OK;
-    const int primary = rc & 0xff;
-    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
-        sqlite3_close_v2(target.db);
-        target.db = nullptr;
-        QFile::remove(temporary);
-        return primary;
-    }
-    if (rc != SQLITE_OK) {
-        const QString why = primary == SQLITE_BUSY || primary == SQLITE_LOCKED
-                                ? QStringLiteral("otro programa lo está modificando")
-                                : target.error();
-        cannotCopy(from, to, why);
-    }
-    if (sqlite3_close_v2(target.db) != SQLITE_OK)
-        cannotCopy(from, to, target.error());
-    target.db = nullptr;
-    return SQLITE_OK;
+// Copies a database page by page into `temporary` (see data::CopyDatabasePages); throws when
+// the copy cannot be made.
+data::OnlineCopyResult onlineBackup(const QString& from, const QString& to,
+                                    const QString& temporary) {
+    QString why;
+    const data::OnlineCopyResult result = data::CopyDatabasePages(from, temporary, why);
+    if (result == data::OnlineCopyResult::Failed)
+        cannotCopy(from, to, folderProblem(temporary, why));
+    return result;
 }
 
 // Writes the bytes of `from` into the new file `temporary`.
@@ -131,6 +77,19 @@ void byteCopy(const QString& from, const QString& to, const QString& temporary) 
     out.close();
     if (out.error() != QFileDevice::NoError)
         cannotCopy(from, to, fileError(out));
+}
+
+// Copies a file whose interrupted change could not be rolled back where it lies: the file and
+// its journal are copied byte for byte, and opening the copy for writing rolls the change back.
+void rolledBackCopy(const QString& from, const QString& to, const QString& temporary) {
+    const QString journal = temporary + QStringLiteral("-journal");
+    QFile::remove(journal);
+    byteCopy(from, to, temporary);
+    byteCopy(from + QStringLiteral("-journal"), to, journal);
+    QString why;
+    if (!data::RollBackInterruptedChange(temporary, why))
+        cannotCopy(from, to, why);
+    QFile::remove(journal);
 }
 
 // Flushes the finished copy and puts it in the target's place in one rename.
@@ -175,7 +134,10 @@ QString CopyingName(const QString& target) {
 void CopyDatabaseFile(const QString& from, const QString& to) {
     copyThroughTemporary(from, to, [&](const QString& temporary) {
         // What SQLite cannot read as a database is kept as it is: a backup loses nothing.
-        if (onlineBackup(from, to, temporary) != SQLITE_OK)
+        const data::OnlineCopyResult result = onlineBackup(from, to, temporary);
+        if (result == data::OnlineCopyResult::InterruptedReadOnly)
+            rolledBackCopy(from, to, temporary);
+        else if (result == data::OnlineCopyResult::NotADatabase)
             byteCopy(from, to, temporary);
     });
 }

@@ -228,18 +228,6 @@ MainWindow::~MainWindow() {
     disconnect(m_workspace, nullptr, this, nullptr);
 }
 
-bool MainWindow::isAvailable(const Command& command) {
-    switch (command.step) {
-    case Step::Open:
-    case Step::CompanyGuard:
-    case Step::RestoreGuardMenu:
-    case Step::RestoreGuardButton:
-        return FindWindow(command.window) != nullptr;
-    default:
-        return true;
-    }
-}
-
 void MainWindow::createMenus() {
     QList<QMenu*> menus;
     for (QStringView caption : MenuCaptions)
@@ -253,7 +241,6 @@ void MainWindow::createMenus() {
         QAction* action = menu->addAction(entry.caption.toString());
         if (entry.shortcut.key() != Qt::Key_unknown)
             action->setShortcut(QKeySequence(entry.shortcut));
-        action->setEnabled(isAvailable(entry.command));
         const Command command = entry.command;
         connect(action, &QAction::triggered, this, [this, command] { run(command); });
     }
@@ -296,10 +283,9 @@ void MainWindow::createVerticalMenu() {
     for (int g = 0; g < int(std::size(GroupCaptions)); ++g)
         m_verticalMenu->addGroup(GroupCaptions[g].toString());
     for (const VerticalItem& item : VerticalItems) {
-        const int number = m_verticalMenu->addItem(
+        m_verticalMenu->addItem(
             item.group, item.caption.toString(),
             TileIcon(item.picture, QColor::fromRgb(GroupColours[item.group - 1])));
-        m_verticalMenu->itemButton(item.group, number)->setEnabled(isAvailable(item.command));
     }
     connect(m_verticalMenu, &VerticalMenu::itemClicked, this, &MainWindow::runVerticalItem);
 }

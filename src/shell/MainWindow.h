@@ -55,13 +55,9 @@ public:
     // The vertical menu's item click: runs the command of that group and item (both from 1).
     // Any other number does nothing.
     void runVerticalItem(int group, int item);
-    // Runs the command of the menu entry with this caption as its action does, even while the
-    // entry is disabled because its window is not part of the program yet. False when no
+    // Runs the command of the menu entry with this caption as its action does. False when no
     // entry has that caption.
     bool runMenuEntry(QStringView caption);
-
-    // True when the command's window exists (steps without a window always are).
-    static bool isAvailable(const Command& command);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

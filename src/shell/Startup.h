@@ -1,7 +1,7 @@
 #pragma once
 
-// The schema upgrades and the file test that start-up runs live with the data store, in
-// hacendo::data: CreateUsersTable, AddPathFieldApuntes, AddPathFieldHisapun and FileExists.
+// The schema upgrades that start-up runs live with the data store, in hacendo::data:
+// CreateUsersTable, AddPathFieldApuntes, AddPathFieldHisapun.
 #include "data/Upgrades.h"
 
 #include <QStringList>

@@ -25,7 +25,7 @@ struct RegisteredWindow {
 std::span<const RegisteredWindow> RegisteredWindows();
 
 // The window registered under that name ("frmcarga", "Form_apun", "compactar"...), or null
-// while that window is not part of the program yet: its menu entries stay disabled.
+// when none is.
 const RegisteredWindow* FindWindow(QStringView name);
 
 // Opens the named window; false (and nothing happens) when none is registered under it.

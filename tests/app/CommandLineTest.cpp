@@ -59,7 +59,9 @@ TEST_P(WithoutAScreen, SaysWhatToDoAndWritesNothing) {
     EXPECT_TRUE(run.err.contains(QStringLiteral("xvfb-run -a ") + Program))
         << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(u"./setup.sh xvfb")) << run.err.toStdString();
-    EXPECT_FALSE(run.err.contains(u"Reinstalling")) << run.err.toStdString();
+    // Only the program's own words: none of Qt's English lines about its platform plugin.
+    for (const char* english : {"Reinstalling", "qt.qpa", "plugin"})
+        EXPECT_FALSE(run.err.contains(QLatin1String(english))) << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(home()));
 }

@@ -67,10 +67,12 @@ TEST_F(EntryQueriesTest, OneGroupedQueryGivesTheFiguresOfTheMonthByMonthStatemen
                                      .arg(c.WorkingCurrency, TableName(book), code ? *code : "-")
                                      .arg(m)
                                      .toStdString());
-                    EXPECT_DOUBLE_EQ(sums.income[m - 1],
-                                     classicSum(state.company->db(), TableName(book), 2004, m, "I", c, code));
-                    EXPECT_DOUBLE_EQ(sums.expense[m - 1],
-                                     classicSum(state.company->db(), TableName(book), 2004, m, "G", c, code));
+                    EXPECT_DOUBLE_EQ(
+                        sums.income[m - 1],
+                        classicSum(state.company->db(), TableName(book), 2004, m, "I", c, code));
+                    EXPECT_DOUBLE_EQ(
+                        sums.expense[m - 1],
+                        classicSum(state.company->db(), TableName(book), 2004, m, "G", c, code));
                 }
             }
         }
@@ -172,10 +174,10 @@ TEST_F(EntryQueriesTest, ConceptSumsOfTwoBooksAddUp) {
     addEntry("hisapun", 2, QDate(2004, 5, 2), "nom", "Nomina", 0, 100, "I");
     addEntry("hisapun", 3, QDate(2004, 5, 3), "LUZ", "Luz", 0, 40, "G");
     const money::Currency euros{"E", 166.386};
-    ConceptSums sums =
-        SumByConcept(state.company->db(), Book::Journal, QDate(2004, 1, 1), QDate(2004, 12, 31), euros);
-    sums +=
-        SumByConcept(state.company->db(), Book::History, QDate(2004, 1, 1), QDate(2004, 12, 31), euros);
+    ConceptSums sums = SumByConcept(state.company->db(), Book::Journal, QDate(2004, 1, 1),
+                                    QDate(2004, 12, 31), euros);
+    sums += SumByConcept(state.company->db(), Book::History, QDate(2004, 1, 1), QDate(2004, 12, 31),
+                         euros);
     EXPECT_DOUBLE_EQ(sums.of("NOM").income, 400);
     EXPECT_DOUBLE_EQ(sums.of("Nom").income, 400);
     EXPECT_DOUBLE_EQ(sums.of("LUZ").expense, 40);

@@ -3,7 +3,7 @@
 #include "analysis/ConceptSummary.h"
 #include "books/EntryQueries.h"
 #include "books/MonthFigures.h"
-#include "charts/YearlyChart.h"
+#include "charts/YearSums.h"
 #include "forecast/Forecast.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,8 @@ TEST_F(LowerCaseMarksTest, EverySumCountsThem) {
 
     // The yearly statements of the journal, the history and both, and the concept statement.
     for (const auto& [books, factor] :
-         {std::pair{std::vector<Book>{Book::Journal}, 1}, std::pair{std::vector<Book>{Book::History}, 1},
+         {std::pair{std::vector<Book>{Book::Journal}, 1},
+          std::pair{std::vector<Book>{Book::History}, 1},
           std::pair{std::vector<Book>{Book::Journal, Book::History}, 2}}) {
         for (const std::optional<QString>& code :
              {std::optional<QString>(), std::optional<QString>(QStringLiteral("LUZ"))}) {
@@ -56,7 +57,8 @@ TEST_F(LowerCaseMarksTest, EverySumCountsThem) {
     EXPECT_EQ(real.expense[march], 8);
 
     // The yearly charts.
-    const charts::YearSums chart = charts::SumsFor(charts::IncomeExpenseChart, db(), 2004, euros);
+    const charts::YearSums chart = charts::SumsOf(
+        {charts::Source::JournalIncome, charts::Source::HistoryExpense}, db(), 2004, euros);
     EXPECT_EQ(chart.of(charts::Source::JournalIncome, 3), 10);
     EXPECT_EQ(chart.of(charts::Source::HistoryExpense, 3), 4);
 

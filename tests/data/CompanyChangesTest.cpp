@@ -1,3 +1,4 @@
+#include "KillTrials.h"
 #include "TempFolder.h"
 
 #include "data/Companies.h"
@@ -9,13 +10,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <random>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace hacendo;
@@ -88,6 +89,26 @@ TEST_F(CompanyChanges, AddAndDeleteKeepRowAndFileTogether) {
     EXPECT_EQ(NextCompanyCode(*shared), 2);
     AddCompany(*shared, folder.path(), 2, QStringLiteral("Taller"));
     EXPECT_EQ(listed(*shared), (QList<int>{1, 2}));
+}
+
+// Every file the program makes follows the user's umask: with 077 nobody else may read them.
+TEST(FilePermissions, EveryFileMadeFollowsTheUmask) {
+    const mode_t previous = ::umask(077);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("datos"));
+    const bool ready = PrepareDataFolder(folder).ready;
+    {
+        auto shared = Database::OpenDatabase(QDir(folder).filePath(SharedFile));
+        AddCompany(*shared, folder, 2, QStringLiteral("Taller"));
+    }
+    ::umask(previous);
+    ASSERT_TRUE(ready);
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(QDir(folder).filePath(name)).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u) << name.toStdString() << " " << std::oct << st.st_mode;
+    }
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("emp2.mdb"))));
 }
 
 TEST_F(CompanyChanges, RefusalsTouchNoFile) {
@@ -195,28 +216,21 @@ TEST_F(CompanyChanges, NamesOutsideTheSchemeAreLeftAlone) {
 }
 
 // Adds and deletes companies as a user who undoes a mistake: add the next code, delete it,
-// add the same code again. Runs until its process is killed or its changes are done.
-[[noreturn]] void changeCompanies(const QString& folder, unsigned seed) {
-    try {
-        auto shared = Database::OpenDatabase(QDir(folder).filePath(SharedFile));
-        std::mt19937 random(seed);
-        for (int i = 0; i < 40; ++i) {
-            QList<int> added = listed(*shared);
-            added.removeAll(1);
-            added.removeAll(2);
-            if (!added.isEmpty() && (random() % 3 != 0 || added.size() >= 4)) {
-                const int code = random() % 4 != 0 ? added.last() : added[random() % added.size()];
-                DeleteCompany(*shared, folder, code);
-            } else {
-                AddCompany(*shared, folder, NextCompanyCode(*shared), QStringLiteral("Prueba"));
-            }
+// add the same code again, forty changes in all. Throws EngineError when a change fails.
+void changeCompanies(const QString& folder, unsigned seed) {
+    auto shared = Database::OpenDatabase(QDir(folder).filePath(SharedFile));
+    std::mt19937 random(seed);
+    for (int i = 0; i < 40; ++i) {
+        QList<int> added = listed(*shared);
+        added.removeAll(1);
+        added.removeAll(2);
+        if (!added.isEmpty() && (random() % 3 != 0 || added.size() >= 4)) {
+            const int code = random() % 4 != 0 ? added.last() : added[random() % added.size()];
+            DeleteCompany(*shared, folder, code);
+        } else {
+            AddCompany(*shared, folder, NextCompanyCode(*shared), QStringLiteral("Prueba"));
         }
-    } catch (const EngineError& e) {
-        const QByteArray text = e.text().toUtf8() + '\n';
-        [[maybe_unused]] auto written = ::write(STDERR_FILENO, text.constData(), text.size());
-        ::_exit(1);
     }
-    ::_exit(0);
 }
 
 class CompanyChangesKilled : public CompanyChanges {
@@ -274,28 +288,24 @@ TEST_F(CompanyChangesKilled, NeverLoseAFileNorListAMissingOne) {
     const qint64 changeMicroseconds = std::max<qint64>(timer.nsecsElapsed() / 2000, 200);
     shared.reset();
 
+    // Each trial changes the companies in its own order, from whatever the last one left.
     std::mt19937 random(20240605);
-    std::uniform_int_distribution<qint64> delay(0, 3 * changeMicroseconds);
-    const int trials = 300;
-    int finished = 0;
-    for (int trial = 0; trial < trials && !HasFatalFailure(); ++trial) {
-        const unsigned seed = random();
-        const qint64 wait = delay(random);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-            changeCompanies(folder.path(), seed);
-        ::usleep(useconds_t(wait));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (WIFEXITED(status)) {
-            ASSERT_EQ(WEXITSTATUS(status), 0) << "the changes failed in trial " << trial;
-            ++finished;
-        }
-        expectSound(trial);
-    }
-    EXPECT_LT(finished, trials / 10) << "most children must be killed while they work";
+    unsigned seed = 0;
+    test::KillTrialsOptions options;
+    options.trials = 300;
+    options.seed = 20240605;
+    options.maxDelay = std::chrono::microseconds(3 * changeMicroseconds);
+    options.calibrationRuns = 0;
+    const test::KillSummary summary = test::RunKillTrials(
+        options, [&](int) { seed = random(); }, [&] { changeCompanies(folder.path(), seed); },
+        [&](const test::KillOutcome& outcome) {
+            if (!outcome.killed) {
+                EXPECT_TRUE(outcome.finished) << "the changes failed in trial " << outcome.trial;
+            }
+            expectSound(outcome.trial);
+        });
+    EXPECT_LT(summary.finished, options.trials / 10)
+        << "most children must be killed while they work";
 
     // The next add clears whatever the last kill left.
     shared = Database::OpenDatabase(folder.file(SharedFile));

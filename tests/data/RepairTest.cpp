@@ -1,3 +1,4 @@
+#include "KillTrials.h"
 #include "TempFolder.h"
 
 #include "data/Database.h"
@@ -7,14 +8,8 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRandomGenerator>
-#include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <limits>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 using namespace hacendo;
 using namespace hacendo::data;
@@ -360,36 +355,6 @@ TEST_F(Repair, ARepairStoppedHalfwayIsFinishedByTheNextWithoutASecondKeptCopy) {
               readableRows(QStringLiteral("apuntes"), damaged));
 }
 
-int waitFor(pid_t pid, int options = 0) {
-    int status = 0;
-    while (::waitpid(pid, &status, options) < 0 && errno == EINTR) {
-    }
-    return status;
-}
-
-// Starts the repair of a file in a child process, stopped just before it begins; its process
-// id, or -1. The child is a copy of this one, so no start-up time blurs where it is stopped.
-pid_t startRepair(const QString& file) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::raise(SIGSTOP);
-        int code = 0;
-        try {
-            Database::RepairDatabase(file);
-        } catch (...) {
-            code = 1;
-        }
-        ::_exit(code);
-    }
-    if (pid < 0)
-        return -1;
-    if (!WIFSTOPPED(waitFor(pid, WUNTRACED))) {
-        waitFor(pid);
-        return -1;
-    }
-    return pid;
-}
-
 // A smaller file, so that a few hundred repairs stay quick.
 class RepairKill : public RepairFixture {
 protected:
@@ -420,49 +385,37 @@ TEST_F(RepairKill, AKilledRepairAlwaysLeavesTheDamagedFileOrTheRepairedOne) {
              folder.entryList({QFileInfo(path).fileName() + QStringLiteral(".dañado*")}))
             folder.remove(name);
     };
-    // Whole runs tell how long a repair takes; the quickest, as the machine may be busy.
-    auto took = std::chrono::steady_clock::duration::max();
-    for (int run = 0; run < 3; ++run) {
-        removeKept();
-        writeAll(path, damaged);
-        const pid_t whole = startRepair(path);
-        ASSERT_GT(whole, 0);
-        const auto began = std::chrono::steady_clock::now();
-        ::kill(whole, SIGCONT);
-        const int status = waitFor(whole);
-        took = std::min(took, std::chrono::steady_clock::now() - began);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-
-    QRandomGenerator random(99);
-    const qint64 span = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
     int oldInPlace = 0;
     int repairedInPlace = 0;
-    for (int trial = 0; trial < 300; ++trial) {
-        SCOPED_TRACE(trial);
-        removeKept();
-        writeAll(path, damaged);
-        const pid_t pid = startRepair(path);
-        ASSERT_GT(pid, 0);
-        ::kill(pid, SIGCONT);
-        std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(span + span / 5)));
-        ::kill(pid, SIGKILL);
-        waitFor(pid);
-
-        ASSERT_TRUE(QFileInfo::exists(path));
-        const QByteArray now = readAll(path);
-        if (now == damaged) {
-            ++oldInPlace;
-        } else {
-            ++repairedInPlace;
-            auto db = Database::OpenDatabase(path);
-            ASSERT_EQ(integrity(*db), u"ok");
-            ASSERT_EQ(rowCounts(*db), expected);
-        }
-        for (const QString& name :
-             folder.entryList({QFileInfo(path).fileName() + QStringLiteral(".dañado*")}))
-            ASSERT_EQ(readAll(folder.filePath(name)), damaged) << name.toStdString();
-    }
+    test::KillTrialsOptions options;
+    options.trials = 300;
+    options.seed = 99;
+    test::RunKillTrials(
+        options,
+        [&](int) {
+            removeKept();
+            writeAll(path, damaged);
+        },
+        [&] { Database::RepairDatabase(path); },
+        [&](const test::KillOutcome& outcome) {
+            SCOPED_TRACE(outcome.trial);
+            if (!outcome.killed) {
+                EXPECT_TRUE(outcome.finished);
+            }
+            ASSERT_TRUE(QFileInfo::exists(path));
+            const QByteArray now = readAll(path);
+            if (now == damaged) {
+                ++oldInPlace;
+            } else {
+                ++repairedInPlace;
+                auto db = Database::OpenDatabase(path);
+                ASSERT_EQ(integrity(*db), u"ok");
+                ASSERT_EQ(rowCounts(*db), expected);
+            }
+            for (const QString& name :
+                 folder.entryList({QFileInfo(path).fileName() + QStringLiteral(".dañado*")}))
+                ASSERT_EQ(readAll(folder.filePath(name)), damaged) << name.toStdString();
+        });
     EXPECT_GT(oldInPlace, 0);
     EXPECT_GT(repairedInPlace, 0);
 

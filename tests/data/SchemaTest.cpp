@@ -170,20 +170,6 @@ TEST_F(Upgrades, APathFieldIsAddedOnlyWhereItIsMissing) {
     EXPECT_EQ(fieldNames(*company, QStringLiteral("hisapun")).size(), 8);
 }
 
-TEST(FileExistsTest, OnlyExistingPlainFiles) {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("recibo.jpg"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
-    EXPECT_TRUE(data::FileExists(file));
-    EXPECT_FALSE(data::FileExists(dir.path()));
-    EXPECT_FALSE(data::FileExists(QString()));
-    EXPECT_FALSE(data::FileExists(QStringLiteral("/no/hay/tal/unidad/recibo.jpg")));
-    QFile::remove(file);
-    EXPECT_FALSE(data::FileExists(file));
-}
-
 TEST(CompanyFiles, AreNamedByCode) {
     EXPECT_EQ(CompanyFileName(1), u"Dinerix.mdb");
     EXPECT_EQ(CompanyFileName(2), u"emp2.mdb");

@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "data/EngineError.h"
 #include "import/ConceptProposer.h"
+#include "import/Csv.h"
 #include "import/Norma43.h"
 
 #include <gtest/gtest.h>
@@ -274,6 +275,18 @@ TEST_F(StatementBooksTest, TheLastConceptChosenForABankTextIsProposedNextTime) {
     EXPECT_EQ(p[0].description, u"Supermercado");
     EXPECT_EQ(p[1].conceptCode, u"");
     EXPECT_EQ(p[1].description, u"NUEVA");
+}
+
+TEST_F(StatementBooksTest, ACompanyFileWithImportedStatementsOpensAgain) {
+    importNew(statementOf({{5, 100, 'G', "A"}}));
+    RememberLayout(db(), "Fecha;Importe\n05/01/2004;1,00\n",
+                   PreviewCsv("Fecha;Importe\n05/01/2004;1,00\n").guess);
+    const QString path = state.company->path();
+    state.company->reopen(path, 1, QStringLiteral("Casa"));
+    auto again = books::Company::Open(path, 1, QStringLiteral("Casa"));
+    ASSERT_NE(again, nullptr);
+    const Statement s = statementOf({{5, 100, 'G', "A"}});
+    EXPECT_EQ(ReviewLines(again->db(), s, LineKeys(s))[0].state, LineState::Imported);
 }
 
 TEST_F(StatementBooksTest, AFileWithoutImportTablesReviewsAllNew) {

@@ -103,7 +103,7 @@ TEST_F(MainWindow, TheMenuBarHoldsEveryCommand) {
     EXPECT_EQ(menuAction(QStringLiteral("Salir"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
 }
 
-// Every entry that opens a window, with the window's name; the rest are always enabled.
+// Every entry that opens a window or runs a step, with the registered name it answers with.
 const std::pair<const char*, const char*> MenuWindows[] = {
     {"Mantenimiento Empresas", "frmcarga"},
     {"Mantenimiento Usuarios", "usu"},
@@ -139,54 +139,9 @@ const std::pair<const char*, const char*> MenuWindows[] = {
     {"Acerca de ...", "form_acerca"},
 };
 
-// Every window of the program that a command opens by name, with its caption: a new window
-// is one line in the registry and one line here.
-const std::pair<const char*, const char*> Registered[] = {
-    {"frmcarga", "Mantenimiento Empresas"},
-    {"usu", "Usuarios Hacendo"},
-    {"config", "Configuración"},
-    {"form_acerca", "Acerca de"},
-    {"concep", "Conceptos Contables"},
-    {"Form_apun", "Apuntes Contables"},
-    {"Lis_apun", "Seleccion Fechas Apuntes"},
-    {"Lis_apunh", "Seleccion Fechas Apuntes Historico"},
-    {"Ingas", "Ingresos y Gastos"},
-    {"Ingashis", "Ingresos y Gastos Historico"},
-    {"Ingastot", "Ingresos y Gastos Consolidado"},
-    {"ingasconcep", "Ingresos y Gastos por Conceptos"},
-    {"Form_prev", "Previsiones"},
-    {"form_graf", "Grafico Ingresos y Gastos"},
-    {"formgraf2", "Evolución de Beneficios"},
-    {"fgraf_prev", "Grafico Ingresos y Gastos"},
-    {"grapconcep", "Gráfico de Conceptos"},
-    {"Form_perio", "Apuntes Periódicos"},
-    {"prestam", "Calculo Prestamos"},
-    {"Calc", "Calculadora"},
-    {"Form_consu", "Consulta Apuntes Contables"},
-    {"form_descar", "Descarga Apuntes a Historico"},
-    {"fbor_his", "Eliminación Apuntes de Histórico"},
-    {"estaconcep", "Resumen por Conceptos"},
-    {"apunconcep", "Apuntes por Conceptos"},
-    {"form_conver", "Convertir Hacendo 1.5"},
-    {"compactar", "Compactar Base de Datos"},
-    {"reparar", "Reparar Base de Datos"},
-    {"creocop1", "Copia Seguridad"},
-    {"rescop1", "Restaurar Copia Seguridad"},
-    {"sincron", "Sincronización Apuntes Hacendo Mobile"},
-    {"importext", "Importar extracto bancario"},
-};
-
 // Registered names that run a step of the main window and open no window.
 bool isStep(const char* name) {
     return qstrcmp(name, "compactar") == 0 || qstrcmp(name, "reparar") == 0;
-}
-
-bool isRegistered(const char* window) {
-    for (const auto& [name, caption] : Registered) {
-        if (qstrcmp(name, window) == 0)
-            return true;
-    }
-    return false;
 }
 
 // The window each vertical item opens, by group and item; the other items run a step.
@@ -194,63 +149,14 @@ const std::pair<std::pair<int, int>, const char*> VerticalWindows[] = {
     {{1, 1}, "frmcarga"},   {{1, 2}, "config"},      {{1, 4}, "usu"},        {{2, 1}, "compactar"},
     {{2, 2}, "Form_consu"}, {{2, 3}, "form_conver"}, {{2, 4}, "reparar"},    {{2, 5}, "creocop1"},
     {{2, 6}, "rescop1"},    {{3, 1}, "Form_apun"},   {{3, 2}, "concep"},     {{3, 3}, "Form_prev"},
-    {{3, 4}, "Form_perio"}, {{3, 5}, "sincron"},     {{3, 6}, "importext"},   {{4, 1}, "prestam"},    {{4, 2}, "Calc"},
-    {{5, 1}, "apunconcep"}, {{5, 2}, "estaconcep"},  {{5, 3}, "grapconcep"},
+    {{3, 4}, "Form_perio"}, {{3, 5}, "sincron"},     {{3, 6}, "importext"},  {{4, 1}, "prestam"},
+    {{4, 2}, "Calc"},       {{5, 1}, "apunconcep"},  {{5, 2}, "estaconcep"}, {{5, 3}, "grapconcep"},
 };
 
-TEST_F(MainWindow, TheRegistryHoldsEveryWindowOnce) {
-    QStringList registered;
-    for (const shell::RegisteredWindow& window : shell::RegisteredWindows())
-        registered.append(window.name.toString() + u'|' + window.caption.toString());
-    QStringList expected;
-    for (const auto& [name, caption] : Registered)
-        expected.append(QString::fromUtf8(name) + u'|' + QString::fromUtf8(caption));
-    EXPECT_EQ(registered, expected);
-    for (const auto& [name, caption] : Registered) {
-        const shell::RegisteredWindow* window = shell::FindWindow(QString::fromLatin1(name));
-        ASSERT_NE(window, nullptr) << name;
-        EXPECT_EQ(window->name, QString::fromLatin1(name));
-    }
-    // Every window the menus name is built; a name no menu uses finds nothing.
-    EXPECT_EQ(shell::FindWindow(u"ninguna"), nullptr);
-}
-
-TEST_F(MainWindow, AnEntryIsEnabledExactlyWhenItsWindowExists) {
-    ASSERT_NE(main, nullptr);
-    for (const char* always : {"Salir", "Mosaico Vertical", "Mosaico Horizontal", "Temas de Ayuda"})
-        EXPECT_TRUE(menuAction(QString::fromUtf8(always))->isEnabled()) << always;
-
-    for (const auto& [caption, window] : MenuWindows) {
-        QAction* action = menuAction(QString::fromUtf8(caption));
-        ASSERT_NE(action, nullptr) << caption;
-        EXPECT_EQ(action->isEnabled(), isRegistered(window)) << caption;
-        if (isRegistered(window))
-            continue;
-        // An entry whose window is not built opens nothing, not even an empty window.
-        main->runMenuEntry(QString::fromUtf8(caption));
-        test::settle();
-        EXPECT_TRUE(openWindows().isEmpty()) << caption;
-    }
-    EXPECT_TRUE(messages.shown.isEmpty());
-
-    shell::VerticalMenu* menu = main->verticalMenu();
-    for (const auto& [where, window] : VerticalWindows) {
-        const auto [group, item] = where;
-        EXPECT_EQ(menu->itemButton(group, item)->isEnabled(), isRegistered(window)) << window;
-        if (isRegistered(window))
-            continue;
-        main->runVerticalItem(group, item);
-        test::settle();
-        EXPECT_TRUE(openWindows().isEmpty()) << window;
-    }
-    for (const auto& [group, item] : {std::pair{1, 3}, {1, 5}})
-        EXPECT_TRUE(menu->itemButton(group, item)->isEnabled()); // Ayuda and Salir
-    EXPECT_TRUE(messages.shown.isEmpty());
-}
-
-// Each enabled entry and item opens the window of its name, with the registered caption, and
-// only that one.
-TEST_F(MainWindow, EveryEnabledEntryOpensItsWindowByName) {
+// Every menu entry and every button of the vertical menu answers: each opens the window of its
+// name with its registered caption, and only that one, or runs its step; the entries of the
+// window menu and the help, and "Salir", have tests of their own.
+TEST_F(MainWindow, EveryMenuEntryAndButtonOpensItsWindowOrRunsItsStep) {
     ASSERT_NE(main, nullptr);
     // The entry window opens only on a company with concepts; one entry spares its notice of
     // an empty journal.
@@ -258,15 +164,10 @@ TEST_F(MainWindow, EveryEnabledEntryOpensItsWindowByName) {
     state.company->db().Execute(
         QStringLiteral("INSERT INTO apuntes VALUES (1, ?, 'VAR', 'Varios', 100, 0.6, 'G', '')"),
         {QDate(2004, 3, 1)});
-    const auto captionOf = [](const char* window) {
-        for (const auto& [name, caption] : Registered) {
-            if (qstrcmp(name, window) == 0)
-                return QString::fromUtf8(caption);
-        }
-        return QString();
-    };
     const auto opened = [&](const char* window, const std::string& where) {
         test::settle();
+        const shell::RegisteredWindow* registered = shell::FindWindow(QString::fromLatin1(window));
+        ASSERT_NE(registered, nullptr) << where;
         if (isStep(window)) {
             EXPECT_TRUE(openWindows().isEmpty()) << where;
             return;
@@ -275,39 +176,42 @@ TEST_F(MainWindow, EveryEnabledEntryOpensItsWindowByName) {
         QMdiSubWindow* active = main->area()->activeSubWindow();
         ASSERT_NE(active, nullptr) << where;
         EXPECT_EQ(active->widget()->objectName().toStdString(), window) << where;
-        EXPECT_EQ(active->windowTitle().toStdString(), captionOf(window).toStdString()) << where;
+        EXPECT_EQ(active->windowTitle(), registered->caption.toString()) << where;
         main->area()->closeAllSubWindows();
         test::settle();
         EXPECT_TRUE(openWindows().isEmpty()) << where;
     };
+    const auto windowOf = [](const QString& caption) -> const char* {
+        for (const auto& [entry, window] : MenuWindows) {
+            if (QString::fromUtf8(entry) == caption)
+                return window;
+        }
+        return nullptr;
+    };
 
-    int opens = 0;
-    for (const auto& [caption, window] : MenuWindows) {
-        QAction* action = menuAction(QString::fromUtf8(caption));
-        ASSERT_NE(action, nullptr) << caption;
-        if (!action->isEnabled())
-            continue;
-        trigger(QString::fromUtf8(caption));
-        opened(window, caption);
-        ++opens;
+    const QStringList ownTests{"Salir", "Mosaico Vertical", "Mosaico Horizontal", "Temas de Ayuda"};
+    int entries = 0;
+    for (QAction* menu : main->menuBar()->actions()) {
+        for (QAction* entry : menu->menu()->actions()) {
+            if (entry->isSeparator() || ownTests.contains(entry->text()))
+                continue;
+            SCOPED_TRACE(entry->text().toStdString());
+            EXPECT_TRUE(entry->isEnabled());
+            const char* window = windowOf(entry->text());
+            ASSERT_NE(window, nullptr) << "a menu entry without a window or step";
+            trigger(entry->text());
+            opened(window, entry->text().toStdString());
+            ++entries;
+        }
     }
+    EXPECT_EQ(entries, int(std::size(MenuWindows)));
     shell::VerticalMenu* menu = main->verticalMenu();
     for (const auto& [where, window] : VerticalWindows) {
         const auto [group, item] = where;
-        if (!menu->itemButton(group, item)->isEnabled())
-            continue;
+        EXPECT_TRUE(menu->itemButton(group, item)->isEnabled()) << window;
         clickItem(group, item);
         opened(window, std::to_string(group) + "," + std::to_string(item));
-        ++opens;
     }
-    // Every registered window is reached from a menu entry.
-    for (const auto& [name, caption] : Registered) {
-        EXPECT_TRUE(std::any_of(
-            std::begin(MenuWindows), std::end(MenuWindows),
-            [name = name](const auto& entry) { return qstrcmp(entry.second, name) == 0; }))
-            << name;
-    }
-    EXPECT_GE(opens, int(std::size(Registered)));
     // Only the compaction and the repair speak: each says what it did.
     for (const auto& shown : messages.shown) {
         EXPECT_EQ(shown.icon, widgets::Icon::Information) << shown.text.toStdString();

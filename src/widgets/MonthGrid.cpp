@@ -1,11 +1,11 @@
-#include "listings/MonthGrid.h"
+#include "widgets/MonthGrid.h"
 
 #include "books/MonthFigures.h"
 #include "widgets/Grid.h"
 
 #include <QHeaderView>
 
-namespace hacendo::listings {
+namespace hacendo::widgets {
 
 namespace {
 
@@ -30,7 +30,7 @@ const QStringList& MonthNames() {
     return names;
 }
 
-void SetUpMonthGrid(widgets::Grid& grid, const QStringList& headings) {
+void SetUpMonthGrid(Grid& grid, const QStringList& headings) {
     grid.setCols(Columns);
     grid.setRows(Lines);
     for (int col = 0; col < Columns; ++col) {
@@ -53,7 +53,7 @@ void SetUpMonthGrid(widgets::Grid& grid, const QStringList& headings) {
     grid.setFixedSize(width, height);
 }
 
-void ShowMonthFigures(widgets::Grid& grid, const books::MonthFigures& figures,
+void ShowMonthFigures(Grid& grid, const books::MonthFigures& figures,
                       const money::Currency& currency) {
     for (int col = 1; col < Columns; ++col)
         grid.setColAlignment(col, 1);
@@ -65,4 +65,4 @@ void ShowMonthFigures(widgets::Grid& grid, const books::MonthFigures& figures,
     }
 }
 
-} // namespace hacendo::listings
+} // namespace hacendo::widgets
