@@ -183,7 +183,7 @@ bool EntrySearchWindow::showFound(bool quiet) {
     if (found.empty()) {
         if (quiet) {
             // The entries found have gone since: the search stays, with nothing to list.
-            ClearEntryGrid(*m_grid1, currency());
+            widgets::ClearEntryGrid(*m_found, currency());
             return false;
         }
         m_piece.clear();

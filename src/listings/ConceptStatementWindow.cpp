@@ -3,7 +3,6 @@
 #include "books/AppState.h"
 #include "books/Company.h"
 #include "books/MonthFigures.h"
-#include "listings/MonthGrid.h"
 #include "listings/StatementYear.h"
 #include "widgets/ConceptCombo.h"
 #include "widgets/Grid.h"
