@@ -139,8 +139,9 @@ TEST_F(Companies, ANewCompanyTakesTheNextCodeAndACopyOfTheTemplate) {
     const QString file = folder.file(QStringLiteral("emp4.mdb"));
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_EQ(bytes(file), bytes(folder.file(data::TemplateFile)));
-    EXPECT_EQ(code->text(), u"1"); // back to the first company, browsing
-    EXPECT_FALSE(name->isEnabled());
+    EXPECT_EQ(code->text(), u"4"); // the window stays on the new company, browsing
+    EXPECT_EQ(name->text(), u"Taller");
+    EXPECT_FALSE(code->isEnabled());
     EXPECT_TRUE(button("borrar")->isEnabled());
 
     // A blank name is named after the code.
