@@ -140,10 +140,14 @@ LoanCalculatorWindow::LoanCalculatorWindow(widgets::Env& env)
 }
 
 bool LoanCalculatorWindow::checkStartDate() {
-    bool valid = widgets::IsFullDate(m_start->text());
-    if (!valid)
-        m_start->setText(widgets::TodayText());
-    if (regional::ToDate(m_start->text())->day() == 31) {
+    const std::optional<QDate> start = widgets::TakeTypedDate(m_start);
+    if (!start) {
+        // The message waits until the check is over: checks must not open windows.
+        QTimer::singleShot(0, this, [this] { widgets::RefuseDate(m_env.messages, m_start); });
+        return false;
+    }
+    bool valid = true;
+    if (start->day() == 31) {
         valid = false;
         // The message waits until the check is over: checks must not open windows.
         QTimer::singleShot(0, this, [this] {

@@ -4,6 +4,7 @@
 #include "analysis/GridPrinting.h"
 #include "analysis/RangeFields.h"
 #include "books/AppState.h"
+#include "books/Company.h"
 #include "data/Regional.h"
 #include "report/ReportContext.h"
 #include "widgets/ConceptCombo.h"
@@ -122,6 +123,11 @@ void ConceptEntriesWindow::companyReopened() {
     // The chosen code stays typed; the list offers the codes of the file now open.
     load();
     recalculate();
+}
+
+void ConceptEntriesWindow::booksChanged(const books::BooksChange& change) {
+    if (change.touchesFigures() && m_calculated)
+        calculate();
 }
 
 void ConceptEntriesWindow::currencyChanged() {

@@ -4,6 +4,7 @@
 #include "analysis/GridPrinting.h"
 #include "analysis/RangeFields.h"
 #include "books/AppState.h"
+#include "books/Company.h"
 #include "data/Regional.h"
 #include "report/ReportContext.h"
 #include "widgets/Controls.h"
@@ -189,6 +190,11 @@ void ConceptSummaryWindow::print() {
     writer.PrvTextRight(13, y + LineStep, m_income->text(), Arial, 12, -1);
     writer.PrvTextRight(17, y + LineStep, m_expense->text(), Arial, 12, -1);
     writer.PrvEndPage(report::WebAddress, report::ContactEmail);
+}
+
+void ConceptSummaryWindow::booksChanged(const books::BooksChange& change) {
+    if (change.touchesFigures())
+        recalculate();
 }
 
 } // namespace hacendo::analysis

@@ -122,6 +122,12 @@ ConceptSums SumByConcept(data::Database& db, Book book, const QDate& first, cons
     return sums;
 }
 
+qint64 CountEntries(data::Database& db, Book book) {
+    data::Recordset rows =
+        db.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table(book)));
+    return rows.Fields(0).Integer();
+}
+
 qint64 ForEachEntryDated(data::Database& db, Book book, const QDate& first, const QDate& last,
                          const std::function<void(const Entry&)>& take) {
     data::Recordset rows = db.OpenRecordset(

@@ -1,5 +1,7 @@
 #include "data/OnlineCopy.h"
 
+#include "data/SystemErrors.h"
+
 #include <QFile>
 #include <sqlite3.h>
 
@@ -11,7 +13,17 @@ namespace {
 struct Connection {
     sqlite3* db = nullptr;
     ~Connection() { sqlite3_close_v2(db); }
-    QString error() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
+    // Why the last call failed, in the user's words: on a failed read or write the system's
+    // own reason (a full disk, a file size limit), otherwise the engine's.
+    QString error() const {
+        const int code = sqlite3_extended_errcode(db);
+        const int primary = code & 0xff;
+        if (primary == SQLITE_IOERR || primary == SQLITE_FULL) {
+            if (const int system = sqlite3_system_errno(db); system != 0)
+                return SystemErrorText(system);
+        }
+        return SqliteErrorText(code);
+    }
 };
 
 } // namespace
@@ -67,7 +79,7 @@ OnlineCopyResult CopyDatabasePages(const QString& from, const QString& to, QStri
     if (rc != SQLITE_OK) {
         reason = primary == SQLITE_BUSY || primary == SQLITE_LOCKED
                      ? QStringLiteral("otro programa lo está modificando")
-                     : QString::fromUtf8(sqlite3_errstr(rc));
+                     : target.error();
         return OnlineCopyResult::Failed;
     }
     if (sqlite3_close_v2(target.db) != SQLITE_OK) {

@@ -22,7 +22,7 @@
 namespace hacendo::documents {
 
 const QString DocumentsWindow::PictureFilter =
-    QStringLiteral("Ficheros Gráficos |*.bmp;*.jpg;*.jpeg");
+    QStringLiteral("Imágenes (BMP, PNG, JPEG) |*.bmp;*.png;*.jpg;*.jpeg;*.BMP;*.PNG;*.JPG;*.JPEG");
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "journal/EntrySearchWindow.h"
 
 #include "books/AppState.h"
+#include "books/Company.h"
 #include "books/Entries.h"
 #include "books/EntryQueries.h"
 #include "data/Regional.h"
@@ -170,7 +171,7 @@ void EntrySearchWindow::search() {
     showFound();
 }
 
-bool EntrySearchWindow::showFound() {
+bool EntrySearchWindow::showFound(bool quiet) {
     setPictureButtons(false);
     std::vector<books::Entry> found;
     if (!widgets::Guarded(m_env.messages, this,
@@ -180,6 +181,11 @@ bool EntrySearchWindow::showFound() {
         return false;
     }
     if (found.empty()) {
+        if (quiet) {
+            // The entries found have gone since: the search stays, with nothing to list.
+            widgets::ClearEntryGrid(*m_found, currency());
+            return false;
+        }
         m_piece.clear();
         m_env.messages.message(this, QStringLiteral("No se han encontrado datos"));
         widgets::ClearEntryGrid(*m_found, currency());
@@ -187,6 +193,29 @@ bool EntrySearchWindow::showFound() {
     }
     widgets::ShowEntries(*m_found, found, currency());
     return true;
+}
+
+void EntrySearchWindow::booksChanged(const books::BooksChange& change) {
+    if (m_piece.isEmpty() || !change.touches(m_book))
+        return;
+    const int row = m_found->Row();
+    const qint64 shown = m_date->text().isEmpty()
+                             ? 0
+                             : m_found->textAt(row, books::EntryColumn::Number).trimmed().toLongLong();
+    if (shown > 0 && (change.allEntries(m_book) || change.entries(m_book).contains(shown))) {
+        clearEntry();
+        setPictureButtons(false);
+    }
+    const bool pictureButtons = m_zoom->isEnabled();
+    showFound(true);
+    setPictureButtons(pictureButtons && !m_date->text().isEmpty());
+    // The same entry stays chosen in the grid when it is still listed.
+    for (int r = 1; shown > 0 && r < m_found->Rows(); ++r) {
+        if (m_found->textAt(r, books::EntryColumn::Number).trimmed().toLongLong() == shown) {
+            m_found->setRow(r);
+            break;
+        }
+    }
 }
 
 void EntrySearchWindow::companyReopened() {

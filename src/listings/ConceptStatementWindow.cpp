@@ -1,6 +1,7 @@
 #include "listings/ConceptStatementWindow.h"
 
 #include "books/AppState.h"
+#include "books/Company.h"
 #include "books/MonthFigures.h"
 #include "listings/StatementYear.h"
 #include "widgets/ConceptCombo.h"
@@ -86,6 +87,13 @@ void ConceptStatementWindow::fill() {
 void ConceptStatementWindow::companyReopened() {
     widgets::Guarded(m_env.messages, this, [this] { m_concept->reload(companyDb()); });
     currencyChanged();
+}
+
+void ConceptStatementWindow::booksChanged(const books::BooksChange& change) {
+    if (change.touches(QStringLiteral("Conceptos")))
+        widgets::Guarded(m_env.messages, this, [this] { m_concept->reload(companyDb()); });
+    if (change.touchesFigures() && m_filled)
+        fill();
 }
 
 void ConceptStatementWindow::currencyChanged() {

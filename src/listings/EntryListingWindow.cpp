@@ -35,8 +35,8 @@ EntryListingWindow::EntryListingWindow(widgets::Env& env, const ListingKind& kin
     for (QLineEdit* box : {m_from, m_to}) {
         box->setMaxLength(10);
         box->setText(widgets::TodayText());
-        m_checks->onLeave(box, [box] { return widgets::IsFullDate(box->text()); });
     }
+    m_checks->dateBoxes(m_env.messages, {m_from, m_to});
     m_checks->enterMovesOn({m_from, m_to});
     m_checks->selectAllOnEntry({m_from, m_to});
 

@@ -1,6 +1,7 @@
 #include "listings/YearlyStatementWindow.h"
 
 #include "books/AppState.h"
+#include "books/Company.h"
 #include "books/MonthFigures.h"
 #include "data/Regional.h"
 #include "listings/StatementYear.h"
@@ -78,8 +79,12 @@ YearlyStatementWindow::YearlyStatementWindow(widgets::Env& env, const StatementK
     setTabOrder(m_grid, m_print);
     setTabOrder(m_print, m_exit);
 
-    // Leaving the year box fills the grid; "Calcular" does nothing but take the focus.
+    // Leaving the year box fills the grid, and so does "Calcular" (Alt+C from the year box).
     m_checks->onLeave(m_year, [this] { return fill(); });
+    connect(m_calculate, &QPushButton::clicked, this, [this] {
+        if (!fill())
+            m_year->setFocus(Qt::OtherFocusReason);
+    });
     m_checks->enterMovesOn({m_year});
     connect(m_print, &QPushButton::clicked, this, [this] { print(); });
     connect(m_exit, &QPushButton::clicked, this, [this] { unload(); });
@@ -111,6 +116,12 @@ void YearlyStatementWindow::refill() {
 
 // The grid as it stands, amounts empty when it was never filled, on one page.
 void YearlyStatementWindow::print() {
+    if (!m_filled) {
+        m_env.messages.message(this, QStringLiteral("No hay nada que imprimir: escriba el año y "
+                                                    "pulse «Calcular»."));
+        m_year->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     report::ReportWriter& writer = report::WriterFor(*this);
     writer.PrvReset();
     writer.PrvStartPage(m_kind.titlePrefix + m_year->text(),
@@ -128,6 +139,11 @@ void YearlyStatementWindow::print() {
         writer.PrvTextRight(18, y, m_grid->textAt(row, 3), arial, 8, 0);
     }
     writer.PrvEndPage(report::WebAddress, report::ContactEmail);
+}
+
+void YearlyStatementWindow::booksChanged(const books::BooksChange& change) {
+    if (change.touchesEntries())
+        refill();
 }
 
 } // namespace hacendo::listings

@@ -1,6 +1,7 @@
 #include "periodic/PendingEntriesWindow.h"
 
 #include "books/AppState.h"
+#include "books/Company.h"
 #include "books/PeriodicEntries.h"
 #include "periodic/ScheduleGrid.h"
 #include "widgets/Grid.h"
@@ -61,6 +62,11 @@ void PendingEntriesWindow::activated() {
     }
     // Payments may have been changed or deleted in the periodic entries window meanwhile.
     refresh();
+}
+
+void PendingEntriesWindow::booksChanged(const books::BooksChange& change) {
+    if (change.touches(QStringLiteral("perapun")) || change.touches(QStringLiteral("period")))
+        refresh();
 }
 
 void PendingEntriesWindow::refresh() {

@@ -191,7 +191,7 @@ TEST_F(ConceptEntriesTest, NoConceptOrABadRangeTakesTheFocusSilently) {
     EXPECT_TRUE(combo->hasFocus());
     calculate("LUZ", "Option1", "01/03/2004", "29/02/2004");
     EXPECT_TRUE(from->hasFocus());
-    calculate("LUZ", "Option1", "01/03/2004", "1/4/2004");
+    calculate("LUZ", "Option1", "01/03/2004", "31/4/2004");
     EXPECT_TRUE(to->hasFocus());
     EXPECT_EQ(column(0), QStringList({"1"}));
     EXPECT_EQ(totals(), QStringList({"0", "0", "0"}));

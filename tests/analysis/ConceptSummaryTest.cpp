@@ -185,8 +185,8 @@ TEST_F(ConceptSummaryTest, ARefusedRangeKeepsTheGridAndZeroesTheTotals) {
         const char* last;
         const char* focused;
     } cases[] = {{"31/12/2004", "01/01/2004", "fechaini"},
-                 {"1/1/2004", "31/12/2004", "fechaini"},
-                 {"01/01/2004", "31/12/04", "fechafin"},
+                 {"32/1/2004", "31/12/2004", "fechaini"},
+                 {"01/01/2004", "31/13/04", "fechafin"},
                  {"01/01/2004", "31/02/2004", "fechafin"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.first) + " - " + c.last);

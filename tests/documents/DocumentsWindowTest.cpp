@@ -99,7 +99,9 @@ TEST_F(DocumentsWindowTest, BuscarLinksTheChosenPictureByItsFullPath) {
     messages.fileNames.enqueue(landscape);
     test::click(button("SSCommand4"));
     EXPECT_EQ(messages.fileDialogs.size(), 1);
-    EXPECT_TRUE(messages.fileDialogs.value(0).endsWith(u"|Ficheros Gráficos |*.bmp;*.jpg;*.jpeg"));
+    // Bitmaps, PNG and JPEG pictures are offered, however their names are written.
+    EXPECT_TRUE(messages.fileDialogs.value(0).endsWith(
+        u"|Imágenes (BMP, PNG, JPEG) |*.bmp;*.png;*.jpg;*.jpeg;*.BMP;*.PNG;*.JPG;*.JPEG"));
     EXPECT_EQ(state.DocumentPath, landscape);
     EXPECT_FALSE(image1->isEmpty());
     EXPECT_EQ(image1->image().size(), QSize(300, 200));

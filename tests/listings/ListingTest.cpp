@@ -244,7 +244,13 @@ TEST_F(ListingTest, BadDatesKeepTheFocusAndWriteNothing) {
     marker.write("antes\r\n");
     marker.close();
 
-    for (const QString bad : {"1/5/2003", "31/02/2003", "hola", ""}) {
+    // A short date is read and written out in full.
+    typeInto(from, "1/5/2003");
+    focusOn(to);
+    EXPECT_TRUE(to->hasFocus());
+    EXPECT_EQ(from->text(), u"01/05/2003");
+
+    for (const QString bad : {"31/02/2003", "hola", ""}) {
         SCOPED_TRACE(bad.toStdString());
         for (QLineEdit* box : {from, to}) {
             typeInto(box, bad);
@@ -263,7 +269,11 @@ TEST_F(ListingTest, BadDatesKeepTheFocusAndWriteNothing) {
     test::click(list);
     EXPECT_TRUE(from->hasFocus());
     EXPECT_EQ(test::SpoolLines(), QStringList{"antes"});
-    EXPECT_TRUE(messages.shown.isEmpty());
+    // Each date refused said how to type one.
+    EXPECT_FALSE(messages.shown.isEmpty());
+    for (const QString& said : messages.texts())
+        EXPECT_TRUE(said.endsWith(u"por ejemplo 25/03/2026, 25/3/26 o 25032026."))
+            << said.toStdString();
 }
 
 // The listing window under each system's regional conventions.
