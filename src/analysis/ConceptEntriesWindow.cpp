@@ -1,5 +1,6 @@
 #include "analysis/ConceptEntriesWindow.h"
 
+#include "export/ExportCommand.h"
 #include "analysis/ConceptEntries.h"
 #include "analysis/GridPrinting.h"
 #include "analysis/RangeFields.h"
@@ -92,6 +93,8 @@ ConceptEntriesWindow::ConceptEntriesWindow(widgets::Env& env)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_imprimir);
     buttons->addStretch();
+    buttons->addWidget(exporting::OfferExport(
+        *this, [this] { return exporting::GridTable(*m_grid1, windowTitle()); }));
     buttons->addWidget(m_salir);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(choice);
@@ -185,7 +188,7 @@ void ConceptEntriesWindow::print() {
     writer.PrvTextLeft(5, y, QStringLiteral("Total Ingresos. ") + total(m_text1), Arial, 12, -1);
     writer.PrvTextLeft(5, y + LineStep, QStringLiteral("Total Gastos.... ") + total(m_text2), Arial,
                        12, -1);
-    writer.PrvEndPage(report::WebAddress, report::ContactEmail);
+    writer.PrvEndPage(report::FooterProgram(), report::FooterDate());
 }
 
 } // namespace hacendo::analysis

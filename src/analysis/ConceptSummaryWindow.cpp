@@ -1,5 +1,6 @@
 #include "analysis/ConceptSummaryWindow.h"
 
+#include "export/ExportCommand.h"
 #include "analysis/ConceptSummary.h"
 #include "analysis/GridPrinting.h"
 #include "analysis/RangeFields.h"
@@ -82,6 +83,8 @@ ConceptSummaryWindow::ConceptSummaryWindow(widgets::Env& env)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_listar);
     buttons->addStretch();
+    buttons->addWidget(exporting::OfferExport(
+        *this, [this] { return exporting::GridTable(*m_grid1, windowTitle()); }));
     buttons->addWidget(m_salir);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(range);
@@ -188,7 +191,7 @@ void ConceptSummaryWindow::print() {
     writer.PrvTextLeft(5, y + LineStep, QStringLiteral("Total ..... "), Arial, 12, -1);
     writer.PrvTextRight(13, y + LineStep, m_text1->text(), Arial, 12, -1);
     writer.PrvTextRight(17, y + LineStep, m_text2->text(), Arial, 12, -1);
-    writer.PrvEndPage(report::WebAddress, report::ContactEmail);
+    writer.PrvEndPage(report::FooterProgram(), report::FooterDate());
 }
 
 } // namespace hacendo::analysis

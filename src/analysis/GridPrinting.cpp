@@ -30,7 +30,7 @@ float PrintGridPages(report::ReportWriter& writer, const QString& title, const Q
         if (++line > 41) {
             ++page;
             line = 0;
-            writer.PrvEndPage(report::WebAddress, report::ContactEmail);
+            writer.PrvEndPage(report::FooterProgram(), report::FooterDate());
             startPage();
         }
     }

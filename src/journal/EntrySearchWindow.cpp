@@ -1,5 +1,6 @@
 #include "journal/EntrySearchWindow.h"
 
+#include "export/ExportCommand.h"
 #include "books/AppState.h"
 #include "books/Entries.h"
 #include "books/EntryQueries.h"
@@ -16,6 +17,7 @@
 #include "widgets/OptionLabel.h"
 #include "widgets/Workspace.h"
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -114,6 +116,8 @@ EntrySearchWindow::EntrySearchWindow(widgets::Env& env)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(exporting::OfferExport(
+        *this, [this] { return exporting::GridTable(*m_grid1, windowTitle() + u' ' + m_text1->text()); }));
     buttons->addWidget(m_salir);
 
     auto* layout = new QVBoxLayout(this);
@@ -254,7 +258,7 @@ void EntrySearchWindow::print() {
     // A document that is gone or unreadable shows no picture, and there is nothing to print.
     if (m_documentPath.trimmed().isEmpty() || m_image1->isEmpty())
         return;
-    if (!report::EnsurePrinter(m_env, this))
+    if (!report::EnsurePrinter(m_env, this, QFileInfo(m_documentPath).completeBaseName()))
         return;
     if (!documents::PrintPictureFitted(report::PrinterOf(m_env), m_image1->image()))
         m_env.messages.message(this, QStringLiteral("No se ha podido imprimir la imagen."),

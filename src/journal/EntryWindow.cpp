@@ -1,5 +1,6 @@
 #include "journal/EntryWindow.h"
 
+#include "export/ExportCommand.h"
 #include "books/AppState.h"
 #include "books/Concepts.h"
 #include "books/Entries.h"
@@ -135,6 +136,8 @@ EntryWindow::EntryWindow(widgets::Env& env)
     buttons->addWidget(m_borrar);
     buttons->addStretch();
     buttons->addWidget(m_anadir);
+    buttons->addWidget(exporting::OfferExport(
+        *this, [this] { return exporting::GridTable(*m_grid1, windowTitle()); }));
     buttons->addWidget(m_salir);
 
     auto* layout = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "listings/ConceptStatementWindow.h"
 
+#include "export/ExportCommand.h"
 #include "books/AppState.h"
 #include "listings/MonthGrid.h"
 #include "books/MonthFigures.h"
@@ -50,6 +51,8 @@ ConceptStatementWindow::ConceptStatementWindow(widgets::Env& env)
     choice->setColumnStretch(3, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(exporting::OfferExport(
+        *this, [this] { return exporting::GridTable(*m_grid, windowTitle()); }));
     buttons->addWidget(m_exit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(choice);

@@ -1,7 +1,9 @@
 #include "listings/EntryListingWindow.h"
 
+#include "export/ExportCommand.h"
 #include "books/AppState.h"
 #include "books/EntryQueries.h"
+#include "export/EntryTable.h"
 #include "data/Regional.h"
 #include "report/ReportContext.h"
 #include "widgets/FieldChecks.h"
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <utility>
+#include <vector>
 
 namespace hacendo::listings {
 
@@ -28,9 +31,12 @@ namespace {
 
 const QString Arial = QStringLiteral("Arial");
 
-// The pages of one listing, written as the entries come, in date order. A page holds 42
-// entry lines (n from 0 to 41) and breaks only after an entry, so a date's total always
-// follows its last entry, at the foot of the page or at the top of the next.
+// The pages of one listing, written as the entries come, in date order. Body lines are half
+// a centimetre apart from 2,5 cm, below the column headings, down to 24 cm. A date's entries
+// are held until the date ends, so that they go onto the page with their date total: a date
+// that does not fit under what a page already holds starts the next page, and only a date
+// longer than a whole page runs on over pages, its total after its last entry. The range's
+// total closes the listing.
 class ListingPages final {
 public:
     ListingPages(report::ReportWriter& writer, QString companyName, const ListingKind& kind,
@@ -40,36 +46,34 @@ public:
 
     void entry(const QDate& date, const QString& description, double amount, bool income) {
         if (m_page == 0) {
-            m_date = date;
             m_page = 1;
             startPage();
         } else if (date != m_date) {
-            dateTotal();
-            m_n += 2;
-            m_date = date;
-            m_income = m_expense = 0;
+            writeDate();
         }
-        (income ? m_income : m_expense) += amount;
-        const float y = lineY();
-        m_writer.PrvTextLeft(2, y, regional::Format(date, u"dd-mm-yyyy"), Arial, 8, 0);
-        m_writer.PrvTextLeft(m_kind.descriptionX, y, description, Arial, 8, 0);
-        m_writer.PrvTextRight(income ? 13 : 17, y, money::FormatAmount(amount, m_currency), Arial,
-                              8, 0);
-        if (++m_n > 41) {
-            ++m_page;
-            endPage();
-            startPage();
-        }
+        m_date = date;
+        m_day.push_back({description, amount, income});
     }
 
     void finish() {
-        dateTotal();
-        ++m_n;
+        writeDate();
+        if (m_n + 1 > LastLine)
+            nextPage();
+        writeTotal(QStringLiteral("Total del periodo"), m_rangeIncome, m_rangeExpense);
         endPage();
     }
 
 private:
-    float lineY() const { return 2.0f + 0.5f * float(m_n); }
+    struct Line {
+        QString description;
+        double amount;
+        bool income;
+    };
+
+    // The deepest body line of a page: 2 + 0,5 x 43 = 24 cm.
+    static constexpr int LastLine = 43;
+
+    float lineY() const { return 2.5f + 0.5f * float(m_n); }
 
     void startPage() {
         m_writer.PrvStartPage(m_title, report::PageHeader(m_companyName, m_page));
@@ -80,20 +84,52 @@ private:
         m_n = 0;
     }
 
-    void endPage() { m_writer.PrvEndPage(report::WebAddress, report::ContactEmail); }
+    void endPage() { m_writer.PrvEndPage(report::FooterProgram(), report::FooterDate()); }
 
-    void dateTotal() {
+    void nextPage() {
+        ++m_page;
+        endPage();
+        startPage();
+    }
+
+    // The held entries of the date and the date's total.
+    void writeDate() {
+        const int needed = int(m_day.size()) + 2;
+        if (m_n > 0 && m_n + needed - 1 > LastLine && needed <= LastLine + 1)
+            nextPage();
+        const QString day = regional::Format(m_date, u"dd-mm-yyyy");
+        double income = 0, expense = 0;
+        for (const Line& line : m_day) {
+            if (m_n > LastLine)
+                nextPage();
+            (line.income ? income : expense) += line.amount;
+            const float y = lineY();
+            m_writer.PrvTextLeft(2, y, day, Arial, 8, 0);
+            m_writer.PrvTextLeft(m_kind.descriptionX, y, line.description, Arial, 8, 0);
+            m_writer.PrvTextRight(line.income ? 13 : 17, y,
+                                  money::FormatAmount(line.amount, m_currency), Arial, 8, 0);
+            ++m_n;
+        }
+        m_day.clear();
+        if (m_n + 1 > LastLine)
+            nextPage();
+        writeTotal(QStringLiteral("Total fecha ") + day, income, expense);
+        m_rangeIncome += income;
+        m_rangeExpense += expense;
+        ++m_n; // a blank line before the next date
+    }
+
+    // The rules over the sums, and the sums under them with their label.
+    void writeTotal(const QString& label, double income, double expense) {
         const QString rule(15, u'-');
         m_writer.PrvTextLeft(11, lineY(), rule, Arial, 12, -1);
         m_writer.PrvTextLeft(15, lineY(), rule, Arial, 12, -1);
         ++m_n;
         const float y = lineY();
-        m_writer.PrvTextLeft(m_kind.descriptionX, y,
-                             QStringLiteral("Total fecha ") +
-                                 regional::Format(m_date, u"dd-mm-yyyy"),
-                             Arial, 12, -1);
-        m_writer.PrvTextRight(13, y, money::FormatAmount(m_income, m_currency), Arial, 12, -1);
-        m_writer.PrvTextRight(17, y, money::FormatAmount(m_expense, m_currency), Arial, 12, -1);
+        m_writer.PrvTextLeft(m_kind.descriptionX, y, label, Arial, 12, -1);
+        m_writer.PrvTextRight(13, y, money::FormatAmount(income, m_currency), Arial, 12, -1);
+        m_writer.PrvTextRight(17, y, money::FormatAmount(expense, m_currency), Arial, 12, -1);
+        ++m_n;
     }
 
     report::ReportWriter& m_writer;
@@ -104,8 +140,9 @@ private:
     int m_page = 0; // 0 until the first entry starts page 1
     int m_n = 0;
     QDate m_date;
-    double m_income = 0;
-    double m_expense = 0;
+    std::vector<Line> m_day; // the entries of m_date not written yet
+    double m_rangeIncome = 0;
+    double m_rangeExpense = 0;
 };
 
 } // namespace
@@ -139,6 +176,7 @@ EntryListingWindow::EntryListingWindow(widgets::Env& env, const ListingKind& kin
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_list);
     buttons->addStretch();
+    buttons->addWidget(exporting::OfferExport(*this, [this] { return rangeTable(); }));
     buttons->addWidget(m_exit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(dates);
@@ -155,6 +193,16 @@ EntryListingWindow::EntryListingWindow(widgets::Env& env, const ListingKind& kin
 
 void EntryListingWindow::unloading() {
     report::WriterFor(*this).PrvReset();
+}
+
+std::optional<exporting::Table> EntryListingWindow::rangeTable() {
+    const std::optional<widgets::DateRange> range = widgets::TypedRange(m_from, m_to);
+    if (!range)
+        return std::nullopt;
+    return exporting::EntriesTable(companyDb(), m_kind.book, range->first, range->last,
+                                   currency(),
+                                   m_kind.titlePrefix + m_from->text() + QStringLiteral(" al ") +
+                                       m_to->text());
 }
 
 void EntryListingWindow::list() {

@@ -1,5 +1,6 @@
 #include "listings/YearlyStatementWindow.h"
 
+#include "export/ExportCommand.h"
 #include "books/AppState.h"
 #include "data/Regional.h"
 #include "listings/MonthGrid.h"
@@ -67,6 +68,8 @@ YearlyStatementWindow::YearlyStatementWindow(widgets::Env& env, const StatementK
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_print);
     buttons->addStretch();
+    buttons->addWidget(exporting::OfferExport(
+        *this, [this] { return exporting::GridTable(*m_grid, windowTitle() + u' ' + m_year->text()); }));
     buttons->addWidget(m_exit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -126,7 +129,7 @@ void YearlyStatementWindow::print() {
         writer.PrvTextRight(13, y, m_grid->textAt(row, 2), arial, 8, 0);
         writer.PrvTextRight(18, y, m_grid->textAt(row, 3), arial, 8, 0);
     }
-    writer.PrvEndPage(report::WebAddress, report::ContactEmail);
+    writer.PrvEndPage(report::FooterProgram(), report::FooterDate());
 }
 
 } // namespace hacendo::listings

@@ -1,5 +1,6 @@
 #include "periodic/PendingEntriesWindow.h"
 
+#include "export/ExportCommand.h"
 #include "books/AppState.h"
 #include "books/PeriodicEntries.h"
 #include "periodic/ScheduleGrid.h"
@@ -30,6 +31,8 @@ PendingEntriesWindow::PendingEntriesWindow(widgets::Env& env)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_insert);
     buttons->addStretch();
+    buttons->addWidget(exporting::OfferExport(
+        *this, [this] { return exporting::GridTable(*m_grid2, windowTitle()); }));
     buttons->addWidget(m_exit);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_grid2);

@@ -1,5 +1,6 @@
 #include "periodic/PeriodicEntriesWindow.h"
 
+#include "export/ExportCommand.h"
 #include "books/AppState.h"
 #include "books/Concepts.h"
 #include "books/PeriodicEntries.h"
@@ -222,6 +223,13 @@ PeriodicEntriesWindow::PeriodicEntriesWindow(widgets::Env& env)
 
     auto* commands = new QVBoxLayout;
     commands->addStretch();
+    // The payments when their list has the focus, otherwise the definitions.
+    commands->addWidget(exporting::OfferExport(*this, [this] {
+        const bool payments = m_grid2->hasFocus();
+        return exporting::GridTable(payments ? *m_grid2 : *m_grid1,
+                                    windowTitle() +
+                                        (payments ? QStringLiteral(" pagos") : QString()));
+    }));
     commands->addWidget(m_anadir);
     commands->addWidget(m_salir);
     auto* bottom = new QHBoxLayout;
