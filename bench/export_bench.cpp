@@ -71,8 +71,8 @@ QString makeCompany(const QString& folder, int entries) {
 // with stdio, quoting and the decimal comma done by hand.
 bool bareCsv(const QString& file, const QString& out) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY,
-                        nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK)
         return false;
     FILE* f = std::fopen(QFile::encodeName(out).constData(), "wb");
     if (!f)

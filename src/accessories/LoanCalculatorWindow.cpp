@@ -1,9 +1,9 @@
 #include "accessories/LoanCalculatorWindow.h"
 
-#include "export/ExportCommand.h"
 #include "accessories/Loan.h"
 #include "books/AppState.h"
 #include "data/Regional.h"
+#include "export/ExportCommand.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
 #include "widgets/MessageService.h"

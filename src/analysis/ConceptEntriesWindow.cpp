@@ -1,11 +1,11 @@
 #include "analysis/ConceptEntriesWindow.h"
 
-#include "export/ExportCommand.h"
 #include "analysis/ConceptEntries.h"
 #include "analysis/GridPrinting.h"
 #include "analysis/RangeFields.h"
 #include "books/AppState.h"
 #include "data/Regional.h"
+#include "export/ExportCommand.h"
 #include "journal/EntryGrid.h"
 #include "report/ReportContext.h"
 #include "widgets/ConceptCombo.h"

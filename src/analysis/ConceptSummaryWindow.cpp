@@ -1,11 +1,11 @@
 #include "analysis/ConceptSummaryWindow.h"
 
-#include "export/ExportCommand.h"
 #include "analysis/ConceptSummary.h"
 #include "analysis/GridPrinting.h"
 #include "analysis/RangeFields.h"
 #include "books/AppState.h"
 #include "data/Regional.h"
+#include "export/ExportCommand.h"
 #include "report/ReportContext.h"
 #include "widgets/Controls.h"
 #include "widgets/FieldChecks.h"

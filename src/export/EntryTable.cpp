@@ -9,9 +9,9 @@ Table EntriesTable(data::Database& db, books::Book book, const QDate& first, con
                    const money::Currency& currency, const QString& title) {
     Table table;
     table.title = title;
-    table.headings = {QStringLiteral("Apunte"),      QStringLiteral("Fecha"),
-                      QStringLiteral("Concepto"),    QStringLiteral("Descripción"),
-                      QStringLiteral("Ingreso"),     QStringLiteral("Gasto")};
+    table.headings = {QStringLiteral("Apunte"),   QStringLiteral("Fecha"),
+                      QStringLiteral("Concepto"), QStringLiteral("Descripción"),
+                      QStringLiteral("Ingreso"),  QStringLiteral("Gasto")};
     const int decimals = money::IsPesetas(currency) ? 0 : 2;
     table.rows = [&db, book, first, last, currency, decimals](const auto& take) {
         Row row(6);

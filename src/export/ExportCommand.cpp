@@ -23,8 +23,7 @@ namespace {
 // Ctrl+E on the window or any of its controls, before a text box takes it for its own.
 class ExportKey final : public QObject {
 public:
-    ExportKey(QWidget* window, std::function<void()> run)
-        : QObject(window), m_run(std::move(run)) {
+    ExportKey(QWidget* window, std::function<void()> run) : QObject(window), m_run(std::move(run)) {
         window->installEventFilter(this);
         for (QWidget* child : window->findChildren<QWidget*>())
             child->installEventFilter(this);
@@ -61,10 +60,10 @@ QString ExportFilter() {
 }
 
 bool ExportTable(widgets::Env& env, QWidget* parent, const Table& table) {
-    const QString name = widgets::AskFileToWrite(
-        env.messages, parent, QStringLiteral("Exportar"),
-        widgets::ProposedFileName(table.title, QStringLiteral("ods")), ExportFilter(),
-        {QStringLiteral("ods"), QStringLiteral("csv")});
+    const QString name =
+        widgets::AskFileToWrite(env.messages, parent, QStringLiteral("Exportar"),
+                                widgets::ProposedFileName(table.title, QStringLiteral("ods")),
+                                ExportFilter(), {QStringLiteral("ods"), QStringLiteral("csv")});
     if (name.isEmpty())
         return false;
     const Format format = FormatOfName(name).value_or(Format::Ods);

@@ -33,7 +33,6 @@ Table GridTable(const widgets::Grid& grid, const QString& title);
 
 // Gives the window Ctrl+E and an "Exportar..." button (named "Exportar", for the window to
 // place) that export the table `table` gives; nothing is exported when it gives none.
-QPushButton* OfferExport(widgets::ChildWindow& window,
-                         std::function<std::optional<Table>()> table);
+QPushButton* OfferExport(widgets::ChildWindow& window, std::function<std::optional<Table>()> table);
 
 } // namespace hacendo::exporting

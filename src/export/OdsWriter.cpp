@@ -278,7 +278,8 @@ private:
         }
         // The value as the format wants it: a point and no groups, whatever the locale.
         char digits[32];
-        const auto written = std::to_chars(digits, digits + sizeof digits, value == 0 ? 0.0 : value);
+        const auto written =
+            std::to_chars(digits, digits + sizeof digits, value == 0 ? 0.0 : value);
         m_out.append("<table:table-cell office:value-type=\"float\" table:style-name=\"n");
         m_out.append(char('0' + d));
         m_out.append("\" office:value=\"");

@@ -51,9 +51,9 @@ Outcome WriteTable(const Table& table, Format format, const QString& path,
     QTemporaryFile partial(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                            QStringLiteral(".XXXXXX"));
     if (!partial.open()) {
-        outcome.error = QStringLiteral("No se puede escribir en la carpeta %1\n%2")
-                            .arg(QDir::toNativeSeparators(target.absolutePath()),
-                                 partial.errorString());
+        outcome.error =
+            QStringLiteral("No se puede escribir en la carpeta %1\n%2")
+                .arg(QDir::toNativeSeparators(target.absolutePath()), partial.errorString());
         return outcome;
     }
     const QString partialPath = partial.fileName();

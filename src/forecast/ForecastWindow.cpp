@@ -1,8 +1,8 @@
 #include "forecast/ForecastWindow.h"
 
-#include "export/ExportCommand.h"
 #include "books/AppState.h"
 #include "data/Regional.h"
+#include "export/ExportCommand.h"
 #include "listings/MonthGrid.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"

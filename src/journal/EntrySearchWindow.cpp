@@ -1,6 +1,5 @@
 #include "journal/EntrySearchWindow.h"
 
-#include "export/ExportCommand.h"
 #include "books/AppState.h"
 #include "books/Entries.h"
 #include "books/EntryQueries.h"
@@ -9,6 +8,7 @@
 #include "documents/PictureBox.h"
 #include "documents/PicturePrinting.h"
 #include "documents/ZoomWindow.h"
+#include "export/ExportCommand.h"
 #include "journal/EntryGrid.h"
 #include "report/Printer.h"
 #include "widgets/Controls.h"
@@ -116,8 +116,9 @@ EntrySearchWindow::EntrySearchWindow(widgets::Env& env)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(exporting::OfferExport(
-        *this, [this] { return exporting::GridTable(*m_grid1, windowTitle() + u' ' + m_text1->text()); }));
+    buttons->addWidget(exporting::OfferExport(*this, [this] {
+        return exporting::GridTable(*m_grid1, windowTitle() + u' ' + m_text1->text());
+    }));
     buttons->addWidget(m_salir);
 
     auto* layout = new QVBoxLayout(this);

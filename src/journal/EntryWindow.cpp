@@ -1,6 +1,5 @@
 #include "journal/EntryWindow.h"
 
-#include "export/ExportCommand.h"
 #include "books/AppState.h"
 #include "books/Concepts.h"
 #include "books/Entries.h"
@@ -9,6 +8,7 @@
 #include "data/Upgrades.h"
 #include "documents/DocumentsWindow.h"
 #include "documents/PictureBox.h"
+#include "export/ExportCommand.h"
 #include "journal/JournalRows.h"
 #include "widgets/ConceptCombo.h"
 #include "widgets/Controls.h"

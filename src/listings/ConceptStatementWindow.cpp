@@ -1,9 +1,9 @@
 #include "listings/ConceptStatementWindow.h"
 
-#include "export/ExportCommand.h"
 #include "books/AppState.h"
-#include "listings/MonthGrid.h"
 #include "books/MonthFigures.h"
+#include "export/ExportCommand.h"
+#include "listings/MonthGrid.h"
 #include "listings/StatementYear.h"
 #include "widgets/ConceptCombo.h"
 #include "widgets/Grid.h"

@@ -1,10 +1,10 @@
 #include "listings/EntryListingWindow.h"
 
-#include "export/ExportCommand.h"
 #include "books/AppState.h"
 #include "books/EntryQueries.h"
-#include "export/EntryTable.h"
 #include "data/Regional.h"
+#include "export/EntryTable.h"
+#include "export/ExportCommand.h"
 #include "report/ReportContext.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Guard.h"
@@ -20,9 +20,9 @@
 
 namespace hacendo::listings {
 
-const ListingKind JournalListing{
-    QStringLiteral("Lis_apun"), QStringLiteral("Seleccion Fechas Apuntes"),
-    books::Book::Journal, QStringLiteral("Listado de Apuntes del "), 5.0f};
+const ListingKind JournalListing{QStringLiteral("Lis_apun"),
+                                 QStringLiteral("Seleccion Fechas Apuntes"), books::Book::Journal,
+                                 QStringLiteral("Listado de Apuntes del "), 5.0f};
 const ListingKind HistoryListing{
     QStringLiteral("Lis_apunh"), QStringLiteral("Seleccion Fechas Apuntes Historico"),
     books::Book::History, QStringLiteral("Listado de Histórico del "), 4.0f};
@@ -199,8 +199,7 @@ std::optional<exporting::Table> EntryListingWindow::rangeTable() {
     const std::optional<widgets::DateRange> range = widgets::TypedRange(m_from, m_to);
     if (!range)
         return std::nullopt;
-    return exporting::EntriesTable(companyDb(), m_kind.book, range->first, range->last,
-                                   currency(),
+    return exporting::EntriesTable(companyDb(), m_kind.book, range->first, range->last, currency(),
                                    m_kind.titlePrefix + m_from->text() + QStringLiteral(" al ") +
                                        m_to->text());
 }

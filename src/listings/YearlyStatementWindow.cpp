@@ -1,10 +1,10 @@
 #include "listings/YearlyStatementWindow.h"
 
-#include "export/ExportCommand.h"
 #include "books/AppState.h"
-#include "data/Regional.h"
-#include "listings/MonthGrid.h"
 #include "books/MonthFigures.h"
+#include "data/Regional.h"
+#include "export/ExportCommand.h"
+#include "listings/MonthGrid.h"
 #include "listings/StatementYear.h"
 #include "report/ReportContext.h"
 #include "widgets/FieldChecks.h"
@@ -68,8 +68,9 @@ YearlyStatementWindow::YearlyStatementWindow(widgets::Env& env, const StatementK
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_print);
     buttons->addStretch();
-    buttons->addWidget(exporting::OfferExport(
-        *this, [this] { return exporting::GridTable(*m_grid, windowTitle() + u' ' + m_year->text()); }));
+    buttons->addWidget(exporting::OfferExport(*this, [this] {
+        return exporting::GridTable(*m_grid, windowTitle() + u' ' + m_year->text());
+    }));
     buttons->addWidget(m_exit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);

@@ -1,8 +1,8 @@
 #include "periodic/PendingEntriesWindow.h"
 
-#include "export/ExportCommand.h"
 #include "books/AppState.h"
 #include "books/PeriodicEntries.h"
+#include "export/ExportCommand.h"
 #include "periodic/ScheduleGrid.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"

@@ -1,11 +1,11 @@
 #include "periodic/PeriodicEntriesWindow.h"
 
-#include "export/ExportCommand.h"
 #include "books/AppState.h"
 #include "books/Concepts.h"
 #include "books/PeriodicEntries.h"
 #include "data/Money.h"
 #include "data/Regional.h"
+#include "export/ExportCommand.h"
 #include "periodic/ScheduleGrid.h"
 #include "widgets/ConceptCombo.h"
 #include "widgets/Controls.h"

@@ -11,11 +11,11 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScopedValueRollback>
+#include <QTemporaryFile>
 #include <filesystem>
 #include <utility>
 
@@ -100,9 +100,8 @@ bool ReportContext::ensurePrinter(QWidget* parent, const QString& documentName) 
         (QFileInfo::exists(name) && !widgets::MayReplace(m_env.messages, parent, name)))
         name.clear();
     if (name.isEmpty()) {
-        const QString folder = p.outputFileName().isEmpty()
-                                   ? QString()
-                                   : QFileInfo(p.outputFileName()).absolutePath();
+        const QString folder =
+            p.outputFileName().isEmpty() ? QString() : QFileInfo(p.outputFileName()).absolutePath();
         const QString what = documentName.isEmpty() ? m_writer.title() : documentName;
         name = widgets::AskFileToWrite(
             m_env.messages, parent, QStringLiteral("Imprimir en un archivo PDF"),
@@ -120,10 +119,10 @@ bool ReportContext::exportPdf(QWidget* parent) {
     const int pages = int(m_spool.pageList().size());
     if (pages == 0)
         return false;
-    const QString name = widgets::AskFileToWrite(
-        m_env.messages, parent, QStringLiteral("Exportar a PDF"),
-        widgets::ProposedFileName(m_writer.title(), QStringLiteral("pdf")), PdfFilter,
-        {QStringLiteral("pdf")});
+    const QString name =
+        widgets::AskFileToWrite(m_env.messages, parent, QStringLiteral("Exportar a PDF"),
+                                widgets::ProposedFileName(m_writer.title(), QStringLiteral("pdf")),
+                                PdfFilter, {QStringLiteral("pdf")});
     if (name.isEmpty())
         return false;
     // The pages are laid out on the paper of the printer they would be printed on, and
@@ -156,10 +155,9 @@ bool ReportContext::exportPdf(QWidget* parent) {
         }
     }
     if (!ok) {
-        m_env.messages.message(parent,
-                               QStringLiteral("No se puede escribir %1")
-                                   .arg(QDir::toNativeSeparators(name)),
-                               QStringLiteral("Hacendo"), widgets::Icon::Warning);
+        m_env.messages.message(
+            parent, QStringLiteral("No se puede escribir %1").arg(QDir::toNativeSeparators(name)),
+            QStringLiteral("Hacendo"), widgets::Icon::Warning);
         return false;
     }
     return true;

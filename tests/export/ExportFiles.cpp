@@ -121,8 +121,8 @@ OdsFile ReadOds(const QString& path) {
                 row->append(a.value(QLatin1String("office:value")).toDouble());
                 xml.skipCurrentElement();
             } else if (type == QLatin1String("date")) {
-                row->append(QDate::fromString(a.value(QLatin1String("office:date-value")).toString(),
-                                              Qt::ISODate));
+                row->append(QDate::fromString(
+                    a.value(QLatin1String("office:date-value")).toString(), Qt::ISODate));
                 xml.skipCurrentElement();
             } else if (type == QLatin1String("string")) {
                 row->append(CellText(xml));

@@ -208,9 +208,10 @@ TEST_F(EntriesExportTest, BothFormatsGiveTheRowsAndSumsOfTheRange) {
     ASSERT_TRUE(WriteTable(table, Format::Csv, csvPath).ok);
     const test::CsvFile csv = test::ReadCsv(csvPath);
     ASSERT_EQ(csv.lines.size(), 4);
-    EXPECT_EQ(csv.lines[0], (QStringList{"Apunte", "Fecha", "Concepto", "Descripción", "Ingreso",
-                                         "Gasto"}));
-    EXPECT_EQ(csv.lines[1], (QStringList{"1", "01/05/2003", "LUZ", "Recibo; \"luz\"", "10,00", ""}));
+    EXPECT_EQ(csv.lines[0],
+              (QStringList{"Apunte", "Fecha", "Concepto", "Descripción", "Ingreso", "Gasto"}));
+    EXPECT_EQ(csv.lines[1],
+              (QStringList{"1", "01/05/2003", "LUZ", "Recibo; \"luz\"", "10,00", ""}));
     EXPECT_EQ(csv.lines[2][3], QStringLiteral("Agua\ncomunidad"));
     double income = 0, expense = 0;
     for (qsizetype i = 1; i < csv.lines.size(); ++i) {
@@ -238,11 +239,11 @@ TEST_F(EntriesExportTest, BothFormatsGiveTheRowsAndSumsOfTheRange) {
 TEST_F(EntriesExportTest, PesetasAreWholeNumbers) {
     const money::Currency pesetas{QStringLiteral("P"), 166.386};
     const QString path = dir.filePath(QStringLiteral("pesetas.csv"));
-    ASSERT_TRUE(WriteTable(EntriesTable(state.company->db(), books::Book::Journal,
-                                        QDate(2003, 1, 1), QDate(2003, 12, 31), pesetas,
-                                        QStringLiteral("Apuntes")),
-                           Format::Csv, path)
-                    .ok);
+    ASSERT_TRUE(
+        WriteTable(EntriesTable(state.company->db(), books::Book::Journal, QDate(2003, 1, 1),
+                                QDate(2003, 12, 31), pesetas, QStringLiteral("Apuntes")),
+                   Format::Csv, path)
+            .ok);
     const test::CsvFile csv = test::ReadCsv(path);
     ASSERT_EQ(csv.lines.size(), 5);
     EXPECT_EQ(csv.lines[1][4], QStringLiteral("1664"));

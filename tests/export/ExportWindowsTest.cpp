@@ -69,15 +69,15 @@ TEST_F(ExportWindowsTest, TheJournalGoesOutAsTheEntryWindowShowsIt) {
     const test::CsvFile csv = test::ReadCsv(csvPath);
     ASSERT_EQ(csv.lines.size(), shown.size() + 1);
     EXPECT_TRUE(csv.bom);
-    EXPECT_EQ(csv.lines[0], (QStringList{"Apunte", "Fecha", "Conc.", "Descripcion Apunte",
-                                         "Importe", "I"}));
+    EXPECT_EQ(csv.lines[0],
+              (QStringList{"Apunte", "Fecha", "Conc.", "Descripcion Apunte", "Importe", "I"}));
     double shownSum = 0, csvSum = 0;
     for (qsizetype r = 0; r < shown.size(); ++r) {
         const QStringList& line = csv.lines[r + 1];
         ASSERT_EQ(line.size(), 6) << r;
         EXPECT_EQ(line[1], shown[r][1]) << r;
-        EXPECT_EQ(line[3], shown[r][3] == QLatin1String("=1+1") ? QStringLiteral("'=1+1")
-                                                                 : shown[r][3])
+        EXPECT_EQ(line[3],
+                  shown[r][3] == QLatin1String("=1+1") ? QStringLiteral("'=1+1") : shown[r][3])
             << r;
         // Plain figures, no thousands groups.
         EXPECT_FALSE(line[4].contains(u'.')) << line[4].toStdString();
@@ -157,7 +157,8 @@ TEST_F(ExportWindowsTest, TheListingWindowExportsTheRangeTypedAndNeverReplacesUn
     test::click(window->findChild<QPushButton*>("Exportar"));
     const test::CsvFile csv = test::ReadCsv(path);
     ASSERT_EQ(csv.lines.size(), 4);
-    EXPECT_EQ(csv.lines[1], (QStringList{"1", "01/03/2004", "NOM", "Nómina de marzo", "1500,00", ""}));
+    EXPECT_EQ(csv.lines[1],
+              (QStringList{"1", "01/03/2004", "NOM", "Nómina de marzo", "1500,00", ""}));
     EXPECT_EQ(csv.lines[2][3], QStringLiteral("Recibo; \"luz\"\nsegunda línea"));
     EXPECT_EQ(csv.lines[2][5], QStringLiteral("52,00"));
     EXPECT_EQ(csv.lines[3][5], QStringLiteral("1,25"));

@@ -129,8 +129,8 @@ TEST_P(EntrySearchLiterally, FindsOnlyWhatHoldsTheCharacters) {
     for (const QString& d : GetParam().found)
         expected.append(d);
     QStringList got;
-    for (const books::Entry& e :
-         books::SearchEntries(state.company->db(), Book::Journal, QString::fromUtf16(GetParam().piece)))
+    for (const books::Entry& e : books::SearchEntries(state.company->db(), Book::Journal,
+                                                      QString::fromUtf16(GetParam().piece)))
         got.append(e.description);
     EXPECT_EQ(got, expected);
 }

@@ -101,10 +101,10 @@ TEST_F(ListingTest, OneDayWithItsTotal) {
         test::PageStart("Listado de Apuntes del 01/05/2003 al 01/05/2003", "Casa Página - 1") +
         heads() + Left("1134", "1417,5", "01-05-2003", 8, false) +
         Left("2835", "1417,5", "Nomina", 8, false) + Right("7371", "1417,5", "10", 8, false) +
-        Left("1134", "1701", "01-05-2003", 8, false) +
-        Left("2835", "1701", "Intereses", 8, false) + Right("7371", "1701", "5", 8, false) +
-        Left("1134", "1984,5", "01-05-2003", 8, false) + Left("2835", "1984,5", "Pan", 8, false) +
-        Right("9639", "1984,5", "7", 8, false) + Left("6237", "2268", "---------------", 12, true) +
+        Left("1134", "1701", "01-05-2003", 8, false) + Left("2835", "1701", "Intereses", 8, false) +
+        Right("7371", "1701", "5", 8, false) + Left("1134", "1984,5", "01-05-2003", 8, false) +
+        Left("2835", "1984,5", "Pan", 8, false) + Right("9639", "1984,5", "7", 8, false) +
+        Left("6237", "2268", "---------------", 12, true) +
         Left("8505", "2268", "---------------", 12, true) +
         Left("2835", "2551,5", "Total fecha 01-05-2003", 12, true) +
         Right("7371", "2551,5", "15", 12, true) + Right("9639", "2551,5", "7", 12, true) +

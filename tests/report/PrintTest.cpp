@@ -8,13 +8,13 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include <QTest>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -211,10 +211,11 @@ TEST_F(Printing, EachPrintToAFileAsksItsNameAndNeverReplacesOneUnasked) {
     test::click(printDialog()->findChild<QPushButton*>("Command1"));
     ASSERT_EQ(messages.proposedNames.size(), 2);
     EXPECT_EQ(QFileInfo(messages.proposedNames[0]).absolutePath(), folder.path());
-    EXPECT_TRUE(QFileInfo(messages.proposedNames[0]).fileName().startsWith(QStringLiteral("Listado")))
+    EXPECT_TRUE(
+        QFileInfo(messages.proposedNames[0]).fileName().startsWith(QStringLiteral("Listado")))
         << messages.proposedNames[0].toStdString();
-    EXPECT_TRUE(messages.proposedNames[0].endsWith(
-        QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".pdf")));
+    EXPECT_TRUE(messages.proposedNames[0].endsWith(QDate::currentDate().toString(Qt::ISODate) +
+                                                   QStringLiteral(".pdf")));
     ASSERT_EQ(messages.shown.size(), 2);
     EXPECT_EQ(messages.shown[1].text,
               QStringLiteral("El archivo %1 ya existe.\n¿Desea reemplazarlo?").arg(pdf));
@@ -238,8 +239,8 @@ TEST_F(Printing, WithoutAPrinterTheFileNameIsAsked) {
     EXPECT_TRUE(EnsurePrinter(env, main, QStringLiteral("Gráfico")));
     EXPECT_EQ(PrinterOf(env).outputFileName(), pdf);
     ASSERT_FALSE(messages.proposedNames.isEmpty());
-    EXPECT_TRUE(QFileInfo(messages.proposedNames.last()).fileName().startsWith(
-        QStringLiteral("Gráfico ")));
+    EXPECT_TRUE(
+        QFileInfo(messages.proposedNames.last()).fileName().startsWith(QStringLiteral("Gráfico ")));
 }
 
 TEST_F(Printing, ThePreviewExportsThePagesAsPrinted) {

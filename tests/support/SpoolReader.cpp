@@ -87,10 +87,10 @@ QStringList PageStart(const QString& title, const QString& rightHeader) {
 
 QStringList PageEnd() {
     return rule(QStringLiteral("14742"), QStringLiteral("14747,67")) +
-           Left(QStringLiteral("1134"), QStringLiteral("14798,7"),
-                report::FooterProgram(), 8, false) +
-           Right(QStringLiteral("10206"), QStringLiteral("14798,7"),
-                 report::FooterDate(), 8, false) +
+           Left(QStringLiteral("1134"), QStringLiteral("14798,7"), report::FooterProgram(), 8,
+                false) +
+           Right(QStringLiteral("10206"), QStringLiteral("14798,7"), report::FooterDate(), 8,
+                 false) +
            QStringList{QStringLiteral("#endpage")};
 }
 
