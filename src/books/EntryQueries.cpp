@@ -124,13 +124,32 @@ ConceptSums SumByConcept(data::Database& db, Book book, const QDate& first, cons
 
 qint64 ForEachEntryDated(data::Database& db, Book book, const QDate& first, const QDate& last,
                          const std::function<void(const Entry&)>& take) {
-    data::Recordset rows = db.OpenRecordset(
-        QStringLiteral("SELECT * FROM %1 WHERE [fecha] >=#%2# AND  [fecha]<=#%3#  ORDER BY fecha ")
-            .arg(table(book), regional::SqlDate(first), regional::SqlDate(last)));
+    const auto connection = sql::ConnectionOf(db);
+    // Row by row from the date index, never the whole range at once: a listing or an export
+    // of a whole journal of a million entries holds one entry at a time.
+    data::Statement rows = connection->prepare(
+        QStringLiteral("SELECT * FROM %1 WHERE [fecha] >= ? AND [fecha] <= ? ORDER BY [fecha]")
+            .arg(quotedTable(book)));
+    rows.bind({first, last});
+    const bool hasPath = rows.columnCount() > EntryField::DocumentPath;
+    auto text = [&rows](int column) {
+        const QByteArrayView bytes = rows.bytes(column);
+        return QString::fromUtf8(bytes.data(), bytes.size());
+    };
     qint64 count = 0;
-    for (; !rows.Eof(); rows.MoveNext(), ++count)
-        take(ReadEntry(rows));
-    rows.Close();
+    Entry entry;
+    while (rows.step()) {
+        entry.number = rows.integer(EntryField::Number);
+        entry.date = rows.value(EntryField::Date, data::FieldKind::Date).toDate();
+        entry.conceptCode = text(EntryField::Concept);
+        entry.description = text(EntryField::Description);
+        entry.pesetas = rows.number(EntryField::Pesetas);
+        entry.euros = rows.number(EntryField::Euros);
+        entry.kind = KindOfCode(text(EntryField::Kind));
+        entry.documentPath = hasPath ? text(EntryField::DocumentPath) : QString();
+        take(entry);
+        ++count;
+    }
     return count;
 }
 
@@ -156,9 +175,9 @@ std::vector<Entry> SearchEntries(data::Database& db, Book book, const QString& p
 
 bool IsDocumentOfAnEntry(data::Database& db, const QString& path) {
     for (Book book : {Book::Journal, Book::History}) {
-        data::Recordset rows =
-            db.OpenRecordset(QStringLiteral("SELECT apunte FROM %1 WHERE [path] = ?").arg(table(book)),
-                             data::RecordsetType::Default, {path});
+        data::Recordset rows = db.OpenRecordset(
+            QStringLiteral("SELECT apunte FROM %1 WHERE [path] = ?").arg(table(book)),
+            data::RecordsetType::Default, {path});
         if (!rows.Eof())
             return true;
     }
@@ -197,8 +216,8 @@ std::vector<qint64> NumbersBetween(data::Database& db, Book book, qint64 above, 
 std::vector<qint64> EveryNumber(data::Database& db, Book book, qint64 expected) {
     std::vector<qint64> all;
     all.reserve(size_t(std::max<qint64>(expected, 0)));
-    data::Statement s =
-        sql::ConnectionOf(db)->prepare(QStringLiteral("SELECT apunte FROM %1").arg(quotedTable(book)));
+    data::Statement s = sql::ConnectionOf(db)->prepare(
+        QStringLiteral("SELECT apunte FROM %1").arg(quotedTable(book)));
     while (s.step())
         all.push_back(s.integer(0));
     return all;

@@ -5,6 +5,7 @@
 #include "data/Regional.h"
 #include "export/EntryTable.h"
 #include "export/ExportCommand.h"
+#include "report/PageRenderer.h"
 #include "report/ReportContext.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Guard.h"
@@ -105,7 +106,11 @@ private:
             (line.income ? income : expense) += line.amount;
             const float y = lineY();
             m_writer.PrvTextLeft(2, y, day, Arial, 8, 0);
-            m_writer.PrvTextLeft(m_kind.descriptionX, y, line.description, Arial, 8, 0);
+            // Up to the income column's heading.
+            m_writer.PrvTextLeft(
+                m_kind.descriptionX, y,
+                report::FitToWidth(line.description, Arial, 8, false, 10.8 - m_kind.descriptionX),
+                Arial, 8, 0);
             m_writer.PrvTextRight(line.income ? 13 : 17, y,
                                   money::FormatAmount(line.amount, m_currency), Arial, 8, 0);
             ++m_n;

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace hacendo;
@@ -238,6 +239,26 @@ TEST_F(ListingTest, PageTwelveOfCasa) {
     const QStringList start =
         test::PageStart("Listado de Apuntes del 05/03/2004 al 05/03/2004", "Casa Página - 12");
     EXPECT_EQ(twelve.mid(0, start.size()), start);
+}
+
+TEST_F(ListingTest, ALongDescriptionStopsShortOfTheIncomeColumn) {
+    const QString longText =
+        QStringLiteral("Transferencia recibida de la comunidad de propietarios "
+                       "por el reparto de la derrama del ascensor");
+    addEntry("apuntes", 1, QDate(2003, 5, 1), "COM", longText, 10, 0.06, "I");
+    openListing(JournalListing);
+
+    listRange("01/05/2003", "01/05/2003");
+
+    const QStringList lines = test::SpoolLines();
+    const auto at = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("Transferencia"));
+    });
+    ASSERT_NE(at, lines.end());
+    const QString written = *at;
+    EXPECT_TRUE(written.endsWith(u'…')) << written.toStdString();
+    EXPECT_TRUE(longText.startsWith(written.chopped(1)));
+    EXPECT_GT(written.size(), 20);
 }
 
 TEST_F(ListingTest, DescriptionsThatReadLikePageCommandsListNoPages) {
