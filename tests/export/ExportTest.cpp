@@ -143,6 +143,24 @@ TEST_F(ExportTest, AnExportTakesTheOldFilesPlaceWhole) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"tabla.ods"});
 }
 
+TEST_F(ExportTest, ALongExportTellsHowFarItHasGot) {
+    Table table;
+    table.title = QStringLiteral("Muchas");
+    table.headings = {QStringLiteral("Importe")};
+    table.rows = [](const auto& take) {
+        for (int i = 0; i < 25000; ++i)
+            take(Row{Cell::Number(i, 2)});
+    };
+    for (const Format format : {Format::Csv, Format::Ods}) {
+        QList<qint64> told;
+        const Outcome outcome = WriteTable(table, format, file(QStringLiteral("muchas")),
+                                           [&](qint64 rows) { told.append(rows); });
+        ASSERT_TRUE(outcome.ok);
+        EXPECT_EQ(outcome.rows, 25000);
+        EXPECT_EQ(told, (QList<qint64>{10000, 20000}));
+    }
+}
+
 TEST_F(ExportTest, NamesSayTheirFormat) {
     EXPECT_EQ(FormatOfName(QStringLiteral("/tmp/a.CSV")), Format::Csv);
     EXPECT_EQ(FormatOfName(QStringLiteral("gastos.ods")), Format::Ods);
