@@ -189,7 +189,7 @@ QList<QDate> ScheduleDates(const QDate& start, qint64 payments, Period period) {
     dates.append(date);
     while (dates.size() < payments) {
         date = NextScheduleDate(date, start, period);
-        if (!date.isValid())
+        if (!date.isValid() || date > LastScheduleDate)
             return {};
         dates.append(date);
     }
@@ -311,8 +311,14 @@ void SaveDefinition(data::Database& companyDb, const PeriodicDefinition& definit
     if (const QString problem = StartDateProblem(definition.start, *period); !problem.isEmpty())
         throw EngineError(EngineError::Other, problem);
     const QList<ScheduledEntry> schedule = BuildSchedule(definition);
-    if (schedule.isEmpty())
-        throw EngineError(EngineError::Other, PaymentsRefusal());
+    if (schedule.isEmpty()) {
+        // The start and the count are sound: the payments run past the last date a date holds.
+        throw EngineError(EngineError::Other,
+                          QStringLiteral("El último de los %1 pagos caería después del "
+                                         "31/12/9999. Reduzca el número de pagos o adelante la "
+                                         "fecha de inicio. No se ha guardado nada.")
+                              .arg(definition.payments));
+    }
 
     const auto connection = sql::ConnectionOf(companyDb);
     data::Connection& c = *connection;

@@ -71,8 +71,12 @@ QString StartDateProblem(const QDate& start, Period period);
 // rounded as its currency shows it (whole pesetas, or cents) and the other converted.
 money::Amounts RoundedAmounts(double amount, const money::Currency& currency);
 
+// The last day a payment may fall on: dates are kept with four-digit years.
+inline const QDate LastScheduleDate{9999, 12, 31};
+
 // The dates of a schedule's payments, the start date first. Empty when the start date is
-// refused (StartDateProblem) or the count is not from 1 to MaxPayments.
+// refused (StartDateProblem), the count is not from 1 to MaxPayments, or the last payment
+// falls after LastScheduleDate.
 QList<QDate> ScheduleDates(const QDate& start, qint64 payments, Period period);
 
 // Every payment of a definition, numbered from 1, each with the definition's concept,

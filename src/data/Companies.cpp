@@ -80,10 +80,10 @@ void copyTemplate(const QString& from, const QString& to) {
                           QStringLiteral("No se puede leer la plantilla «%1».").arg(shown(from)));
     }
     QFile target(to);
+    // The new file is readable by whom the user's umask lets read it, like every file the
+    // program makes.
     if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw writeError(to, errno);
-    target.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                          QFile::ReadOther);
     bool written = true;
     while (written && !source.atEnd()) {
         const QByteArray block = source.read(1 << 16);
@@ -126,6 +126,46 @@ void rollback(Database& db) {
 }
 
 } // namespace
+
+QStringList CheckSharedFile(Database& shared) {
+    const QString problem = OutsideFileProblem(shared, schema::SchemaOwner::Shared);
+    if (!problem.isEmpty())
+        return {problem};
+    QStringList problems;
+    try {
+        Connection& c = *shared.connection();
+        // The fields that windows and the login read by position, first and second.
+        auto fieldsOf = [&](const QString& table, const QStringList& wanted) {
+            const TableInfo* info = c.tableInfo(table);
+            if (!info)
+                return false;
+            for (int i = 0; i < wanted.size(); ++i) {
+                if (size_t(i) >= info->columns.size() ||
+                    info->columns[size_t(i)].name.compare(wanted[i], Qt::CaseInsensitive) != 0) {
+                    problems.append(
+                        QStringLiteral("la tabla «%1» no tiene los campos %2 en este orden")
+                            .arg(table, QStringLiteral("«") + wanted.join(QStringLiteral("», «")) +
+                                            QStringLiteral("»")));
+                    return false;
+                }
+            }
+            return true;
+        };
+        if (!c.tableInfo(QStringLiteral("EMPRESAS"))) {
+            problems.append(QStringLiteral("le falta la tabla «EMPRESAS»"));
+        } else if (fieldsOf(QStringLiteral("EMPRESAS"),
+                            {QStringLiteral("codigo"), QStringLiteral("nombre")}) &&
+                   ListCompanies(shared).isEmpty()) {
+            problems.append(QStringLiteral("la tabla «EMPRESAS» no tiene ninguna empresa"));
+        }
+        // A missing users table is made at start-up; one without its fields locks everyone out.
+        fieldsOf(QStringLiteral("usuarios"),
+                 {QStringLiteral("usuario"), QStringLiteral("contraseña")});
+    } catch (const EngineError& e) {
+        problems.append(QStringLiteral("está dañado o no se puede leer (%1)").arg(e.text()));
+    }
+    return problems;
+}
 
 QList<ListedCompany> ListCompanies(Database& shared) {
     QList<ListedCompany> companies;

@@ -16,6 +16,13 @@ class Database;
 // what an interrupted change left behind: the next change removes both names. A company
 // file without that twin is never removed unless its own company is being deleted.
 
+// Why the shared file cannot serve the program, each reason in Spanish ("la tabla «EMPRESAS»
+// no tiene ninguna empresa"); empty when it can. The one check of the shared file, made at
+// start-up and on a shared file about to be restored: it carries only the program's own
+// tables, its pages are sound, EMPRESAS has "codigo" and "nombre" first and lists a company,
+// and a users table, where there is one, has "usuario" and "contraseña" first.
+QStringList CheckSharedFile(Database& shared);
+
 // A company listed in EMPRESAS: its code and its name.
 struct ListedCompany {
     int code = 0;

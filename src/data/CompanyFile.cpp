@@ -82,6 +82,12 @@ CompanyFileCheck CheckCompanyFile(Database& db, CompanyFileUse use) {
                 QStringList{QFileInfo(db.Name()).size() == 0
                                 ? QStringLiteral("el archivo está vacío")
                                 : QStringLiteral("no tiene ninguna de las tablas de una empresa")};
+        } else if (const QStringList foreign =
+                       schema::ForeignObjects(c.db(), schema::SchemaOwner::Company);
+                   !foreign.isEmpty()) {
+            // Nothing of a file from elsewhere is read further.
+            problems = QStringList{schema::ForeignObjectsProblem(foreign)};
+            return result;
         } else if (problems.isEmpty()) {
             if (answer(c, QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM CONFIG LIMIT 1)")) !=
                 u"1")
@@ -111,6 +117,14 @@ CompanyFileCheck CheckCompanyFile(Database& db, CompanyFileUse use) {
 
 std::unique_ptr<Database> OpenCompanyFile(const QString& path, QString* cannotSave) {
     auto db = Database::OpenDatabase(path);
+    // Nothing of a file from outside runs or changes before it is known to be the program's.
+    if (const QStringList foreign =
+            schema::ForeignObjects(db->connection()->db(), schema::SchemaOwner::Company);
+        !foreign.isEmpty()) {
+        throw EngineError(EngineError::Other,
+                          QStringLiteral("El archivo «%1» no sirve como archivo de empresa: %2.")
+                              .arg(shown(path), schema::ForeignObjectsProblem(foreign)));
+    }
     AddPathFieldApuntes(*db);
     AddPathFieldHisapun(*db);
     const CompanyFileCheck check = CheckCompanyFile(*db, CompanyFileUse::Open);
@@ -158,6 +172,21 @@ void CheckTemplateFile(const QString& path) {
                                   .arg(shown(path), problems.join(QStringLiteral("; "))) +
                               again);
     }
+}
+
+QString OutsideFileProblem(Database& db, schema::SchemaOwner owner) {
+    try {
+        Connection& c = *db.connection();
+        const QString check = answer(c, QStringLiteral("PRAGMA quick_check"));
+        if (check != u"ok")
+            return QStringLiteral("está dañado (%1)").arg(check.left(200));
+        const QStringList foreign = schema::ForeignObjects(c.db(), owner);
+        if (!foreign.isEmpty())
+            return schema::ForeignObjectsProblem(foreign);
+    } catch (const EngineError& e) {
+        return QStringLiteral("está dañado o no se puede leer (%1)").arg(e.text());
+    }
+    return {};
 }
 
 QString CannotSaveReason(const QString& path) {

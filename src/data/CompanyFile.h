@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Schema.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -43,6 +45,11 @@ std::unique_ptr<Database> OpenCompanyFile(const QString& path, QString* cannotSa
 // Checks the template before a company is made from it, without changing it. Throws
 // EngineError with a Spanish text that names the file when it cannot serve.
 void CheckTemplateFile(const QString& path);
+
+// Why a file that comes from outside (a backup, the version 1.5 file) must not be read, in
+// Spanish: it carries tables, indexes, triggers or views that the program does not make in a
+// file of that kind, or its pages are damaged (quick_check). "" when it can be read.
+QString OutsideFileProblem(Database& db, schema::SchemaOwner owner);
 
 // Why changes to a file cannot be saved: the file or its folder is read-only (the rollback
 // journal is written beside the file). "" when they can.

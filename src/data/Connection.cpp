@@ -1,7 +1,9 @@
 #include "data/Connection.h"
 
 #include "data/EngineError.h"
+#include "data/Money.h"
 #include "data/Regional.h"
+#include "data/Schema.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -271,6 +273,7 @@ const TableInfo* Connection::tableInfo(const QString& table) {
         c.name = cols.value(0, FieldKind::Text).toString();
         const QString declared = cols.value(1, FieldKind::Text).toString();
         c.kind = kindOfDeclaredType(declared, &c.size);
+        c.amount = schema::IsAmountField(info.name, c.name);
         const int pk = int(cols.integer(2));
         if (pk > 0) {
             keyColumns.append(c.name);
@@ -391,13 +394,23 @@ QVariant convertForField(const ColumnInfo& column, const QVariant& value, const 
         }
         if (!std::isfinite(number))
             return mismatch();
+        if (column.amount && !money::StorableAmount(number)) {
+            throw EngineError(
+                EngineError::DataTypeMismatch,
+                money::AmountTooLargeText(
+                    number, QStringLiteral("del campo «%1» %2").arg(column.name, place)));
+        }
         if (column.kind == FieldKind::Integer)
             return qlonglong(std::llround(number));
         return number;
     }
     case FieldKind::Date: {
+        // Dates are stored as text with a four-digit year.
         if (value.typeId() == QMetaType::QDate)
-            return value.toDate().isValid() ? value : mismatch();
+            return value.toDate().isValid() && value.toDate().year() >= 1 &&
+                           value.toDate().year() <= 9999
+                       ? value
+                       : mismatch();
         if (value.typeId() == QMetaType::QDateTime)
             return value.toDateTime().date();
         if (isText) {

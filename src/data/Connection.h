@@ -24,6 +24,7 @@ struct ColumnInfo {
     FieldKind kind = FieldKind::Other;
     int size = 0;          // longest text a text field accepts; 0 when unlimited
     bool rowidKey = false; // the table's INTEGER PRIMARY KEY, the row's own number
+    bool amount = false;   // an amount in pesetas or euros: held to money::MaxAmount
 };
 
 // A table's columns and the order its rows come in when the table is opened whole.

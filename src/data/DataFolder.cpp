@@ -14,15 +14,21 @@ namespace {
 
 const QString FirstCompanyName = QStringLiteral("Mi Casa");
 
+// Written afresh rather than copied, so that the file follows the user's umask instead of
+// taking the read-only permissions of the built-in page.
 void writeHelp(const QString& path) {
     QFile source(QStringLiteral(":/hacendo/hacendo.chm"));
-    if (!source.open(QIODevice::ReadOnly) || !source.copy(path)) {
+    QFile target(path);
+    const bool written = source.open(QIODevice::ReadOnly) &&
+                         target.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+                         target.write(source.readAll()) == source.size() && target.flush();
+    target.close();
+    if (!written || target.error() != QFileDevice::NoError) {
+        QFile::remove(path);
         throw EngineError(
             EngineError::IoError,
             QStringLiteral("No se ha podido escribir el archivo de ayuda «%1».").arg(path));
     }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                    QFile::ReadOther);
     SyncFile(path);
 }
 

@@ -38,6 +38,9 @@ std::shared_ptr<Connection> connect(const QString& path, int flags) {
     try {
         connection->exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
         connection->exec(QStringLiteral("PRAGMA synchronous = FULL"));
+        // What a file carries in its schema (a view, a trigger, a field's default) never calls
+        // a function that could reach beyond the file.
+        connection->exec(QStringLiteral("PRAGMA trusted_schema = OFF"));
         connection->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (const EngineError& e) {
         if (e.number() == EngineError::NotADatabase) {
@@ -210,7 +213,8 @@ void salvageInto(const QString& path, const QString& repaired) {
     for (const SchemaEntry* table : tables)
         copyRows(reader, to, table->name, table->rootPage);
     for (const SchemaEntry& entry : schema) {
-        if (entry.type == u"table" || !createsItsKind(entry))
+        // Indexes only: the program makes no triggers or views, and none found is run.
+        if (entry.type != u"index" || !createsItsKind(entry))
             continue;
         try {
             to.exec(entry.sql);

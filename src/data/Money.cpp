@@ -14,6 +14,19 @@ double finiteOrZero(double v) {
 
 } // namespace
 
+bool StorableAmount(double amount) {
+    return std::isfinite(amount) && std::fabs(amount) <= MaxAmount;
+}
+
+QString AmountTooLargeText(double amount, const QString& place) {
+    const QString shown = std::isfinite(amount) && std::fabs(amount) < 1e18
+                              ? regional::Format(amount, u"###,###,##0.00")
+                              : QString::number(amount, 'g', 6);
+    return QStringLiteral("El importe %1 %2 no se puede guardar: Hacendo guarda importes de "
+                          "hasta 999.999.999.999,99, en pesetas y en euros.")
+        .arg(shown, place);
+}
+
 bool IsPesetas(const Currency& c) {
     return c.WorkingCurrency == QLatin1String("P");
 }
@@ -56,9 +69,12 @@ Amounts FromValue(double amount, const Currency& c) {
 
 std::optional<Amounts> FromTyped(QStringView typed, const Currency& c) {
     const auto amount = regional::ToNumber(typed);
-    if (!amount)
+    if (!amount || !StorableAmount(*amount))
         return std::nullopt;
-    return FromValue(*amount, c);
+    const Amounts both = FromValue(*amount, c);
+    if (!StorableAmount(both.pesetas) || !StorableAmount(both.euros))
+        return std::nullopt;
+    return both;
 }
 
 } // namespace hacendo::money

@@ -16,6 +16,16 @@ struct Currency {
 
 bool IsPesetas(const Currency& c);
 
+// The largest amount stored, in pesetas or in euros, either sign. Within it every amount
+// converts to the other currency, shows with its cents and sums over a lifetime of entries
+// exactly; beyond it a double no longer holds the cents. Typed amounts and amounts read from
+// other files are held to it alike.
+inline constexpr double MaxAmount = 999'999'999'999.99;
+// Whether the amount is a finite number within MaxAmount.
+bool StorableAmount(double amount);
+// What the user is told about an amount that is not storable, naming where it was going.
+QString AmountTooLargeText(double amount, const QString& place);
+
 // Rule 3: "###,###,###,##0" for pesetas, "###,###,##0.00" for euros.
 QString AmountFormat(const Currency& c);
 QString FormatAmount(double amount, const Currency& c);
@@ -29,9 +39,10 @@ QString AmountField(const Currency& c);
 int AmountColumn(const Currency& c, int pesetasColumn, int euroColumn);
 
 // Rule 1: the two amounts stored for an amount typed in the working currency; nothing when
-// the text is not a number. The typed amount is kept as typed; the other is converted and
-// rounded, to whole pesetas or to cents. With a rate of 0 (or one that gives no finite
-// result) the converted amount is 0: nothing infinite or undefined is ever stored.
+// the text is not a number, or when it or its conversion is not storable (MaxAmount). The typed
+// amount is kept as typed; the other is converted and rounded, to whole pesetas or to cents. With a
+// rate of 0 (or one that gives no finite result) the converted amount is 0: nothing infinite or
+// undefined is ever stored.
 struct Amounts {
     double pesetas = 0;
     double euros = 0;

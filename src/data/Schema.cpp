@@ -5,6 +5,9 @@
 #include "data/Regional.h"
 
 #include <QFile>
+#include <algorithm>
+#include <iterator>
+#include <sqlite3.h>
 
 namespace hacendo::data {
 
@@ -120,9 +123,118 @@ template <typename Fill> void createFile(const QString& path, Fill fill) {
     SyncFile(path);
 }
 
+// The tables the program makes in a company file besides those every company has: the
+// engine's field properties, in company 1 the handheld's entries brought over and the
+// memory of those posted from them; the imported bank statements, their lines, the entries
+// the lines became and the CSV layouts remembered per bank.
+const char* const OtherCompanyTables[] = {"MSysProperties",   "mobapun",
+                                          "mobapun_pasados",  "extractos",
+                                          "extracto_lineas",  "extracto_apuntes",
+                                          "extracto_formatos_csv"};
+// The indexes the program makes on those tables, each with its table.
+const char* const OtherCompanyIndexes[][2] = {{"extracto_apuntes_apunte", "extracto_apuntes"}};
+const char* const SharedTables[] = {"EMPRESAS", "usuarios", "MSysProperties"};
+
+QString described(const QString& type, const QString& name) {
+    if (type == u"table")
+        return QStringLiteral("la tabla «%1»").arg(name);
+    if (type == u"index")
+        return QStringLiteral("el índice «%1»").arg(name);
+    if (type == u"trigger")
+        return QStringLiteral("el desencadenador «%1»").arg(name);
+    if (type == u"view")
+        return QStringLiteral("la vista «%1»").arg(name);
+    return QStringLiteral("«%1» (%2)").arg(name, type);
+}
+
+bool sameName(const QString& a, const char* b) {
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// Whether the program makes that object in a file of that kind.
+bool isOwn(const QString& type, const QString& name, const QString& table,
+           schema::SchemaOwner owner) {
+    // SQLite's own tables, and the indexes it makes for keys and unique fields.
+    if ((type == u"table" || type == u"index") && name.startsWith(u"sqlite_", Qt::CaseInsensitive))
+        return true;
+    switch (owner) {
+    case schema::SchemaOwner::TablesOnly:
+        return type == u"table" || type == u"index";
+    case schema::SchemaOwner::Shared:
+        return type == u"table" && std::any_of(std::begin(SharedTables), std::end(SharedTables),
+                                               [&](const char* t) { return sameName(name, t); });
+    case schema::SchemaOwner::Company:
+        break;
+    }
+    if (type == u"table") {
+        for (const TablePlan& plan : companyTables()) {
+            if (sameName(name, plan.name))
+                return true;
+        }
+        return std::any_of(std::begin(OtherCompanyTables), std::end(OtherCompanyTables),
+                           [&](const char* t) { return sameName(name, t); });
+    }
+    if (type == u"index") {
+        for (const auto& index : OtherCompanyIndexes) {
+            if (sameName(name, index[0]) && sameName(table, index[1]))
+                return true;
+        }
+        for (const TablePlan& plan : companyTables()) {
+            for (const IndexPlan& index : plan.indexes) {
+                // Index names belong to the whole file: the table's name goes first.
+                const QString own =
+                    QString::fromUtf8(plan.name) + u'_' + QString::fromUtf8(index.name);
+                if (name.compare(own, Qt::CaseInsensitive) == 0 && sameName(table, plan.name))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 namespace schema {
+
+bool IsAmountField(const QString& table, const QString& field) {
+    static const char* const amounts[][2] = {
+        {"apuntes", "importe"},        {"apuntes", "euro"},    {"hisapun", "importe"},
+        {"hisapun", "euro"},           {"period", "cantidad"}, {"period", "euro"},
+        {"perapun", "cantidad"},       {"perapun", "euro"},    {"Prevision", "previsto"},
+        {"Prevision", "previsto_euro"}};
+    return std::any_of(std::begin(amounts), std::end(amounts), [&](const auto& a) {
+        return sameName(table, a[0]) && sameName(field, a[1]);
+    });
+}
+
+QStringList ForeignObjects(sqlite3* db, SchemaOwner owner) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT type, name, tbl_name FROM sqlite_master ORDER BY rowid", -1,
+                           &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return {QStringLiteral("su lista de tablas, que no se puede leer")};
+    }
+    auto text = [&](int i) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                 sqlite3_column_bytes(st, i));
+    };
+    QStringList foreign;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const QString type = text(0), name = text(1), table = text(2);
+        if (!isOwn(type, name, table, owner))
+            foreign.append(described(type, name));
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        foreign.append(QStringLiteral("su lista de tablas, que no se puede leer"));
+    return foreign;
+}
+
+QString ForeignObjectsProblem(const QStringList& objects) {
+    return QStringLiteral("tiene lo que Hacendo no crea y no acepta en sus archivos: %1")
+        .arg(objects.join(QStringLiteral(", ")));
+}
 
 void CreateCompanyTables(Database& db, const money::Currency& currency) {
     for (const TablePlan& plan : companyTables()) {

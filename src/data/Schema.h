@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <vector>
 
+struct sqlite3;
+
 namespace hacendo::data {
 
 class Database;
@@ -33,6 +35,31 @@ const std::vector<TableLayout>& CompanyTables();
 // Creates a whole new file; on failure nothing is left behind.
 void CreateCompanyDatabase(const QString& path, const money::Currency& currency);
 void CreateSharedDatabase(const QString& path, const QString& firstCompanyName);
+
+// Whether that field of that table holds an amount, in pesetas or in euros: the journal's and
+// the history's, the periodic entries' and the forecast's. Names compare in any letter case.
+bool IsAmountField(const QString& table, const QString& field);
+
+// Who makes the tables, indexes, triggers and views of a file.
+enum class SchemaOwner {
+    // A company file or the template: every object is the program's own.
+    Company,
+    // The shared file with the companies and the users: every object is the program's own.
+    Shared,
+    // A file the program only reads tables from (the handheld's, version 1.5's): its tables
+    // and indexes are another program's, but neither ever made triggers or views.
+    TablesOnly,
+};
+
+// The tables, indexes, triggers and views of an open file that the program never makes in a
+// file of that kind, each as the user reads it ("el desencadenador «borra»"); empty when there
+// are none. A trigger or a view of a file from outside would run on the user's books. SQLite's
+// own tables and the indexes of its constraints count as the program's.
+QStringList ForeignObjects(sqlite3* db, SchemaOwner owner);
+
+// The text of a refusal for those objects: "tiene lo que Hacendo no crea: el desencadenador
+// «borra»".
+QString ForeignObjectsProblem(const QStringList& objects);
 
 } // namespace schema
 

@@ -12,4 +12,9 @@ std::optional<QString> StoredPassword(Database& shared, const QString& user) {
     return found.Fields(1).Text(); // contraseña
 }
 
+void ReplaceStoredPassword(Database& shared, const QString& user, const QString& stored) {
+    shared.Execute(QStringLiteral("UPDATE usuarios SET [contraseña] = ? WHERE [usuario] = ?"),
+                   {stored, user});
+}
+
 } // namespace hacendo::data

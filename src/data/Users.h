@@ -12,4 +12,7 @@ class Database;
 // compares them.
 std::optional<QString> StoredPassword(Database& shared, const QString& user);
 
+// Stores a new value (a password hash) as that user's password.
+void ReplaceStoredPassword(Database& shared, const QString& user, const QString& stored);
+
 } // namespace hacendo::data

@@ -2,6 +2,7 @@
 
 #include "data/DataFolder.h"
 #include "data/FileSync.h"
+#include "data/Schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,8 +46,10 @@ int open(const QString& path, int flags, Connection& c) {
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &c.db, flags, nullptr) != SQLITE_OK)
         return ReadFailed;
     sqlite3_busy_timeout(c.db, 5000);
-    sqlite3_exec(c.db, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL", nullptr, nullptr,
-                 nullptr);
+    sqlite3_exec(c.db,
+                 "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; "
+                 "PRAGMA trusted_schema = OFF",
+                 nullptr, nullptr, nullptr);
     return DeviceOk;
 }
 
@@ -147,9 +150,56 @@ void copyTable(sqlite3* from, sqlite3* to, const QString& wanted, bool overwrite
         throw Failed{ReadFailed};
 }
 
-// Carries the tables from one database to the other in one transaction on the target.
-int transfer(const QString& fromPath, const QString& toPath, const QString& tables,
-             bool overwrite) {
+// Whether the handheld's file can be exchanged: DeviceOk, or ReadFailed when its pages are
+// damaged, or ForeignSchema when it carries triggers or views; `why` says it in Spanish.
+int checkDeviceFile(sqlite3* db, QString* why = nullptr) {
+    Statement check(db, QStringLiteral("PRAGMA quick_check"));
+    if (!check.ok()) {
+        if (why)
+            *why = QStringLiteral("no es una base de datos o está dañado");
+        return ReadFailed;
+    }
+    QStringList lines;
+    int rc;
+    while ((rc = sqlite3_step(check.st)) == SQLITE_ROW)
+        lines.append(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check.st, 0))));
+    if (rc != SQLITE_DONE || lines != QStringList{QStringLiteral("ok")}) {
+        if (why)
+            *why = QStringLiteral("está dañado (%1)").arg(lines.join(u' ').left(200));
+        return ReadFailed;
+    }
+    const QStringList foreign =
+        data::schema::ForeignObjects(db, data::schema::SchemaOwner::TablesOnly);
+    if (!foreign.isEmpty()) {
+        if (why)
+            *why = data::schema::ForeignObjectsProblem(foreign);
+        return ForeignSchema;
+    }
+    return DeviceOk;
+}
+
+// The name the desktop database goes by on the handheld's connection when one of its tables is
+// emptied in the same commit.
+const QString DesktopSchema = QStringLiteral("escritorio");
+
+bool attach(sqlite3* db, const QString& path) {
+    Statement st(db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(DesktopSchema));
+    if (!st.ok())
+        return false;
+    const QByteArray name = QFile::encodeName(path);
+    sqlite3_bind_text(st.st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    return sqlite3_step(st.st) == SQLITE_DONE &&
+           exec(db, QStringLiteral("PRAGMA %1.synchronous = FULL").arg(DesktopSchema));
+}
+
+// Carries the tables from one database to the other in one transaction on the target. The
+// handheld's file, either of the two, is checked before anything is read from it or written.
+// `emptiedWithIt`, when given on a send to the handheld, names a table of the desktop database
+// that is emptied in the very commit that changes the handheld's file: SQLite commits the two
+// files together, so either both change or neither does.
+int transfer(const QString& fromPath, const QString& toPath, const QString& tables, bool overwrite,
+             bool fromHandheld, const QString& emptiedWithIt = {}) {
     const std::optional<QStringList> names = TableList(tables);
     if (!names)
         return BadTableList;
@@ -158,12 +208,29 @@ int transfer(const QString& fromPath, const QString& toPath, const QString& tabl
         return r;
     if (const int r = open(toPath, SQLITE_OPEN_READWRITE, to); r != DeviceOk)
         return r;
+    if (const int r = checkDeviceFile(fromHandheld ? from.db : to.db); r != DeviceOk)
+        return r;
+    QString emptied;
+    if (!emptiedWithIt.isEmpty() && !fromHandheld) {
+        try {
+            emptied = tableName(from.db, emptiedWithIt);
+        } catch (const Failed& f) {
+            return f.result;
+        }
+        if (!emptied.isEmpty() && !attach(to.db, fromPath))
+            return WriteFailed;
+    }
     // The source is read as one state from start to end.
     if (!exec(from.db, QStringLiteral("BEGIN")) || !exec(to.db, QStringLiteral("BEGIN IMMEDIATE")))
         return WriteFailed;
     try {
         for (const QString& table : *names)
             copyTable(from.db, to.db, table, overwrite);
+        // The reading ends before the desktop file is written through the other connection.
+        exec(from.db, QStringLiteral("COMMIT"));
+        if (!emptied.isEmpty() &&
+            !exec(to.db, QStringLiteral("DELETE FROM %1.%2").arg(DesktopSchema, quoted(emptied))))
+            throw Failed{WriteFailed};
     } catch (const Failed& f) {
         exec(to.db, QStringLiteral("ROLLBACK"));
         return f.result;
@@ -188,6 +255,20 @@ int handheldFile(const QString& handheldPath, QString& file) {
 }
 
 } // namespace
+
+QString DeviceFileProblem(const QString& handheldFilePath) {
+    QString file;
+    if (handheldFile(handheldFilePath, file) != DeviceOk)
+        return {};
+    Connection c;
+    if (open(file, SQLITE_OPEN_READONLY, c) != DeviceOk)
+        return {};
+    QString why;
+    if (checkDeviceFile(c.db, &why) == DeviceOk)
+        return {};
+    return QStringLiteral("El archivo «%1» de la PDA %2. No se ha pasado nada.")
+        .arg(QDir::toNativeSeparators(file), why);
+}
 
 std::optional<QString> DeviceFilePath(const QString& deviceFolder, const QString& handheldPath) {
     QStringList parts;
@@ -234,7 +315,7 @@ int DEVICETODESKTOP(const QString& desktopDatabase, const QString& tables, int /
     QString file;
     if (const int r = handheldFile(handheldFilePath, file); r != DeviceOk)
         return r;
-    return transfer(file, desktopDatabase, tables, overwrite != 0);
+    return transfer(file, desktopDatabase, tables, overwrite != 0, true);
 }
 
 int DESKTOPTODEVICE(const QString& desktopDatabase, const QString& tables, int /*synchronise*/,
@@ -242,7 +323,15 @@ int DESKTOPTODEVICE(const QString& desktopDatabase, const QString& tables, int /
     QString file;
     if (const int r = handheldFile(handheldFilePath, file); r != DeviceOk)
         return r;
-    return transfer(desktopDatabase, file, tables, overwrite != 0);
+    return transfer(desktopDatabase, file, tables, overwrite != 0, false);
+}
+
+int SendToDevice(const QString& desktopDatabase, const QString& tables,
+                 const QString& handheldFilePath, const QString& emptiedWithIt) {
+    QString file;
+    if (const int r = handheldFile(handheldFilePath, file); r != DeviceOk)
+        return r;
+    return transfer(desktopDatabase, file, tables, true, false, emptiedWithIt);
 }
 
 } // namespace hacendo::handheld

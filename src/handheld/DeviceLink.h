@@ -23,6 +23,7 @@ enum DeviceResult : int {
     BadTableList = 6,      // the table list cannot be read
     ReadFailed = 7,        // the database read from is damaged or is not a database
     WriteFailed = 8,       // the target database refused the change; it is left as it was
+    ForeignSchema = 9,     // the handheld's file has triggers or views: it is left untouched
 };
 
 // Brings tables of the handheld's file into the desktop database. `tables` names each table
@@ -35,6 +36,17 @@ int DEVICETODESKTOP(const QString& desktopDatabase, const QString& tables, int s
 // The other way: tables of the desktop database into the handheld's file.
 int DESKTOPTODEVICE(const QString& desktopDatabase, const QString& tables, int synchronise,
                     int overwrite, const QString& handheldFile);
+
+// DESKTOPTODEVICE with overwriting, which in the same commit empties the table `emptiedWithIt`
+// of the desktop database (when it has one): the handheld's file and that table change
+// together or not at all, even when the program is stopped halfway.
+int SendToDevice(const QString& desktopDatabase, const QString& tables, const QString& handheldFile,
+                 const QString& emptiedWithIt);
+
+// Why the handheld's file at that handheld path cannot be exchanged, in Spanish, naming the
+// file: its pages are damaged, or it carries triggers or views (which the exchange never makes
+// and which would run on the data); "" when it can, or when it cannot be reached at all.
+QString DeviceFileProblem(const QString& handheldFile);
 
 // The file a handheld path names under the handheld's folder; nothing when the path is empty
 // or leads out of that folder (a ".." part, or a link to somewhere else).

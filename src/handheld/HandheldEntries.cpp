@@ -9,6 +9,7 @@
 #include "handheld/DeviceLink.h"
 
 #include <QHash>
+#include <optional>
 
 namespace hacendo::handheld {
 
@@ -44,10 +45,16 @@ QDate dateOf(const QVariant& value) {
     return regional::ToDate(text).value_or(QDate());
 }
 
-double amountOf(const QVariant& value) {
+// The amount of a row; nothing when it is not a number or not one the program can store.
+std::optional<double> amountOf(const QVariant& value) {
+    std::optional<double> amount;
     if (value.typeId() == QMetaType::QString)
-        return regional::ToNumber(value.toString()).value_or(0);
-    return value.toDouble();
+        amount = regional::ToNumber(value.toString());
+    else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Double)
+        amount = value.toDouble();
+    if (amount && !money::StorableAmount(*amount))
+        return std::nullopt;
+    return amount;
 }
 
 void createPostedTable(data::Connection& c) {
@@ -91,8 +98,18 @@ QList<HandheldEntry> ReadHandheldEntries(data::Database& desktopDb) {
         e.date = dateOf(e.stored[1]);
         e.conceptCode = e.stored[2].toString();
         e.description = e.stored[3].toString();
-        e.amount = amountOf(e.stored[4]);
+        const std::optional<double> amount = amountOf(e.stored[4]);
+        e.amount = amount.value_or(0);
         e.kind = e.stored[5].toString();
+        if (!amount) {
+            throw EngineError(EngineError::DataTypeMismatch,
+                              QStringLiteral("El apunte %1 de la PDA no tiene un importe que "
+                                             "Hacendo pueda guardar («%2»): los importes llegan "
+                                             "hasta 999.999.999.999,99. No se ha pasado ningún "
+                                             "apunte y la PDA los conserva todos.")
+                                  .arg(e.number)
+                                  .arg(e.stored[4].toString()));
+        }
         if (!e.date.isValid()) {
             throw EngineError(EngineError::DataTypeMismatch,
                               QStringLiteral("El apunte %1 de la PDA no tiene una fecha válida "
@@ -164,12 +181,11 @@ InsertOutcome InsertHandheldEntries(data::Database& desktopDb, const QString& de
         transaction.commit();
     }
 
-    outcome.sendResult =
-        DESKTOPTODEVICE(desktopPath, QStringLiteral("mobapun..conceptos.."), 0, -1, handheldPath);
-    if (outcome.sendResult == DeviceOk) {
-        // The handheld's table is empty now: nothing posted can come back from it.
-        desktopDb.Execute(QStringLiteral("DELETE FROM %1").arg(PostedTable));
-    }
+    // The handheld's table is emptied in the same commit as the memory of what was posted
+    // from it: once it is empty nothing posted can come back from it, and an entry recorded on
+    // it afterwards (numbered from 1 again) is never taken for one posted before.
+    outcome.sendResult = SendToDevice(desktopPath, QStringLiteral("mobapun..conceptos.."),
+                                      handheldPath, PostedTable);
     return outcome;
 }
 

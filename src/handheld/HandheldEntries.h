@@ -16,11 +16,12 @@ class Database;
 // The handheld's table "mobapun" is brought into company 1's file by DEVICETODESKTOP. Posting
 // its rows and emptying it on the handheld touch two files, which cannot change in one
 // transaction. So the rows posted are remembered in the table "mobapun_pasados" of the same
-// transaction that posts them and empties "mobapun"; only once the handheld's table has been
-// emptied (DESKTOPTODEVICE returned 0) is that memory cleared. If the sending fails, or the
-// program stops in between, the handheld still has those entries: the next exchange brings
-// them again, and a row the memory holds is recognised and not posted a second time. So the
-// handheld's entries are never lost and never posted twice.
+// transaction that posts them and empties "mobapun"; that memory is cleared in the very commit
+// that empties the handheld's table (SendToDevice). If the sending fails, or the program stops
+// before that commit, the handheld still has those entries: the next exchange brings them
+// again, and a row the memory holds is recognised and not posted a second time. Once the
+// handheld is empty the memory is too, so a new entry that happens to look like an old one is
+// posted. So the handheld's entries are never lost and never posted twice.
 namespace hacendo::handheld {
 
 inline const QString HandheldTable = QStringLiteral("mobapun");

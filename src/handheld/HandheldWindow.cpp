@@ -159,7 +159,12 @@ bool HandheldWindow::resultShown(int result) {
         return false;
     }
     if (result != 0) {
-        m_env.messages.message(this, QStringLiteral("Error ") + QString::number(qint16(result)));
+        QString text = QStringLiteral("Error ") + QString::number(qint16(result));
+        if (result == ReadFailed || result == ForeignSchema) {
+            if (const QString why = DeviceFileProblem(m_path->text()); !why.isEmpty())
+                text += QStringLiteral("\n\n") + why;
+        }
+        m_env.messages.message(this, text);
         return false;
     }
     return true;

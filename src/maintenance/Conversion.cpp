@@ -4,6 +4,7 @@
 #include "books/Entries.h"
 #include "books/EntrySql.h"
 #include "books/Transaction.h"
+#include "data/CompanyFile.h"
 #include "data/Database.h"
 #include "data/EngineError.h"
 #include "data/Money.h"
@@ -190,6 +191,14 @@ void ConvertVersionOneData(data::Database& companyDb, const QString& sourceFile,
                           rateProblem + QStringLiteral(" Corríjalo en «Configuración»."));
 
     auto source = data::Database::OpenDatabase(sourceFile);
+    // A file from outside is read only once nothing in it would run and its pages are sound.
+    if (const QString problem =
+            data::OutsideFileProblem(*source, data::schema::SchemaOwner::TablesOnly);
+        !problem.isEmpty()) {
+        throw EngineError(EngineError::NotADatabase,
+                          QStringLiteral("El archivo «%1» %2. No se ha convertido nada.")
+                              .arg(Shown(sourceFile), problem));
+    }
     data::Connection& from = *source->connection();
     const auto connection = books::sql::ConnectionOf(companyDb);
     data::Connection& to = *connection;

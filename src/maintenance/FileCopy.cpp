@@ -41,11 +41,20 @@ struct Connection {
 // as a database (then nothing is left at `temporary`); throws on any other failure.
 int onlineBackup(const QString& from, const QString& to, const QString& temporary) {
     Connection source;
-    if (sqlite3_open_v2(QFile::encodeName(from).constData(), &source.db, SQLITE_OPEN_READONLY,
-                        nullptr) != SQLITE_OK)
-        cannotCopy(from, to, source.error());
+    // A change cut short by a crash or a power cut (its journal beside the file) is rolled back
+    // first, as any opening for writing does; the copy is then the last committed state.
+    if (sqlite3_open_v2(QFile::encodeName(from).constData(), &source.db, SQLITE_OPEN_READWRITE,
+                        nullptr) != SQLITE_OK) {
+        // A file or folder that cannot be written is read as it is.
+        sqlite3_close_v2(source.db);
+        source.db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(from).constData(), &source.db, SQLITE_OPEN_READONLY,
+                            nullptr) != SQLITE_OK)
+            cannotCopy(from, to, source.error());
+    }
     // A writer of another program may be in the middle of its commit.
     sqlite3_busy_timeout(source.db, 10000);
+    sqlite3_exec(source.db, "PRAGMA trusted_schema = OFF", nullptr, nullptr, nullptr);
 
     Connection target;
     if (sqlite3_open_v2(QFile::encodeName(temporary).constData(), &target.db,
@@ -65,6 +74,14 @@ int onlineBackup(const QString& from, const QString& to, const QString& temporar
     if (rc == SQLITE_DONE)
         rc = SQLITE_OK;
     const int primary = rc & 0xff;
+    if (primary == SQLITE_READONLY) {
+        // A change cut short in a file that cannot be written here: its bytes and its journal
+        // are copied, and the copy is rolled back instead.
+        sqlite3_close_v2(target.db);
+        target.db = nullptr;
+        QFile::remove(temporary);
+        return SQLITE_READONLY;
+    }
     if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
         sqlite3_close_v2(target.db);
         target.db = nullptr;
@@ -103,6 +120,25 @@ void byteCopy(const QString& from, const QString& to, const QString& temporary) 
     out.close();
     if (out.error() != QFileDevice::NoError)
         cannotCopy(from, to, out.errorString());
+}
+
+// Copies a file whose interrupted change could not be rolled back where it lies: the file and
+// its journal are copied byte for byte, and opening the copy for writing rolls the change back.
+void rolledBackCopy(const QString& from, const QString& to, const QString& temporary) {
+    const QString journal = temporary + QStringLiteral("-journal");
+    QFile::remove(journal);
+    byteCopy(from, to, temporary);
+    byteCopy(from + QStringLiteral("-journal"), to, journal);
+    Connection copy;
+    if (sqlite3_open_v2(QFile::encodeName(temporary).constData(), &copy.db, SQLITE_OPEN_READWRITE,
+                        nullptr) != SQLITE_OK ||
+        sqlite3_exec(copy.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+            SQLITE_OK)
+        cannotCopy(from, to, copy.error());
+    if (sqlite3_close_v2(copy.db) != SQLITE_OK)
+        cannotCopy(from, to, copy.error());
+    copy.db = nullptr;
+    QFile::remove(journal);
 }
 
 // Flushes the finished copy and puts it in the target's place in one rename.
@@ -147,7 +183,10 @@ QString CopyingName(const QString& target) {
 void CopyDatabaseFile(const QString& from, const QString& to) {
     copyThroughTemporary(from, to, [&](const QString& temporary) {
         // What SQLite cannot read as a database is kept as it is: a backup loses nothing.
-        if (onlineBackup(from, to, temporary) != SQLITE_OK)
+        const int rc = onlineBackup(from, to, temporary);
+        if (rc == SQLITE_READONLY)
+            rolledBackCopy(from, to, temporary);
+        else if (rc != SQLITE_OK)
             byteCopy(from, to, temporary);
     });
 }

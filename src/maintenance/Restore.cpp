@@ -1,5 +1,6 @@
 #include "maintenance/Restore.h"
 
+#include "data/Companies.h"
 #include "data/CompanyFile.h"
 #include "data/Connection.h"
 #include "data/DataFolder.h"
@@ -7,11 +8,16 @@
 #include "data/EngineError.h"
 #include "data/FileSync.h"
 #include "data/Regional.h"
+#include "data/Schema.h"
 #include "maintenance/FileCopy.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -41,34 +47,15 @@ QString problemOf(const QString& path, const QString& name) {
     std::unique_ptr<data::Database> db;
     try {
         db = data::Database::OpenDatabase(path);
-        data::Connection& c = *db->connection();
-        auto answer = [&](const QString& sql) {
-            data::Statement st = c.prepare(sql);
-            QStringList lines;
-            while (st.step())
-                lines.append(st.value(0, data::FieldKind::Text).toString());
-            return lines.join(u' ');
-        };
         if (name.compare(data::SharedFile, Qt::CaseInsensitive) == 0) {
-            const data::TableInfo* companies = c.tableInfo(QStringLiteral("EMPRESAS"));
-            if (!companies)
-                return QStringLiteral("le falta la tabla «EMPRESAS»");
-            if (companies->columns.size() < 2 ||
-                companies->columns[0].name.compare(u"codigo", Qt::CaseInsensitive) != 0 ||
-                companies->columns[1].name.compare(u"nombre", Qt::CaseInsensitive) != 0)
-                return QStringLiteral("la tabla «EMPRESAS» no tiene los campos «codigo» y "
-                                      "«nombre»");
-            const QString check = answer(QStringLiteral("PRAGMA quick_check"));
-            if (check != u"ok")
-                return QStringLiteral("está dañado (%1)").arg(check.left(200));
-            return {};
+            // As strict as the start that follows the restore: a shared file it would refuse
+            // would leave the user without a way back into the program.
+            return data::CheckSharedFile(*db).join(QStringLiteral("; "));
         }
         if (name.compare(VersionOneFile, Qt::CaseInsensitive) == 0) {
-            // The data of the old version waits to be converted; it only has to be sound.
-            const QString check = answer(QStringLiteral("PRAGMA quick_check"));
-            if (check != u"ok")
-                return QStringLiteral("está dañado (%1)").arg(check.left(200));
-            return {};
+            // The data of the old version waits to be converted; it only has to be sound and
+            // hold nothing that would run.
+            return data::OutsideFileProblem(*db, data::schema::SchemaOwner::TablesOnly);
         }
         // The template check reads the whole file and accepts the older layout, which the
         // start-up brings up to date.
@@ -84,7 +71,8 @@ void removeFolder(const QString& folder) {
     QDir(folder).removeRecursively();
 }
 
-// The plan's lines: the kept folder, then the names of the files.
+// The plan: the kept folder and the names of the files, in JSON so that any name, line breaks
+// included, comes back as it was written.
 RestorePlan readPlan(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -92,11 +80,21 @@ RestorePlan readPlan(const QString& path) {
             EngineError::IoError,
             QStringLiteral("No se puede leer «%1»: %2.").arg(Shown(path), f.errorString()));
     }
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    const QJsonObject json = QJsonDocument::fromJson(f.readAll()).object();
     RestorePlan plan;
-    if (!lines.isEmpty()) {
-        plan.keepFolder = lines.first();
-        plan.files = lines.mid(1);
+    plan.keepFolder = json.value(QStringLiteral("conservados")).toString();
+    for (const QJsonValue& name : json.value(QStringLiteral("archivos")).toArray())
+        plan.files.append(name.toString());
+    // Only plain names of this folder: nothing in a plan leads elsewhere.
+    auto plain = [](const QString& name) {
+        return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
+               !name.contains(QChar(0));
+    };
+    if (!plain(plan.keepFolder) || !std::all_of(plan.files.begin(), plan.files.end(), plain)) {
+        throw EngineError(EngineError::Other,
+                          QStringLiteral("El plan de la restauración «%1» está incompleto o "
+                                         "dañado.")
+                              .arg(Shown(path)));
     }
     return plan;
 }
@@ -109,7 +107,10 @@ void writePlan(const QString& staging, const RestorePlan& plan) {
         throw EngineError(EngineError::IoError, QStringLiteral("No se puede escribir «%1»: %2.")
                                                     .arg(Shown(temporary), f.errorString()));
     }
-    f.write((QStringList{plan.keepFolder} + plan.files).join(u'\n').toUtf8() + '\n');
+    QJsonObject json;
+    json.insert(QStringLiteral("conservados"), plan.keepFolder);
+    json.insert(QStringLiteral("archivos"), QJsonArray::fromStringList(plan.files));
+    f.write(QJsonDocument(json).toJson());
     f.close();
     if (f.error() != QFileDevice::NoError || !data::SyncFile(temporary) ||
         std::rename(encoded(temporary).constData(), encoded(path).constData()) != 0 ||
@@ -168,6 +169,25 @@ RestorePlan PrepareRestore(const QString& source, const QString& programDir, con
     }
     const QDir from(source), to(staging);
     QStringList problems;
+    // A file far larger than any of the program's would only fill the disk: it is refused
+    // before anything is copied.
+    for (const QString& name : plan.files) {
+        const qint64 size = QFileInfo(from.filePath(name)).size();
+        if (size > MaxRestoredFileSize)
+            problems.append(QStringLiteral("«%1»: ocupa %2 MB, mucho más de lo que puede ocupar "
+                                           "un archivo de Hacendo")
+                                .arg(name)
+                                .arg(size >> 20));
+    }
+    if (!problems.isEmpty()) {
+        removeFolder(staging);
+        throw EngineError(
+            EngineError::NotADatabase,
+            QStringLiteral("No se puede restaurar la copia de «%1»: no todos sus archivos son "
+                           "bases de datos de Hacendo en buen estado.\n\n%2\n\nNo se ha "
+                           "restaurado nada: sus datos siguen como estaban.")
+                .arg(Shown(source), problems.join(u'\n')));
+    }
     try {
         for (const QString& name : plan.files)
             CopyPlainFile(from.filePath(name), to.filePath(name));
@@ -241,6 +261,59 @@ void ApplyRestore(const QString& programDir) {
     // The plan goes first: a folder without a plan is forgotten, never put in place again.
     QFile::remove(staged.filePath(PlanFile));
     data::SyncDirectory(staging);
+    removeFolder(staging);
+    data::SyncDirectory(programDir);
+}
+
+void UndoInterruptedRestore(const QString& programDir) {
+    const QString staging = StagingFolder(programDir);
+    const QString planFile = QDir(staging).filePath(PlanFile);
+    if (QFileInfo::exists(planFile)) {
+        RestorePlan plan;
+        try {
+            plan = readPlan(planFile);
+        } catch (const EngineError&) {
+            // A plan that cannot be read has put nothing in place that is not kept: the files
+            // it replaced are in their dated folder still.
+        }
+        const QDir data(programDir), staged(staging);
+        const QDir kept(data.filePath(plan.keepFolder));
+        for (const QString& name : plan.files) {
+            // A copy still waiting in the staging folder never replaced anything.
+            if (plan.keepFolder.isEmpty() || QFileInfo::exists(staged.filePath(name)))
+                continue;
+            const QString target = data.filePath(name);
+            const QString old = kept.filePath(name);
+            if (QFileInfo::exists(old)) {
+                if (std::rename(encoded(old).constData(), encoded(target).constData()) != 0) {
+                    throw EngineError(EngineError::IoError,
+                                      QStringLiteral("No se puede devolver «%1» a su sitio: %2.")
+                                          .arg(Shown(old), systemError()));
+                }
+                // The unfinished change that went with the old file comes back with it.
+                const QString journal = QStringLiteral("-journal");
+                if (QFileInfo::exists(old + journal))
+                    std::rename(encoded(old + journal).constData(),
+                                encoded(target + journal).constData());
+            } else if (QFileInfo::exists(target)) {
+                // A file the restore added: it goes to the dated folder, never away.
+                const QString aside = kept.filePath(name + QStringLiteral(".restaurado"));
+                QDir().mkpath(kept.path());
+                if (std::rename(encoded(target).constData(), encoded(aside).constData()) != 0) {
+                    throw EngineError(EngineError::IoError,
+                                      QStringLiteral("No se puede apartar «%1»: %2.")
+                                          .arg(Shown(target), systemError()));
+                }
+            }
+        }
+        data::SyncDirectory(programDir);
+        if (!plan.keepFolder.isEmpty()) {
+            data::SyncDirectory(kept.path());
+            QDir().rmdir(kept.path()); // only when nothing is left in it
+        }
+        QFile::remove(planFile);
+        data::SyncDirectory(staging);
+    }
     removeFolder(staging);
     data::SyncDirectory(programDir);
 }

@@ -19,6 +19,9 @@
 // mix, and every file is whole at every moment.
 namespace hacendo::maintenance {
 
+// The largest file a restore takes: far more than the books of a lifetime fill.
+inline constexpr qint64 MaxRestoredFileSize = qint64(1) << 30;
+
 // A restore decided and ready to be put in place.
 struct RestorePlan {
     QStringList files;  // the names of the files restored, in order
@@ -46,6 +49,12 @@ enum class InterruptedRestore {
 // Finishes or forgets a restore that was stopped; to be run before any file is opened.
 // Throws data::EngineError when a decided restore cannot be finished.
 InterruptedRestore FinishInterruptedRestore(const QString& programDir);
+
+// Puts back the files a decided restore had replaced before it was stopped, from the dated
+// folder where they were kept; files the restore added go to that folder too, so the data
+// folder is as it was before the restore and nothing is thrown away. For a restore that
+// cannot be finished. Throws data::EngineError when the disk refuses a rename.
+void UndoInterruptedRestore(const QString& programDir);
 
 // The staging folder inside the data folder.
 QString StagingFolder(const QString& programDir);

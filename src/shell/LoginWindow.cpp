@@ -182,6 +182,17 @@ void LoginWindow::logIn() {
         m_password->end(true);
         return;
     }
+    if (IsKeptAsTyped(m_storedPassword)) {
+        // A password an older installation kept as typed is accepted this once and replaced
+        // by its hash at once, so that it is never kept in clear again.
+        widgets::Guarded(m_messages, this, [&] {
+            const std::optional<QString> hash = HashPassword(m_password->text());
+            if (!hash)
+                return;
+            data::ReplaceStoredPassword(*m_state.SharedDb, m_foundUser, *hash);
+            m_storedPassword = *hash;
+        });
+    }
     enterProgram();
 }
 

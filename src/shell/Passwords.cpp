@@ -6,9 +6,23 @@ namespace hacendo::shell {
 
 namespace {
 
+const QString HashPrefix = QStringLiteral("$argon2id$");
+
 bool initialise() {
     static const bool ready = sodium_init() >= 0;
     return ready;
+}
+
+// The two texts compared in a time that tells nothing of where they differ, nor of the
+// length of either: their digests are compared instead.
+bool sameInConstantTime(const QString& a, const QString& b) {
+    unsigned char first[crypto_generichash_BYTES], second[crypto_generichash_BYTES];
+    const QByteArray x = a.toUtf8(), y = b.toUtf8();
+    crypto_generichash(first, sizeof first, reinterpret_cast<const unsigned char*>(x.constData()),
+                       size_t(x.size()), nullptr, 0);
+    crypto_generichash(second, sizeof second, reinterpret_cast<const unsigned char*>(y.constData()),
+                       size_t(y.size()), nullptr, 0);
+    return sodium_memcmp(first, second, sizeof first) == 0;
 }
 
 } // namespace
@@ -26,10 +40,19 @@ std::optional<QString> HashPassword(const QString& password) {
     return QString::fromLatin1(hash);
 }
 
+bool IsKeptAsTyped(const QString& stored) {
+    return !stored.isEmpty() && !stored.startsWith(u"$argon2");
+}
+
 bool VerifyPassword(const QString& stored, const QString& typed) {
     if (stored.isEmpty())
         return typed.isEmpty();
     if (!initialise())
+        return false;
+    if (IsKeptAsTyped(stored))
+        return sameInConstantTime(stored, typed);
+    // Only the one kind of hash the program writes.
+    if (!stored.startsWith(HashPrefix))
         return false;
     const QByteArray hash = stored.toLatin1();
     const QByteArray text = typed.toUtf8();

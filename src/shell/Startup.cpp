@@ -64,7 +64,28 @@ bool Main(AppState& state, widgets::MessageService& messages) {
                                             "que quedó a medias."),
                              QStringLiteral("Hacendo"), widgets::Icon::Information);
     } catch (const data::EngineError& e) {
-        return cannotStart(messages, e.text());
+        // A restore that cannot be finished never keeps the program from starting: the user may
+        // have the replaced files put back, or start on the files as they are and try again at
+        // the next start.
+        const widgets::Answer answer = messages.message(
+            nullptr,
+            QStringLiteral("No se ha podido terminar de restaurar la copia de seguridad que "
+                           "quedó a medias:\n%1\n\n¿Quiere volver a dejar sus archivos como "
+                           "estaban antes de restaurar? Si responde que no, Hacendo empieza con "
+                           "los archivos tal como están y volverá a intentar la restauración la "
+                           "próxima vez.")
+                .arg(e.text()),
+            QStringLiteral("Hacendo"), widgets::Icon::Question, widgets::Buttons::YesNo);
+        if (answer == widgets::Answer::Yes) {
+            try {
+                maintenance::UndoInterruptedRestore(folder);
+                messages.message(nullptr,
+                                 QStringLiteral("Sus archivos están como antes de restaurar."),
+                                 QStringLiteral("Hacendo"), widgets::Icon::Information);
+            } catch (const data::EngineError& again) {
+                return cannotStart(messages, again.text());
+            }
+        }
     }
     const data::FolderCheck check = data::PrepareDataFolder(folder);
     if (!check.ready)
@@ -82,11 +103,13 @@ bool Main(AppState& state, widgets::MessageService& messages) {
         // The first company's name comes from the shared file; company 1's file is then
         // brought up to date and checked before anything of it is read.
         auto shared = openFile(state.SharedDbPath);
-        const QList<data::ListedCompany> companies = data::ListCompanies(*shared);
-        if (companies.isEmpty())
-            return cannotStart(messages, QStringLiteral("El archivo «%1» no tiene ninguna empresa.")
-                                             .arg(QDir::toNativeSeparators(state.SharedDbPath)));
-        const QString name = companies.front().name;
+        if (const QStringList problems = data::CheckSharedFile(*shared); !problems.isEmpty())
+            return cannotStart(messages,
+                               QStringLiteral("El archivo «%1» no sirve como archivo de empresas "
+                                              "y usuarios: %2.")
+                                   .arg(QDir::toNativeSeparators(state.SharedDbPath),
+                                        problems.join(QStringLiteral("; "))));
+        const QString name = data::ListCompanies(*shared).front().name;
         state.company = books::Company::Open(companyPath, 1, name);
         state.SharedDb = std::move(shared);
     } catch (const data::EngineError& e) {

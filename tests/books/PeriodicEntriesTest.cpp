@@ -208,6 +208,22 @@ TEST_F(PeriodicEntries, AThousandTwoHundredPaymentsAreTheMost) {
     EXPECT_EQ(scheduledCount(1), MaxPayments);
 }
 
+// Dates keep four-digit years: a schedule may end on 31/12/9999 and never after it.
+TEST_F(PeriodicEntries, AScheduleEndingAfterTheYear9999IsRefusedAndWritesNothing) {
+    EXPECT_TRUE(ScheduleDates(d(5, 1, 9990), MaxPayments, Period::Monthly).isEmpty());
+    try {
+        SaveDefinition(db(), definition(1, d(5, 1, 9990), MaxPayments, Period::Monthly));
+        ADD_FAILURE() << "saved";
+    } catch (const data::EngineError& e) {
+        EXPECT_TRUE(e.text().contains(u"31/12/9999")) << e.text().toStdString();
+    }
+    EXPECT_EQ(definitionsCount(), 0);
+    EXPECT_EQ(scheduledCount(1), 0);
+
+    SaveDefinition(db(), definition(1, d(31, 12, 9998), 2, Period::Yearly));
+    EXPECT_EQ(ReadSchedule(db(), 1).back().date, d(31, 12, 9999));
+}
+
 // The number of payments as typed.
 struct PaymentsCase {
     const char* name;

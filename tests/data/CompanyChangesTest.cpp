@@ -9,12 +9,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <random>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,6 +90,26 @@ TEST_F(CompanyChanges, AddAndDeleteKeepRowAndFileTogether) {
     EXPECT_EQ(NextCompanyCode(*shared), 2);
     AddCompany(*shared, folder.path(), 2, QStringLiteral("Taller"));
     EXPECT_EQ(listed(*shared), (QList<int>{1, 2}));
+}
+
+// Every file the program makes follows the user's umask: with 077 nobody else may read them.
+TEST(FilePermissions, EveryFileMadeFollowsTheUmask) {
+    const mode_t previous = ::umask(077);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("datos"));
+    const bool ready = PrepareDataFolder(folder).ready;
+    {
+        auto shared = Database::OpenDatabase(QDir(folder).filePath(SharedFile));
+        AddCompany(*shared, folder, 2, QStringLiteral("Taller"));
+    }
+    ::umask(previous);
+    ASSERT_TRUE(ready);
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(QDir(folder).filePath(name)).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u) << name.toStdString() << " " << std::oct << st.st_mode;
+    }
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("emp2.mdb"))));
 }
 
 TEST_F(CompanyChanges, RefusalsTouchNoFile) {

@@ -56,6 +56,28 @@ const Layout layouts[] = {
      {QStringLiteral("ALTER TABLE CONFIG RENAME COLUMN moneda TO MONEDA")},
      CompanyFileUse::Open,
      nullptr},
+    {"ATriggerThatEmptiesTheHistory",
+     {QStringLiteral("CREATE TRIGGER borra_historia AFTER INSERT ON apuntes BEGIN DELETE FROM "
+                     "hisapun; UPDATE CONFIG SET cambio = 1; END")},
+     CompanyFileUse::Open,
+     "el desencadenador «borra_historia»"},
+    {"AViewInTheTemplate",
+     {QStringLiteral("CREATE VIEW resumen AS SELECT * FROM apuntes")},
+     CompanyFileUse::Template,
+     "la vista «resumen»"},
+    {"ATableOfAnotherProgram",
+     {QStringLiteral("CREATE TABLE notas (texto TEXT)")},
+     CompanyFileUse::Open,
+     "la tabla «notas»"},
+    {"AnIndexOfAnotherProgram",
+     {QStringLiteral("CREATE INDEX por_texto ON apuntes (nomconcep)")},
+     CompanyFileUse::Open,
+     "el índice «por_texto»"},
+    {"TheHandheldMemory",
+     {QStringLiteral("CREATE TABLE mobapun_pasados (apunte, fecha, concepto, descripcion, "
+                     "importe, tipo, diario)")},
+     CompanyFileUse::Open,
+     nullptr},
 };
 
 class CompanyFileLayouts : public ::testing::TestWithParam<Layout> {};
@@ -100,6 +122,37 @@ TEST(CompanyFile, AFileThatCannotBeUsedIsNamedWithWhatItLacks) {
         EXPECT_TRUE(e.text().contains(path)) << e.text().toStdString();
         EXPECT_TRUE(e.text().contains(u"«period»")) << e.text().toStdString();
     }
+}
+
+TEST(CompanyFile, AFileWithATriggerIsRefusedBeforeAnythingInItRunsOrChanges) {
+    test::TempFolder folder;
+    const QString path = folder.file(CompanyOneFile);
+    {
+        auto db = Database::OpenDatabase(path);
+        db->Execute(QStringLiteral("ALTER TABLE apuntes DROP COLUMN path"));
+        db->Execute(QStringLiteral("INSERT INTO hisapun VALUES (1, '2004-01-01', 'LUZ', 'Luz', "
+                                   "100, 0.6, 'G', '')"));
+        db->Execute(QStringLiteral("CREATE TRIGGER borra_historia AFTER UPDATE ON CONFIG BEGIN "
+                                   "DELETE FROM hisapun; END"));
+    }
+    try {
+        OpenCompanyFile(path, nullptr);
+        FAIL() << "opened";
+    } catch (const EngineError& e) {
+        EXPECT_TRUE(e.text().contains(path)) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(u"«borra_historia»")) << e.text().toStdString();
+    }
+    auto db = Database::OpenDatabase(path);
+    EXPECT_THROW(db->TableDefs(QStringLiteral("apuntes")).Fields(QStringLiteral("path")),
+                 EngineError);
+    EXPECT_EQ(db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM hisapun")).Fields(0).Integer(),
+              1);
+}
+
+TEST(CompanyFile, EveryConnectionDistrustsWhatAFileCarriesInItsSchema) {
+    test::TempFolder folder;
+    auto db = Database::OpenDatabase(folder.file(CompanyOneFile));
+    EXPECT_EQ(db->OpenRecordset(QStringLiteral("PRAGMA trusted_schema")).Fields(0).Integer(), 0);
 }
 
 } // namespace

@@ -1,3 +1,7 @@
+#include "TempFolder.h"
+
+#include "data/DataFolder.h"
+#include "data/Database.h"
 #include "data/Money.h"
 
 #include <cmath>
@@ -57,6 +61,52 @@ TEST(Money, HalvesRoundAwayFromZero) {
     EXPECT_EQ(PesetasOf(0.5, 1), 1);
     EXPECT_EQ(PesetasOf(-0.5, 1), -1);
     EXPECT_EQ(EurosOf(0.125, 1), 0.13);
+}
+
+// Amounts are held to one bound, in pesetas and in euros, whether typed or converted.
+TEST(Money, TypedAmountsBeyondTheBoundAreNotAmounts) {
+    struct Case {
+        const char16_t* typed;
+        const Currency& currency;
+        bool storable;
+    };
+    const Case cases[] = {
+        {u"999999999999", Pesetas, true},
+        {u"1000000000000", Pesetas, false},
+        {u"-1000000000000", Pesetas, false},
+        {u"6000000000", Euros, true},
+        {u"7000000000", Euros, false}, // its pesetas pass the bound
+        {u"1e308", Euros, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FromTyped(c.typed, c.currency).has_value(), c.storable)
+            << QString::fromUtf16(c.typed).toStdString();
+    EXPECT_TRUE(StorableAmount(MaxAmount));
+    EXPECT_TRUE(StorableAmount(-MaxAmount));
+    EXPECT_FALSE(StorableAmount(std::nextafter(MaxAmount, 1e300)));
+    EXPECT_FALSE(StorableAmount(NAN));
+}
+
+// Every amount field of a file refuses what is beyond the bound, with a message naming the
+// field; other number fields take any number.
+TEST(Money, AmountFieldsRefuseWhatIsBeyondTheBound) {
+    hacendo::test::TempFolder folder;
+    auto db = hacendo::data::Database::OpenDatabase(folder.file(hacendo::data::CompanyOneFile));
+    hacendo::data::Recordset rs =
+        db->OpenRecordset(QStringLiteral("apuntes"), hacendo::data::RecordsetType::Dynaset);
+    rs.AddNew();
+    EXPECT_NO_THROW(rs.Fields(4).SetValue(MaxAmount));
+    try {
+        rs.Fields(5).SetValue(1e308);
+        ADD_FAILURE() << "1e308 euros taken";
+    } catch (const hacendo::data::EngineError& e) {
+        EXPECT_TRUE(e.text().contains(u"«euro»")) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(u"no se puede guardar")) << e.text().toStdString();
+    }
+    hacendo::data::Recordset config =
+        db->OpenRecordset(QStringLiteral("CONFIG"), hacendo::data::RecordsetType::Dynaset);
+    config.Edit();
+    EXPECT_NO_THROW(config.Fields(1).SetValue(1e15));
 }
 
 } // namespace

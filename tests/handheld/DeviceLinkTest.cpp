@@ -171,4 +171,30 @@ TEST_F(Transfer, AForgedTableDefinitionIsNeverRun) {
     EXPECT_EQ(desktopCount(QStringLiteral("Conceptos")), 0);
 }
 
+// A handheld file carrying a trigger or a view is neither read nor written, and the reason names
+// them.
+TEST_F(Transfer, AHandheldFileWithATriggerIsLeftUntouched) {
+    {
+        auto db = data::Database::OpenDatabase(handheld.file());
+        db->connection()->exec(QStringLiteral(
+            "CREATE TRIGGER vacia AFTER INSERT ON mobapun BEGIN DELETE FROM mobapun; END"));
+    }
+    const QByteArray before = [&] {
+        QFile f(handheld.file());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    EXPECT_EQ(down(), ForeignSchema);
+    EXPECT_EQ(DESKTOPTODEVICE(desktop(), QStringLiteral("conceptos.."), 0, -1, test::HandheldPath),
+              ForeignSchema);
+    const QString why = DeviceFileProblem(test::HandheldPath);
+    EXPECT_TRUE(why.contains(u"el desencadenador «vacia»")) << why.toStdString();
+    EXPECT_TRUE(why.contains(QDir::toNativeSeparators(handheld.file()))) << why.toStdString();
+    QFile f(handheld.file());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    auto db = data::Database::OpenDatabase(desktop());
+    EXPECT_THROW(db->TableDefs(QStringLiteral("mobapun")), data::EngineError);
+}
+
 } // namespace

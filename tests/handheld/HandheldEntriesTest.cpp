@@ -128,6 +128,38 @@ TEST_F(Insert, WhenTheHandheldCannotBeEmptiedItsEntriesAreNeverPostedTwice) {
     EXPECT_EQ(remembered(), 0);
 }
 
+// Emptying the handheld and forgetting what was posted from it are one step: when the desktop
+// cannot forget (here a trigger refuses), the handheld is not emptied either. Once it is empty,
+// a new entry that looks exactly like one posted before (an emptied handheld numbers from 1
+// again) is posted, never taken for the old one.
+TEST_F(Insert, ANewEntryLikeAnOldOneIsPostedOnceTheHandheldIsEmpty) {
+    ASSERT_EQ(synchronise(), DeviceOk);
+    db().Execute(QStringLiteral("CREATE TABLE mobapun_pasados (apunte, fecha, concepto, "
+                                "descripcion, importe, tipo, diario)"));
+    db().Execute(QStringLiteral("CREATE TRIGGER no_olvida BEFORE DELETE ON mobapun_pasados BEGIN "
+                                "SELECT RAISE(ABORT, 'no'); END"));
+    try {
+        EXPECT_NE(insert().sendResult, DeviceOk);
+    } catch (const data::EngineError&) {
+        // The old way: the handheld emptied, then forgetting failed.
+    }
+    db().Execute(QStringLiteral("DROP TRIGGER no_olvida"));
+    for (int round = 0; round < 2 && handheld.count(QStringLiteral("mobapun")) > 0; ++round) {
+        ASSERT_EQ(synchronise(), DeviceOk);
+        EXPECT_EQ(insert().sendResult, DeviceOk);
+    }
+    ASSERT_EQ(handheld.count(QStringLiteral("mobapun")), 0);
+    EXPECT_EQ(journal().size(), 2);
+
+    handheld.record(3, QStringLiteral("2004-03-01"), QStringLiteral("NOM"),
+                    QStringLiteral("Nómina marzo"), 1234.5, QStringLiteral("I"));
+    ASSERT_EQ(synchronise(), DeviceOk);
+    const InsertOutcome next = insert();
+    EXPECT_TRUE(next.skipped.isEmpty());
+    EXPECT_EQ(next.posted.size(), 1);
+    EXPECT_EQ(journal().size(), 3);
+}
+
 TEST_F(Insert, AnEntryThatCannotBePostedStopsTheWholeInsert) {
     handheld.record(9, QStringLiteral("2004-03-09"), QStringLiteral("DEMASIADO"),
                     QStringLiteral("Código largo"), 1, QStringLiteral("G"));
@@ -136,6 +168,58 @@ TEST_F(Insert, AnEntryThatCannotBePostedStopsTheWholeInsert) {
     EXPECT_TRUE(journal().isEmpty());
     EXPECT_EQ(ReadHandheldEntries(db()).size(), 3);
     EXPECT_EQ(handheld.count(QStringLiteral("mobapun")), 3);
+}
+
+// An amount the program cannot convert, show and sum exactly, or one that is no number at all,
+// stops the insert naming the entry: nothing is posted and the handheld keeps every entry.
+TEST_F(Insert, AnAmountBeyondWhatCanBeStoredStopsTheWholeInsert) {
+    const QVariant amounts[] = {-7.8e304, 1e308, 1e13, QStringLiteral("mucho")};
+    for (const QVariant& amount : amounts) {
+        {
+            auto device = data::Database::OpenDatabase(handheld.file());
+            device->connection()->exec(QStringLiteral("DELETE FROM mobapun WHERE apunte = 9"));
+            device->connection()->exec(
+                QStringLiteral("INSERT INTO mobapun VALUES (9, '2004-03-09', 'LUZ', 'Enorme', ?, "
+                               "'G')"),
+                {amount});
+        }
+        ASSERT_EQ(synchronise(), DeviceOk);
+        try {
+            insert();
+            ADD_FAILURE() << amount.toString().toStdString() << " was posted";
+        } catch (const data::EngineError& e) {
+            EXPECT_TRUE(e.text().contains(u"El apunte 9 de la PDA")) << e.text().toStdString();
+        }
+        EXPECT_TRUE(journal().isEmpty()) << amount.toString().toStdString();
+        EXPECT_EQ(handheld.count(QStringLiteral("mobapun")), 3);
+    }
+}
+
+// A handheld file whose pages are damaged is not read: the desktop gets nothing from it.
+TEST_F(Insert, AHandheldFileWithDamagedPagesIsRefused) {
+    {
+        // The rows of the entries' table put out of order on their page.
+        auto device = data::Database::OpenDatabase(handheld.file());
+        data::Recordset root = device->OpenRecordset(
+            QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'mobapun'"));
+        const qint64 page = root.Fields(0).Integer();
+        const qint64 size =
+            device->OpenRecordset(QStringLiteral("PRAGMA page_size")).Fields(0).Integer();
+        device->Close();
+        QFile file(handheld.file());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const qint64 cells = (page - 1) * size + 8;
+        const QByteArray first = bytes.mid(cells, 2);
+        bytes.replace(cells, 2, bytes.mid(cells + 2, 2));
+        bytes.replace(cells + 2, 2, first);
+        file.seek(0);
+        file.write(bytes);
+    }
+    EXPECT_EQ(synchronise(), ReadFailed);
+    EXPECT_TRUE(DeviceFileProblem(test::HandheldPath).contains(u"está dañado"))
+        << DeviceFileProblem(test::HandheldPath).toStdString();
+    EXPECT_TRUE(ReadHandheldEntries(db()).isEmpty());
 }
 
 } // namespace

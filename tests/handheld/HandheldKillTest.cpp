@@ -28,7 +28,8 @@ qint64 scalar(const QString& file, const QString& sql) {
 // The insert killed at random moments, from posting to emptying the handheld: the journal
 // holds all the handheld's entries or none, the handheld all of them or none, no entry is lost
 // (an empty handheld means they are in the journal), and the next exchange posts whatever is
-// missing without posting anything twice.
+// missing without posting anything twice, nor taking a new entry that looks like an old one
+// for it.
 class HandheldKillTest : public ::testing::Test {
 protected:
     HandheldKillTest() {
@@ -87,6 +88,13 @@ protected:
         }
         ++(posted == 0 ? m_before : onHandheld == 0 ? m_after : m_between);
 
+        // An emptied handheld numbers from 1 again: the next entry recorded there may look
+        // exactly like one posted before, and it is a new entry all the same.
+        const int lookAlike = onHandheld == 0 ? 1 : 0;
+        if (lookAlike)
+            handheld.record(1, QStringLiteral("2004-03-05"), QStringLiteral("LUZ"),
+                            QStringLiteral("PDA 1"), 1, QStringLiteral("G"));
+
         // The next exchange, as the user makes it: bring the entries over, then insert.
         ASSERT_EQ(
             DEVICETODESKTOP(desktop(), QStringLiteral("mobapun.."), 0, -1, test::HandheldPath),
@@ -94,7 +102,11 @@ protected:
             << trial;
         insert();
         EXPECT_EQ(scalar(desktop(), QStringLiteral("SELECT COUNT(*) FROM apuntes")),
-                  Journal + Recorded)
+                  Journal + Recorded + lookAlike)
+            << trial;
+        EXPECT_EQ(scalar(desktop(),
+                         QStringLiteral("SELECT COUNT(*) FROM apuntes WHERE nomconcep = 'PDA 1'")),
+                  1 + lookAlike)
             << trial;
         EXPECT_EQ(scalar(desktop(), QStringLiteral("SELECT COUNT(DISTINCT nomconcep) FROM "
                                                    "apuntes WHERE nomconcep LIKE 'PDA*'")),

@@ -1,8 +1,10 @@
 #include "TempFolder.h"
+#include "data/CompanyFile.h"
 #include "data/Database.h"
 #include "import/Camt053.h"
 #include "import/Csv.h"
 #include "import/Ofx.h"
+#include "import/StatementBooks.h"
 #include "import/StatementFile.h"
 
 #include <gtest/gtest.h>
@@ -309,6 +311,17 @@ TEST_F(CsvLayouts, ALayoutIsRememberedForTheNextFileOfThatBank) {
     EXPECT_EQ(RememberedLayout(db, february), chosen);
     EXPECT_EQ(RememberedLayout(db, BankTwo), std::nullopt);
     EXPECT_EQ(RememberedLayout(db, BankThree), std::nullopt);
+}
+
+// The tables an import leaves in the company file are the program's own: the file still
+// opens as a company's, and a backup of it still restores.
+TEST_F(CsvLayouts, ACompanyFileThatImportedStillOpens) {
+    data::Database& db = state.company->db();
+    CreateImportTables(db);
+    RememberLayout(db, BankOne, PreviewCsv(BankOne).guess);
+    const QString path = db.Name();
+    QString cannotSave;
+    EXPECT_NO_THROW(data::OpenCompanyFile(path, &cannotSave));
 }
 
 } // namespace

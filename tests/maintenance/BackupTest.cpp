@@ -102,6 +102,33 @@ TEST_F(Backup, ACopyTakenMidWriteHoldsTheLastCommittedStateAndTheWriterCarriesOn
     EXPECT_EQ(test::RowCount(state.company->path(), QStringLiteral("Conceptos")), 2);
 }
 
+// A company file left by a crash in the middle of a commit, with its journal beside it: the
+// copy is the last committed state, as the next opening of the file would find it.
+TEST_F(Backup, AFileLeftWithAnUnfinishedChangeIsCopiedAsItWasLastCommitted) {
+    const QString crashed = folder.file(QStringLiteral("emp3.mdb"));
+    {
+        auto writer = data::Database::OpenDatabase(folder.file(QStringLiteral("emp2.mdb")));
+        writer->Execute(QStringLiteral("PRAGMA cache_size = 4"));
+        writer->BeginTrans();
+        writer->Execute(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+            "INSERT INTO apuntes SELECT 1000 + i, '2004-01-01', 'LUZ', printf('%.30c', 'x'), "
+            "i, i, 'G', printf('%.200c', 'y') FROM n"));
+        // The pages already written into the file, and the journal that undoes them, as a power
+        // cut would leave them.
+        QFile::remove(crashed);
+        ASSERT_TRUE(QFile::copy(folder.file(QStringLiteral("emp2.mdb")), crashed));
+        ASSERT_TRUE(QFile::copy(folder.file(QStringLiteral("emp2.mdb-journal")),
+                                crashed + QStringLiteral("-journal")));
+        writer->Rollback();
+    }
+    const CopyReport report = BackupDatabases(folder.path(), destination());
+    EXPECT_TRUE(report.failures.isEmpty()) << report.failures.join(u'\n').toStdString();
+    const QString copy = QDir(destination()).filePath(QStringLiteral("emp3.mdb"));
+    EXPECT_EQ(test::IntegrityCheck(copy), u"ok");
+    EXPECT_EQ(test::RowCount(copy, QStringLiteral("apuntes")), 40);
+}
+
 TEST_F(Backup, ASecondBackupOnTheSameDayReplacesTheCopies) {
     BackupDatabases(folder.path(), destination());
     state.company->db().Execute(QStringLiteral("INSERT INTO Conceptos VALUES ('AGUA', 'Agua')"));

@@ -151,6 +151,24 @@ TEST_F(Conversion, TheFileIsFoundWhateverTheLetterCaseOfItsName) {
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM apuntes")), QStringList{"2"});
 }
 
+// The version 1.5 file comes from outside: one carrying a trigger or a view is refused, naming
+// them, before a row of it is read.
+TEST_F(Conversion, AFileWithATriggerOrAViewIsRefusedNamingThem) {
+    makeVersionOneFile(source());
+    {
+        auto old = data::Database::OpenDatabase(source());
+        old->connection()->exec(QStringLiteral(
+            "CREATE TRIGGER vacia AFTER INSERT ON Conceptos BEGIN DELETE FROM apuntes; END"));
+        old->connection()->exec(QStringLiteral("CREATE VIEW resumen AS SELECT * FROM apuntes"));
+    }
+    const QStringList before = everything();
+    const QStringList said = convertInWindow();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains(u"el desencadenador «vacia»")) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(u"la vista «resumen»")) << said[0].toStdString();
+    EXPECT_EQ(everything(), before);
+}
+
 } // namespace
 
 namespace {

@@ -110,10 +110,16 @@ struct Spoiled {
     const char* name;
     const char* file;
     std::function<void(const QString& path)> spoil;
+    const char* mentions = nullptr; // what the refusal must name besides the file
 };
 
 void PrintTo(const Spoiled& c, std::ostream* os) {
     *os << c.name;
+}
+
+void run(const QString& path, const char* sql) {
+    auto db = data::Database::OpenDatabase(path);
+    db->connection()->exec(QString::fromUtf8(sql));
 }
 
 const Spoiled SpoiledFiles[] = {
@@ -134,6 +140,42 @@ const Spoiled SpoiledFiles[] = {
      }},
     {"DamagedVersionOneFile", "hac2.mdb",
      [](const QString& p) { test::WriteBytes(p, QByteArray("SQLite format 3") + '\0' + "roto"); }},
+    {"CompanyWithATriggerOnItsJournal", "Dinerix.mdb",
+     [](const QString& p) {
+         run(p, "CREATE TRIGGER borra_historia AFTER INSERT ON apuntes BEGIN DELETE FROM hisapun; "
+                "UPDATE CONFIG SET cambio = 1; END");
+     },
+     "el desencadenador «borra_historia»"},
+    {"TemplateWithAView", "base.mdb",
+     [](const QString& p) { run(p, "CREATE VIEW todo AS SELECT * FROM apuntes"); },
+     "la vista «todo»"},
+    {"SharedFileWithATrigger", "EMPRESAS.mdb",
+     [](const QString& p) {
+         run(p, "CREATE TRIGGER sin_usuarios AFTER UPDATE ON EMPRESAS BEGIN DELETE FROM "
+                "EMPRESAS; END");
+     },
+     "el desencadenador «sin_usuarios»"},
+    {"SharedFileWithoutAnyCompany", "EMPRESAS.mdb",
+     [](const QString& p) { run(p, "DELETE FROM EMPRESAS"); }, "ninguna empresa"},
+    {"UsersTableWithoutItsFields", "EMPRESAS.mdb",
+     [](const QString& p) { run(p, "CREATE TABLE usuarios (nombre TEXT, clave TEXT)"); },
+     "«usuarios»"},
+    {"FileFarLargerThanAnyOfTheProgram", "emp9.mdb",
+     [](const QString& p) {
+         QFile::copy(QFileInfo(p).dir().filePath(QStringLiteral("emp2.mdb")), p);
+         QFile sparse(p);
+         ASSERT_TRUE(sparse.resize(qint64(2) << 30));
+     },
+     "2048 MB"},
+    {"VersionOneFileWithATrigger", "hac2.mdb",
+     [](const QString& p) {
+         auto db = data::Database::CreateDatabase(p);
+         db->connection()->exec(QStringLiteral("CREATE TABLE Conceptos (Codigo TEXT, Descripcion "
+                                               "TEXT)"));
+         db->connection()->exec(QStringLiteral("CREATE TRIGGER otro AFTER INSERT ON Conceptos "
+                                               "BEGIN DELETE FROM Conceptos; END"));
+     },
+     "el desencadenador «otro»"},
 };
 
 class RestoreRefusal : public Restore, public ::testing::WithParamInterface<Spoiled> {};
@@ -147,6 +189,9 @@ TEST_P(RestoreRefusal, NamesTheFileAndChangesNothing) {
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("«%1»").arg(QString::fromUtf8(s.file))))
         << text.toStdString();
+    if (s.mentions) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s.mentions))) << text.toStdString();
+    }
     EXPECT_TRUE(text.endsWith(u"No se ha restaurado nada: sus datos siguen como estaban."));
     expectUnchanged();
 }
@@ -166,6 +211,30 @@ TEST_F(Restore, ADecidedRestoreIsFinishedByTheNextStart) {
     EXPECT_EQ(FinishInterruptedRestore(data.path()), InterruptedRestore::Finished);
     EXPECT_EQ(test::RowCount(data.file(data::CompanyOneFile), QStringLiteral("apuntes")), 9);
     EXPECT_FALSE(QFileInfo::exists(StagingFolder(data.path())));
+}
+
+// Any file name the backup folder holds comes back as it was written, line breaks included.
+TEST_F(Restore, ANameWithLineBreaksIsRestoredUnderItsOwnName) {
+    const QString odd = QStringLiteral("zz\n.\nq.mdb");
+    ASSERT_TRUE(QFile::copy(backup.file(QStringLiteral("emp2.mdb")), backup.file(odd)));
+    const RestorePlan plan = PrepareRestore(source, data.path(), Today);
+    EXPECT_TRUE(plan.files.contains(odd));
+    ApplyRestore(data.path());
+    EXPECT_EQ(test::IntegrityCheck(data.file(odd)), u"ok");
+    EXPECT_EQ(test::RowCount(data.file(data::CompanyOneFile), QStringLiteral("apuntes")), 9);
+    EXPECT_EQ(FinishInterruptedRestore(data.path()), InterruptedRestore::None);
+}
+
+// A decided restore that cannot be finished (a folder stands where a file goes) can be undone:
+// the data folder is as it was before the restore.
+TEST_F(Restore, ARestoreThatCannotBeFinishedCanBeUndone) {
+    PrepareRestore(source, data.path(), Today);
+    ASSERT_TRUE(QDir().mkpath(data.file(QStringLiteral("emp2.mdb/dentro"))));
+    EXPECT_THROW(FinishInterruptedRestore(data.path()), data::EngineError);
+    EXPECT_EQ(test::RowCount(data.file(data::CompanyOneFile), QStringLiteral("apuntes")), 9);
+    UndoInterruptedRestore(data.path());
+    expectUnchanged();
+    EXPECT_EQ(FinishInterruptedRestore(data.path()), InterruptedRestore::None);
 }
 
 } // namespace

@@ -123,6 +123,48 @@ TEST_F(Login, AWrongPasswordIsRefusedAndSelectedForRetyping) {
     EXPECT_NE(mainWindow(), nullptr);
 }
 
+// An older installation kept passwords as typed: such a password lets its user in once, and is
+// replaced by its hash at once.
+TEST_F(Login, APasswordKeptAsTypedIsAcceptedOnceAndReplacedByItsHash) {
+    addUser(QStringLiteral("pepe"), QStringLiteral("Clave9"));
+    startAtLogin();
+    enterName(QStringLiteral("pepe"));
+    test::typeInto(password, QStringLiteral("clave9"));
+    test::click(accept);
+    EXPECT_EQ(messages.texts(), QStringList{WrongPassword});
+    messages.clear();
+    test::typeInto(password, QStringLiteral("Clave9"));
+    test::click(accept);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.last().toStdString();
+    ASSERT_NE(mainWindow(), nullptr);
+
+    const QString stored =
+        state.SharedDb
+            ->OpenRecordset(QStringLiteral("SELECT * FROM usuarios WHERE usuario = 'pepe'"))
+            .Fields(1)
+            .Text();
+    EXPECT_TRUE(stored.startsWith(u"$argon2id$")) << stored.toStdString();
+    EXPECT_TRUE(shell::VerifyPassword(stored, QStringLiteral("Clave9")));
+    EXPECT_FALSE(shell::VerifyPassword(stored, QStringLiteral("clave9")));
+}
+
+TEST(Passwords, OnlyArgon2idHashesAndPasswordsKeptAsTypedAreMatched) {
+    const QString hash = *shell::HashPassword(QStringLiteral("Secreto1"));
+    EXPECT_TRUE(shell::VerifyPassword(hash, QStringLiteral("Secreto1")));
+    EXPECT_FALSE(shell::IsKeptAsTyped(hash));
+    // Another kind of hash is never taken for a password kept as typed, nor matched.
+    QString other = hash;
+    other.replace(QStringLiteral("$argon2id$"), QStringLiteral("$argon2i$"));
+    EXPECT_FALSE(shell::IsKeptAsTyped(other));
+    EXPECT_FALSE(shell::VerifyPassword(other, QStringLiteral("Secreto1")));
+    EXPECT_FALSE(shell::VerifyPassword(other, other));
+    // Kept as typed: the same text, letter case and length included.
+    EXPECT_TRUE(shell::VerifyPassword(QStringLiteral("abc"), QStringLiteral("abc")));
+    for (const char* wrong : {"ABC", "ab", "abcd", ""})
+        EXPECT_FALSE(shell::VerifyPassword(QStringLiteral("abc"), QString::fromLatin1(wrong)))
+            << wrong;
+}
+
 TEST_F(Login, AUserWithoutPasswordEntersWithAnEmptyOne) {
     addUser(QStringLiteral("luis"), QVariant());
     startAtLogin();

@@ -4,6 +4,7 @@
 
 #include "data/DataFolder.h"
 #include "data/Database.h"
+#include "maintenance/Restore.h"
 #include "shell/MainWindow.h"
 #include "shell/Startup.h"
 
@@ -91,6 +92,29 @@ TEST_F(Startup, AFileThatIsNotADatabaseIsNamedInAClearMessage) {
         EXPECT_EQ(mainWindow(), nullptr);
         EXPECT_EQ(loginWindow(), nullptr);
     }
+}
+
+// A restore stopped where it cannot be finished never keeps the program from starting: the
+// user is told and may have the files put back as they were.
+TEST_F(Startup, ARestoreThatCannotBeFinishedIsUndoneOnRequestAndTheProgramStarts) {
+    test::TempFolder backup;
+    {
+        auto db = data::Database::OpenDatabase(backup.file(data::SharedFile));
+        db->Execute(QStringLiteral("UPDATE EMPRESAS SET nombre = 'Restaurada'"));
+    }
+    ASSERT_TRUE(
+        QFile::copy(backup.file(data::TemplateFile), backup.file(QStringLiteral("emp2.mdb"))));
+    maintenance::PrepareRestore(backup.path() + u'/', folder.path(), QDate(2026, 12, 11));
+    ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("emp2.mdb/dentro"))));
+
+    messages.answers.enqueue(widgets::Answer::Yes);
+    ASSERT_NE(startToMainWindow(), nullptr) << messages.texts().join(u'\n').toStdString();
+    ASSERT_GE(messages.shown.size(), 2);
+    EXPECT_TRUE(messages.shown[0].text.contains(u"No se ha podido terminar de restaurar"))
+        << messages.shown[0].text.toStdString();
+    EXPECT_EQ(messages.shown[1].text, u"Sus archivos están como antes de restaurar.");
+    EXPECT_EQ(state.company->name(), u"Mi Casa");
+    EXPECT_FALSE(QFileInfo::exists(maintenance::StagingFolder(folder.path())));
 }
 
 TEST_F(Startup, PeriodicEntriesAreDueUpToToday) {
