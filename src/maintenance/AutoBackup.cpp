@@ -65,6 +65,10 @@ QString AutomaticCopyFolder(const QString& folder, const QDate& day) {
     return QDir(folder).filePath(day.toString(DayFormat));
 }
 
+QDate AutomaticCopyDay(const QString& copyFolder) {
+    return dayOf(QDir(copyFolder).dirName());
+}
+
 QList<QDate> AutomaticCopies(const QString& folder) {
     QList<QDate> days;
     for (const QString& name : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {

@@ -18,6 +18,8 @@ QString DefaultBackupFolder(const QString& programDir);
 
 // The folder of the copy of one day inside the copies' folder.
 QString AutomaticCopyFolder(const QString& folder, const QDate& day);
+// The day an automatic copy's folder is named for; invalid for any other folder.
+QDate AutomaticCopyDay(const QString& copyFolder);
 
 // The days of the automatic copies in the copies' folder, newest first.
 QList<QDate> AutomaticCopies(const QString& folder);

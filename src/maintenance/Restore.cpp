@@ -10,6 +10,7 @@
 #include "data/Regional.h"
 #include "data/Schema.h"
 #include "data/SystemErrors.h"
+#include "maintenance/AutoBackup.h"
 #include "maintenance/FileCopy.h"
 
 #include <QDateTime>
@@ -169,6 +170,8 @@ BackupContents LookAtBackup(const QString& source) {
         contents.date = regional::ToDate(m.captured(1).left(2) + u'/' + m.captured(1).mid(2, 2) +
                                          u'/' + m.captured(1).mid(4))
                             .value_or(QDate());
+    if (!contents.date.isValid())
+        contents.date = AutomaticCopyDay(source);
     if (!contents.date.isValid())
         contents.date = newest.date();
     return contents;

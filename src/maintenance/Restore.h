@@ -25,8 +25,9 @@ inline constexpr qint64 MaxRestoredFileSize = qint64(1) << 30;
 // What a backup folder holds, for the question asked before a restore.
 struct BackupContents {
     QStringList files; // its "*.mdb" files, by name
-    // When the backup was made: the date in the folder's name ("bak11122026"), otherwise the
-    // day its newest file was written; invalid when it holds no file.
+    // When the backup was made: the date in the folder's name ("bak11122026", or an automatic
+    // copy's "2026-12-11"), otherwise the day its newest file was written; invalid when it
+    // holds no file.
     QDate date;
 };
 BackupContents LookAtBackup(const QString& source);

@@ -273,7 +273,12 @@ TEST_F(CopyWindows, AnAutomaticCopyIsOfferedByItsDateAndBringsBackItsPictures) {
     EXPECT_EQ(automatic->itemText(2), u"Copia automática del 02/03/2026");
     automatic->setCurrentIndex(2);
     EXPECT_EQ(window->folder(), AutomaticCopyFolder(copies, QDate(2026, 3, 2)) + u'/');
+    messages.answers.enqueue(widgets::Answer::Yes);
     test::click(control<QPushButton>(window, "Command1"));
+    ASSERT_EQ(messages.shown.size(), 2);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(
+        QStringLiteral("¿Restaurar la copia de seguridad del 02/03/2026")))
+        << messages.shown[0].text.toStdString();
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(test::RowCount(folder.file(data::CompanyOneFile), QStringLiteral("apuntes")), 1);
     EXPECT_EQ(test::Bytes(receipt), "recibo");
