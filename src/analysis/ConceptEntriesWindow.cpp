@@ -191,8 +191,8 @@ void ConceptEntriesWindow::print() {
         return money::FormatAmount(regional::ToNumber(box->text()).value_or(0), shown);
     };
     writer.PrvTextLeft(5, y, QStringLiteral("Total Ingresos. ") + total(m_income), Arial, 12, -1);
-    writer.PrvTextLeft(5, y + LineStep, QStringLiteral("Total Gastos.... ") + total(m_expense), Arial,
-                       12, -1);
+    writer.PrvTextLeft(5, y + LineStep, QStringLiteral("Total Gastos.... ") + total(m_expense),
+                       Arial, 12, -1);
     writer.PrvEndPage(report::FooterProgram(), report::FooterDate());
 }
 

@@ -204,9 +204,10 @@ void EntrySearchWindow::booksChanged(const books::BooksChange& change) {
     if (m_piece.isEmpty() || !change.touches(m_book))
         return;
     const int row = m_found->Row();
-    const qint64 shown = m_date->text().isEmpty()
-                             ? 0
-                             : m_found->textAt(row, books::EntryColumn::Number).trimmed().toLongLong();
+    const qint64 shown =
+        m_date->text().isEmpty()
+            ? 0
+            : m_found->textAt(row, books::EntryColumn::Number).trimmed().toLongLong();
     if (shown > 0 && (change.allEntries(m_book) || change.entries(m_book).contains(shown))) {
         clearEntry();
         setPictureButtons(false);

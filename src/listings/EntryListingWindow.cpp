@@ -2,9 +2,9 @@
 
 #include "books/AppState.h"
 #include "books/EntryQueries.h"
-#include "listings/ListingPages.h"
 #include "export/EntryTable.h"
 #include "export/ExportCommand.h"
+#include "listings/ListingPages.h"
 #include "report/PageRenderer.h"
 #include "report/ReportContext.h"
 #include "widgets/FieldChecks.h"
@@ -95,14 +95,12 @@ void EntryListingWindow::list() {
     writer.PrvReset();
     widgets::Guarded(env.messages, this, [&] {
         const money::Currency currency = env.state.company->currency();
-        ListingPages pages(writer, env.state.company->name(),
-                           m_kind.titlePrefix + m_from->text() + QStringLiteral(" al ") +
-                               m_to->text(),
-                           m_kind.descriptionX, currency,
-                           [](const QString& text, double widthCm) {
-                               return report::FitToWidth(text, QStringLiteral("Arial"), 8, false,
-                                                         widthCm);
-                           });
+        ListingPages pages(
+            writer, env.state.company->name(),
+            m_kind.titlePrefix + m_from->text() + QStringLiteral(" al ") + m_to->text(),
+            m_kind.descriptionX, currency, [](const QString& text, double widthCm) {
+                return report::FitToWidth(text, QStringLiteral("Arial"), 8, false, widthCm);
+            });
         const qint64 listed = books::ForEachEntryDated(
             env.state.company->db(), m_kind.book, from, to, [&](const books::Entry& entry) {
                 pages.entry(entry.date, entry.description, entry.amount(currency),

@@ -28,8 +28,7 @@ public:
 
     // `descriptionX` is where the description and the totals' labels are printed (cm).
     ListingPages(report::ReportWriter& writer, QString companyName, QString title,
-                 float descriptionX, const money::Currency& currency,
-                 FitDescription fit = nullptr);
+                 float descriptionX, const money::Currency& currency, FitDescription fit = nullptr);
 
     void entry(const QDate& date, const QString& description, double amount, bool income);
     // The last date with its total, the range's total and the end of the last page; only

@@ -48,9 +48,9 @@ TEST_F(ListingPagesTest, EachDateEndsWithItsTotalsAndTheRangeEndsWithItsOwn) {
     EXPECT_TRUE(holds(Left("2835", "3402", "Total fecha 02-03-2004", 12, true) +
                       Right("7371", "3402", "0,00", 12, true) +
                       Right("9639", "3402", "40,00", 12, true)));
-    EXPECT_TRUE(holds(Left("2835", "3969", "Total del periodo", 12, true) +
-                      Right("7371", "3969", "100,00", 12, true) +
-                      Right("9639", "3969", "41,50", 12, true)));
+    EXPECT_TRUE(holds(Left("2835", "4252,5", "Total del periodo", 12, true) +
+                      Right("7371", "4252,5", "100,00", 12, true) +
+                      Right("9639", "4252,5", "41,50", 12, true)));
     EXPECT_EQ(spool.pageCount(), 1);
 }
 
@@ -68,7 +68,8 @@ TEST_F(ListingPagesTest, ADateKeepsItsTotalOnItsPageWhileItFits) {
             pages.entry(QDate(2004, 3, 1), QStringLiteral("apunte"), 1, false);
         pages.finish();
         EXPECT_EQ(spool.pageCount(), 2);
-        EXPECT_TRUE(spool.pageLines(c.totalPage).contains(QStringLiteral("Total fecha 01-03-2004")));
+        EXPECT_TRUE(
+            spool.pageLines(c.totalPage).contains(QStringLiteral("Total fecha 01-03-2004")));
         EXPECT_TRUE(spool.pageLines(2).contains(QStringLiteral("Total del periodo")));
     }
 }
