@@ -2,6 +2,7 @@
 #include "TempFolder.h"
 #include "import/ConceptProposer.h"
 #include "import/ConceptRules.h"
+#include "import/TextFolding.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -157,6 +158,36 @@ TEST(ConceptLearner, AnUnknownPayeeIsLeftEmpty) {
     }
     EXPECT_TRUE(
         ConceptLearner().guess(u"MERCADONA", EntryKind::Expense, 100).conceptCode.isEmpty());
+}
+
+// The learner cuts plain ASCII pieces by itself and keeps the words of the others: it must read
+// every text as the program's folding does, accents, odd letters, broken UTF-8 and long words
+// included.
+TEST(ConceptLearner, ReadsTheSameWordsAsTheProgramsFolding) {
+    const QByteArray texts[] = {
+        "COMPRA TARJ 1234 MERCADONA VALENCIA 05/01",
+        "NÓMINA ENERO - PENSIÓN VIUDEDAD",
+        "Cafetería «El Niño» C/Mayor nº3",
+        "PAGO\xc2\xa0" "BIZUM JOSÉ",               // a no-break space between words
+        "Stra\xc3\x9f" "e Kaufhaus \xef\xac\x81nanzas", // ß and the ligature ﬁ
+        "cafe\xcc\x81 con leche",                  // e and a combining accent
+        "a\xcc\x81" "b\xcc\x81" "c\xcc\x81 xyz",    // three letters each with its accent
+        " \xcc\x81" "abc <\xcc\xb8= 12abc abc12 ab", // a mark after a space, a crossed <
+        "\xc3 MERCADONA \xc3",                       // broken UTF-8 at both ends
+        "\xe2\x82\xac" "30 CUOTA 30\xe2\x82\xac \xc2\xaa", // euro signs and ª
+        "ΣΟΦΊΑ ΚΑΦΕΤΕΡΙΑ",
+        "",
+        "ab",
+    };
+    QList<QByteArray> cases(std::begin(texts), std::end(texts));
+    cases.append(QByteArray(300, 'A') + " SEGUNDA");       // a word longer than usual
+    cases.append(QByteArray(300, 'a') + "\xc3\xa1 fin");   // the same, ending in an accent
+    for (const QByteArray& text : cases) {
+        QList<QByteArray> expected;
+        for (const QString& word : Words(QString::fromUtf8(text)))
+            expected.append(word.toUtf8());
+        EXPECT_EQ(LearnerWords(text), expected) << text.toStdString();
+    }
 }
 
 class ConceptLearnerInTheBooks : public test::StateFixture {
