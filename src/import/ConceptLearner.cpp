@@ -178,7 +178,8 @@ template <class Same> int ConceptLearner::IdTable::find(quint64 key, Same&& same
 void ConceptLearner::IdTable::insert(quint64 key, int id) {
     // At most half full, so a search meets an empty slot soon.
     if (2 * (m_used + 1) > m_slots.size()) {
-        const QList<Slot> old = std::exchange(m_slots, QList<Slot>(std::max<qsizetype>(64, 2 * m_slots.size())));
+        const QList<Slot> old =
+            std::exchange(m_slots, QList<Slot>(std::max<qsizetype>(64, 2 * m_slots.size())));
         m_used = 0;
         for (const Slot& slot : old) {
             if (slot.id >= 0)

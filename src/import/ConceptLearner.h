@@ -69,17 +69,17 @@ private:
 
     // Learns a text's features (its words, its kind, its rough amount) under a concept.
     void learnText(QByteArrayView utf8, books::EntryKind kind, qint64 cents, int category);
-    int featureId(QByteArrayView key); // a new one for a feature not seen before
+    int featureId(QByteArrayView key);               // a new one for a feature not seen before
     int featureId(QByteArrayView key, quint64 hash); // the same, its key's hash known
-    int knownFeature(QByteArrayView key) const; // -1 for a feature never seen
+    int knownFeature(QByteArrayView key) const;      // -1 for a feature never seen
     QList<int> knownFeatures(const QList<QByteArray>& words, books::EntryKind kind, qint64 cents,
                              int* knownWords) const;
     int conceptIndex(const QString& code);
 
     QStringList m_concepts;
     QHash<QString, int> m_conceptIndex;
-    QList<qint64> m_documents;   // per concept: texts learned
-    QList<qint64> m_featureSums; // per concept: features counted
+    QList<qint64> m_documents;    // per concept: texts learned
+    QList<qint64> m_featureSums;  // per concept: features counted
     QList<QByteArray> m_features; // per feature id: its key (a folded word, a kind, an amount)
     IdTable m_featureIndex;       // features by the hash of their key
     // Per feature, the concepts it was seen with and how often.

@@ -168,20 +168,23 @@ TEST(ConceptLearner, ReadsTheSameWordsAsTheProgramsFolding) {
         "COMPRA TARJ 1234 MERCADONA VALENCIA 05/01",
         "NÓMINA ENERO - PENSIÓN VIUDEDAD",
         "Cafetería «El Niño» C/Mayor nº3",
-        "PAGO\xc2\xa0" "BIZUM JOSÉ",               // a no-break space between words
-        "Stra\xc3\x9f" "e Kaufhaus \xef\xac\x81nanzas", // ß and the ligature ﬁ
-        "cafe\xcc\x81 con leche",                  // e and a combining accent
-        "a\xcc\x81" "b\xcc\x81" "c\xcc\x81 xyz",    // three letters each with its accent
-        " \xcc\x81" "abc <\xcc\xb8= 12abc abc12 ab", // a mark after a space, a crossed <
-        "\xc3 MERCADONA \xc3",                       // broken UTF-8 at both ends
-        "\xe2\x82\xac" "30 CUOTA 30\xe2\x82\xac \xc2\xaa", // euro signs and ª
+        // A no-break space between words; ß and the ligature ﬁ; combining accents, one of them
+        // after a space; a crossed "<"; euro signs and "ª"; Greek.
+        "PAGO\u00a0BIZUM JOSÉ",
+        "Stra\u00dfe Kaufhaus \ufb01nanzas",
+        "cafe\u0301 con leche",
+        "a\u0301b\u0301c\u0301 xyz",
+        " \u0301abc <\u0338= 12abc abc12 ab",
+        "\u20ac30 CUOTA 30\u20ac \u00aa",
         "ΣΟΦΊΑ ΚΑΦΕΤΕΡΙΑ",
+        // Broken UTF-8 at both ends.
+        "\xc3 MERCADONA \xc3",
         "",
         "ab",
     };
     QList<QByteArray> cases(std::begin(texts), std::end(texts));
-    cases.append(QByteArray(300, 'A') + " SEGUNDA");       // a word longer than usual
-    cases.append(QByteArray(300, 'a') + "\xc3\xa1 fin");   // the same, ending in an accent
+    cases.append(QByteArray(300, 'A') + " SEGUNDA");     // a word longer than usual
+    cases.append(QByteArray(300, 'a') + "\xc3\xa1 fin"); // the same, ending in an accent
     for (const QByteArray& text : cases) {
         QList<QByteArray> expected;
         for (const QString& word : Words(QString::fromUtf8(text)))
