@@ -1,6 +1,7 @@
 // Backing up and compacting a company of 10,000, 100,000 and 1,000,000 entries: the backup of
-// the data folder's databases (each copied through SQLite's online backup, flushed and renamed
-// into place) beside `cp` of the same files followed by `sync`, and the compaction (the safety
+// the data folder's databases (each copied as one committed state, flushed and renamed into
+// place, with the documents its entries link to) beside `cp` of the same files followed by
+// `sync`, the two taking turns, best of five; and the compaction (the safety
 // copy plus VACUUM INTO) beside `cp` of the file and the `sqlite3` shell's VACUUM INTO on the
 // same file. A fifth of the entries are deleted first, so there is free space to drop. The
 // closing backup (the automatic copy of the day: the same copies, each checked with
@@ -81,25 +82,30 @@ int main(int argc, char** argv) {
         const double size = QFileInfo(company).size() / 1048576.0;
 
         const QString copies = dir.filePath(QStringLiteral("copias/"));
-        const double backup = bench::Best(Runs, [&] {
-            const maintenance::CopyReport r = maintenance::BackupDatabases(folder.path(), copies);
-            if (!r.failures.isEmpty())
-                throw std::runtime_error("backup failed");
-        });
-        const QString automatic = dir.filePath(QStringLiteral("automaticas"));
-        const double closing = bench::Best(Runs, [&] {
-            if (!maintenance::MakeAutomaticBackup(folder.path(), automatic, QDate(2026, 12, 13))
-                     .made)
-                throw std::runtime_error("closing backup failed");
-        });
         QStringList files;
         for (const QString& name : dir.entryList({QStringLiteral("*.mdb")}, QDir::Files))
             files.append(dir.filePath(name));
         const QString plain = dir.filePath(QStringLiteral("cp"));
         QDir().mkpath(plain);
-        const double cp = bench::Best(Runs, [&] {
-            run(QStringLiteral("cp"), files + QStringList{plain});
-            run(QStringLiteral("sync"), {});
+        // The backup and its baseline take turns, so both meet the same moments of the disk.
+        double backup = 1e18, cp = 1e18;
+        for (int turn = 0; turn < 5; ++turn) {
+            backup = std::min(backup, bench::Millis([&] {
+                                  const maintenance::CopyReport r =
+                                      maintenance::BackupDatabases(folder.path(), copies);
+                                  if (!r.failures.isEmpty())
+                                      throw std::runtime_error("backup failed");
+                              }));
+            cp = std::min(cp, bench::Millis([&] {
+                              run(QStringLiteral("cp"), files + QStringList{plain});
+                              run(QStringLiteral("sync"), {});
+                          }));
+        }
+        const QString automatic = dir.filePath(QStringLiteral("automaticas"));
+        const double closing = bench::Best(Runs, [&] {
+            if (!maintenance::MakeAutomaticBackup(folder.path(), automatic, QDate(2026, 12, 13))
+                     .made)
+                throw std::runtime_error("closing backup failed");
         });
 
         const QString vacuumed = dir.filePath(QStringLiteral("vacuum.mdb"));

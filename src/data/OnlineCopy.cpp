@@ -1,7 +1,12 @@
 #include "data/OnlineCopy.h"
 
 #include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace hacendo::data {
 
@@ -13,6 +18,120 @@ struct Connection {
     ~Connection() { sqlite3_close_v2(db); }
     QString error() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
 };
+
+// Runs one statement and gives the text of its first column ("" when it has none) and SQLite's
+// code.
+int query(sqlite3* db, const char* sql, QByteArray* first = nullptr) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW && first)
+            *first = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        while (rc == SQLITE_ROW)
+            rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    return rc;
+}
+
+bool writeAll(int fd, const char* bytes, qsizetype size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size_t(size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        size -= written;
+    }
+    return true;
+}
+
+// What a copy of the file's bytes did.
+enum class ByteCopy {
+    Done,
+    Refused,     // the source said no (its code is in `rc`): the page copy would fail as well
+    NotThisWay,  // the bytes cannot be taken this way; the page copy can try
+    CannotWrite, // the target could not be written; the reason says why
+};
+
+// Copies the committed state of the source in big blocks, straight from its file: a read
+// transaction keeps every writer (of this program or another) from changing the file while its
+// bytes are read, and they are read through SQLite's own handle of the file, since opening and
+// closing another one in this process would drop the locks SQLite holds on it. Only for a
+// file with a rollback journal, whose committed pages all lie in the file.
+ByteCopy copyBytes(sqlite3* source, const QString& to, int& rc, QString& reason) {
+    QByteArray mode;
+    rc = query(source, "PRAGMA journal_mode", &mode);
+    if (rc != SQLITE_OK)
+        return ByteCopy::Refused;
+    if (mode.compare("wal", Qt::CaseInsensitive) == 0)
+        return ByteCopy::NotThisWay;
+    rc = query(source, "BEGIN");
+    if (rc != SQLITE_OK)
+        return ByteCopy::Refused;
+    struct EndRead {
+        sqlite3* db;
+        ~EndRead() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
+    } endRead{source};
+    // The first read takes the lock (rolling back a change cut short first); the counts of
+    // pages are read under it.
+    QByteArray pages, pageSize;
+    rc = query(source, "SELECT count(*) FROM sqlite_master");
+    if (rc == SQLITE_OK)
+        rc = query(source, "PRAGMA page_count", &pages);
+    if (rc == SQLITE_OK)
+        rc = query(source, "PRAGMA page_size", &pageSize);
+    if (rc != SQLITE_OK)
+        return ByteCopy::Refused;
+    const qint64 size = pages.toLongLong() * pageSize.toLongLong();
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(source, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        !file || !file->pMethods || size <= 0)
+        return ByteCopy::NotThisWay;
+
+    const int fd =
+        ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        return ByteCopy::CannotWrite;
+    }
+    constexpr qint64 Block = 4 << 20;
+    const std::unique_ptr<char[]> buffer(new char[Block]);
+    ByteCopy result = ByteCopy::Done;
+    for (qint64 at = 0; at < size && result == ByteCopy::Done; at += Block) {
+        const int length = int(std::min(Block, size - at));
+        if (file->pMethods->xRead(file, buffer.get(), length, at) != SQLITE_OK) {
+            result = ByteCopy::NotThisWay;
+        } else if (!writeAll(fd, buffer.get(), length)) {
+            reason = QString::fromLocal8Bit(std::strerror(errno));
+            result = ByteCopy::CannotWrite;
+        }
+    }
+    if (::close(fd) != 0 && result == ByteCopy::Done) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        result = ByteCopy::CannotWrite;
+    }
+    if (result != ByteCopy::Done)
+        QFile::remove(to);
+    return result;
+}
+
+// How a refusal of the source ends the copy.
+OnlineCopyResult refused(int rc, QString& reason) {
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_READONLY)
+        return OnlineCopyResult::InterruptedReadOnly;
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+        return OnlineCopyResult::NotADatabase;
+    reason = primary == SQLITE_BUSY || primary == SQLITE_LOCKED
+                 ? QStringLiteral("otro programa lo está modificando")
+                 : QString::fromUtf8(sqlite3_errstr(rc));
+    return OnlineCopyResult::Failed;
+}
 
 } // namespace
 
@@ -35,6 +154,18 @@ OnlineCopyResult CopyDatabasePages(const QString& from, const QString& to, QStri
     sqlite3_busy_timeout(source.db, 10000);
     sqlite3_exec(source.db, "PRAGMA trusted_schema = OFF", nullptr, nullptr, nullptr);
 
+    int rc = SQLITE_OK;
+    switch (copyBytes(source.db, to, rc, reason)) {
+    case ByteCopy::Done:
+        return OnlineCopyResult::Copied;
+    case ByteCopy::Refused:
+        return refused(rc, reason);
+    case ByteCopy::CannotWrite:
+        return OnlineCopyResult::Failed;
+    case ByteCopy::NotThisWay:
+        break;
+    }
+
     Connection target;
     if (sqlite3_open_v2(QFile::encodeName(to).constData(), &target.db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
@@ -50,25 +181,20 @@ OnlineCopyResult CopyDatabasePages(const QString& from, const QString& to, QStri
         reason = target.error();
         return OnlineCopyResult::Failed;
     }
-    int rc = sqlite3_backup_step(backup, -1);
+    rc = sqlite3_backup_step(backup, -1);
     sqlite3_backup_finish(backup);
     if (rc == SQLITE_DONE)
         rc = sqlite3_errcode(target.db);
     if (rc == SQLITE_DONE)
         rc = SQLITE_OK;
-    const int primary = rc & 0xff;
-    if (primary == SQLITE_READONLY || primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
-        sqlite3_close_v2(target.db);
-        target.db = nullptr;
-        QFile::remove(to);
-        return primary == SQLITE_READONLY ? OnlineCopyResult::InterruptedReadOnly
-                                          : OnlineCopyResult::NotADatabase;
-    }
     if (rc != SQLITE_OK) {
-        reason = primary == SQLITE_BUSY || primary == SQLITE_LOCKED
-                     ? QStringLiteral("otro programa lo está modificando")
-                     : QString::fromUtf8(sqlite3_errstr(rc));
-        return OnlineCopyResult::Failed;
+        const OnlineCopyResult result = refused(rc, reason);
+        if (result != OnlineCopyResult::Failed) {
+            sqlite3_close_v2(target.db);
+            target.db = nullptr;
+            QFile::remove(to);
+        }
+        return result;
     }
     if (sqlite3_close_v2(target.db) != SQLITE_OK) {
         reason = target.error();
