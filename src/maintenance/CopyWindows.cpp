@@ -262,6 +262,8 @@ void RestoreWindow::copy() {
         return;
     }
 
+    // The automatic copies stay where they are while one of them is restored.
+    StopCopyCheck(m_env);
     // Every file is copied and checked before anything of the data folder changes.
     RestorePlan plan;
     QApplication::setOverrideCursor(Qt::WaitCursor);
