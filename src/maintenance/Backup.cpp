@@ -108,6 +108,8 @@ CopyReport BackupDatabases(const QString& programDir, const QString& destination
         }
         return lists;
     });
+    for (const PendingCopy& copy : std::as_const(written))
+        data::StartWritingFile(copy.temporary);
     QList<bool> flushed;
     for (const PendingCopy& copy : std::as_const(written)) {
         try {
