@@ -91,6 +91,13 @@ CalculatorWindow::CalculatorWindow(widgets::Env& env)
 }
 
 void CalculatorWindow::keyPressEvent(QKeyEvent* event) {
+    // Esc clears, as "C" does; Esc on a calculator it has just cleared closes it.
+    const bool escape = event->key() == Qt::Key_Escape;
+    if (escape && m_clearedByEscape) {
+        unload();
+        return;
+    }
+    m_clearedByEscape = escape;
     if (QAbstractButton* button = m_keys.value(event->key())) {
         button->click();
         return;

@@ -26,6 +26,7 @@ private:
     CalculatorEngine m_engine;
     QLabel* m_readout;
     QHash<int, QAbstractButton*> m_keys; // the button each key presses
+    bool m_clearedByEscape = false;      // the last key was Esc, which cleared the calculator
 };
 
 } // namespace hacendo::accessories

@@ -3,6 +3,7 @@
 #include "accessories/Loan.h"
 #include "books/AppState.h"
 #include "data/Regional.h"
+#include "export/ExportCommand.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
 #include "widgets/MessageService.h"
@@ -119,6 +120,8 @@ LoanCalculatorWindow::LoanCalculatorWindow(widgets::Env& env)
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(m_calculate);
     buttons->addStretch();
+    buttons->addWidget(exporting::OfferExport(
+        *this, [this] { return exporting::GridTable(*m_grid, windowTitle()); }));
     buttons->addWidget(m_exit);
     auto* top = new QHBoxLayout;
     top->addLayout(fields);
@@ -140,10 +143,14 @@ LoanCalculatorWindow::LoanCalculatorWindow(widgets::Env& env)
 }
 
 bool LoanCalculatorWindow::checkStartDate() {
-    bool valid = widgets::IsFullDate(m_start->text());
-    if (!valid)
-        m_start->setText(widgets::TodayText());
-    if (regional::ToDate(m_start->text())->day() == 31) {
+    const std::optional<QDate> start = widgets::TakeTypedDate(m_start);
+    if (!start) {
+        // The message waits until the check is over: checks must not open windows.
+        QTimer::singleShot(0, this, [this] { widgets::RefuseDate(m_env.messages, m_start); });
+        return false;
+    }
+    bool valid = true;
+    if (start->day() == 31) {
         valid = false;
         // The message waits until the check is over: checks must not open windows.
         QTimer::singleShot(0, this, [this] {

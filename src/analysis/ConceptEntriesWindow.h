@@ -25,6 +25,7 @@ public:
 protected:
     void companyReopened() override;
     void currencyChanged() override;
+    void booksChanged(const books::BooksChange& change) override;
 
 private:
     void calculate();

@@ -22,6 +22,8 @@ public:
 protected:
     void unloading() override;
     void companyReopened() override { recalculate(); }
+    // Figures of the books are read again when the books change.
+    void booksChanged(const books::BooksChange& change) override;
     void currencyChanged() override { recalculate(); }
 
 private:

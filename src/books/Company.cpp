@@ -6,10 +6,12 @@
 #include "data/FileSync.h"
 #include "data/Regional.h"
 #include "data/Schema.h"
+#include "data/SystemErrors.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -54,7 +56,48 @@ data::EngineError withNote(const data::EngineError& e, const QString& note) {
 
 } // namespace
 
-Company::Company(QObject* parent) : QObject(parent) {}
+bool BooksChange::touchesFigures() const {
+    return touches(Book::Journal) || touches(Book::History) ||
+           touches(QStringLiteral("Conceptos")) || touches(QStringLiteral("period")) ||
+           touches(QStringLiteral("perapun"));
+}
+
+QList<qint64> BooksChange::entries(Book book) const {
+    const QSet<qint64> rows = m_changes.rows.value(TableName(book).toLower());
+    QList<qint64> out(rows.cbegin(), rows.cend());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QStringList BooksChange::tables() const {
+    QStringList out = m_changes.rows.keys();
+    for (const QString& t : m_changes.wholeTables)
+        out.append(t);
+    out.sort();
+    return out;
+}
+
+Company::Company(QObject* parent) : QObject(parent) {
+    qRegisterMetaType<BooksChange>();
+}
+
+void Company::watchChanges() {
+    m_db->setChangeListener([this](const data::FileChanges& changes) {
+        m_unsent.merge(BooksChange(changes));
+        if (m_sendQueued)
+            return;
+        m_sendQueued = true;
+        QMetaObject::invokeMethod(this, &Company::sendBooksChanged, Qt::QueuedConnection);
+    });
+}
+
+void Company::sendBooksChanged() {
+    m_sendQueued = false;
+    if (m_unsent.isEmpty())
+        return;
+    const BooksChange change = std::exchange(m_unsent, {});
+    Q_EMIT booksChanged(change);
+}
 
 Company::~Company() = default;
 
@@ -69,6 +112,7 @@ std::unique_ptr<Company> Company::Open(const QString& path, int code, const QStr
     company->m_currency = f.currency;
     company->m_cannotSave = f.cannotSave;
     company->m_rateWarning = company->rateWarningFor(path, f.currency.EuroRate);
+    company->watchChanges();
     return company;
 }
 
@@ -108,7 +152,10 @@ void Company::refuseDuringTransaction() const {
 
 void Company::closeForReopen() {
     Q_EMIT aboutToClose();
+    m_db->setChangeListener({});
     m_db->Close();
+    // What the closed file committed is covered by reopened.
+    m_unsent = {};
 }
 
 void Company::install(std::unique_ptr<data::Database> db, const QString& path,
@@ -117,6 +164,7 @@ void Company::install(std::unique_ptr<data::Database> db, const QString& path,
     // The closed file is kept, so that whatever still holds it fails with a clear error.
     m_closed.push_back(std::move(m_db));
     m_db = std::move(db);
+    watchChanges();
     m_path = path;
     const bool renamed = code != m_code || name != m_name;
     m_code = code;
@@ -197,14 +245,20 @@ void Company::closeForWork(const FileWork& work) {
             const data::EngineError e(
                 data::EngineError::IoError,
                 QStringLiteral("No se puede poner el archivo «%1» en lugar de «%2»: %3.")
-                    .arg(shown(produced), shown(m_path),
-                         QString::fromLocal8Bit(std::strerror(errno))));
+                    .arg(shown(produced), shown(m_path), data::SystemErrorText(errno)));
             openAgain(e.text());
             throw withNote(e, unchanged);
         }
         data::SyncDirectory(QFileInfo(m_path).absolutePath());
     }
     openAgain({});
+}
+
+void Company::rename(const QString& name) {
+    if (name == m_name)
+        return;
+    m_name = name;
+    Q_EMIT nameChanged();
 }
 
 void Company::setCurrency(const money::Currency& currency) {

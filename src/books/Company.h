@@ -1,5 +1,7 @@
 #pragma once
 
+#include "books/Entry.h"
+#include "data/Connection.h"
 #include "data/Money.h"
 
 #include <QObject>
@@ -13,6 +15,35 @@ class Database;
 }
 
 namespace hacendo::books {
+
+// What committed changes touched in the company's books: which tables and, by number, which
+// entries. Several commits made in one go (a posting and its undo step, an import of many
+// lines) come as one change.
+class BooksChange final {
+public:
+    BooksChange() = default;
+    explicit BooksChange(data::FileChanges changes) : m_changes(std::move(changes)) {}
+
+    // The table (any letter case) had rows written, inserted or deleted.
+    bool touches(const QString& table) const { return m_changes.touches(table); }
+    bool touches(Book book) const { return touches(TableName(book)); }
+    // Any of the entries of either book, the concepts or the periodic entries.
+    bool touchesFigures() const;
+    // Any of the entries of either book: what every sum is read from.
+    bool touchesEntries() const { return touches(Book::Journal) || touches(Book::History); }
+    // The entry numbers of a book that changed; when allEntries(book) they were too many to
+    // list, and every entry of the book should be taken as changed.
+    QList<qint64> entries(Book book) const;
+    bool allEntries(Book book) const { return m_changes.all(TableName(book)); }
+    // The tables touched, in lower case.
+    QStringList tables() const;
+    const data::FileChanges& changes() const { return m_changes; }
+    void merge(const BooksChange& other) { m_changes.merge(other.m_changes); }
+    bool isEmpty() const { return m_changes.isEmpty(); }
+
+private:
+    data::FileChanges m_changes;
+};
 
 // The open company: its file, code, name and working currency, and the one way to switch to
 // another file, to close the file for work on it, and to change the currency. Windows keep
@@ -68,6 +99,10 @@ public:
     // promise, or the disk failed) does the company stay closed; the error then says so.
     void closeForWork(const FileWork& work);
 
+    // The company's name as listed has changed: titles and report headers follow
+    // (nameChanged). The file stays open as it is.
+    void rename(const QString& name);
+
     // Stores a new working currency ("P" or "E") and rate in CONFIG, both in one transaction,
     // and puts them in force. A rate that is 0 or below, or not a finite number, is refused
     // with a Spanish text (data::EngineError) and nothing is stored or changed; so is a write
@@ -90,6 +125,11 @@ Q_SIGNALS:
     void currencyChanged();
     // The company's code or name changed: refresh titles and report headers.
     void nameChanged();
+    // Changes were committed to the company's books, by any window, job or import. It comes
+    // once the work that made them has returned to the event loop, once for all the commits
+    // made meanwhile, so a listener may read the file at once; it never comes for work that
+    // was rolled back. A reopen replaces it: reopened says that everything may have changed.
+    void booksChanged(const hacendo::books::BooksChange& change);
 
 private:
     explicit Company(QObject* parent);
@@ -99,6 +139,9 @@ private:
                  const QString& name);
     void closeForReopen();
     void refuseDuringTransaction() const;
+    // Hears the commits of the open file and sends booksChanged for them.
+    void watchChanges();
+    void sendBooksChanged();
     QString rateWarningFor(const QString& path, double rate) const;
 
     std::unique_ptr<data::Database> m_db;
@@ -110,6 +153,10 @@ private:
     money::Currency m_currency;
     QString m_cannotSave;
     QString m_rateWarning;
+    BooksChange m_unsent; // committed, waiting for booksChanged
+    bool m_sendQueued = false;
 };
 
 } // namespace hacendo::books
+
+Q_DECLARE_METATYPE(hacendo::books::BooksChange)

@@ -71,14 +71,18 @@ ConceptSums SumByConcept(data::Database& db, Book book, const QDate& first, cons
 qint64 ForEachEntryDated(data::Database& db, Book book, const QDate& first, const QDate& last,
                          const std::function<void(const Entry&)>& take);
 
+// How many entries the book holds.
+qint64 CountEntries(data::Database& db, Book book);
+
 // The entries under the concept code (letter case aside) dated from `first` to `last`, both
 // included, newest first; entries of one date come highest number first.
 std::vector<Entry> EntriesOfConcept(data::Database& db, Book book, const QString& conceptCode,
                                     const QDate& first, const QDate& last);
 
 // The entries of the book whose description holds the piece of text anywhere, letter case
-// ignored (accented letters too), in ascending entry number. Every character of the piece is
-// looked for as it stands, wildcards and quotes included. The caller trims it.
+// and accents ignored ("nomina" finds "Nómina"), in ascending entry number. Every character
+// of the piece is looked for as it stands, wildcards and quotes included. The caller trims
+// it.
 std::vector<Entry> SearchEntries(data::Database& db, Book book, const QString& piece);
 
 // True when an entry of either book links to the document file at `path`.

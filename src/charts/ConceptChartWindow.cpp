@@ -1,6 +1,7 @@
 #include "charts/ConceptChartWindow.h"
 
 #include "books/AppState.h"
+#include "books/Company.h"
 #include "books/Concepts.h"
 #include "books/EntryQueries.h"
 #include "charts/ChartLook.h"
@@ -204,6 +205,11 @@ QString ConceptChartWindow::drawShares(const Choice& choice) {
     m_graph->setDrawMode(Graph::DrawShares);
     m_drawn = choice;
     return QString();
+}
+
+void ConceptChartWindow::booksChanged(const books::BooksChange& change) {
+    if (change.touchesEntries())
+        drawAgain();
 }
 
 } // namespace hacendo::charts

@@ -1,6 +1,7 @@
 #include "charts/YearlyChartWindow.h"
 
 #include "books/AppState.h"
+#include "books/Company.h"
 #include "charts/ChartLook.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Guard.h"
@@ -119,6 +120,11 @@ void YearlyChartWindow::drawYear(int year) {
         m_graph->setDrawMode(Graph::Draw);
         m_drawnYear = year;
     });
+}
+
+void YearlyChartWindow::booksChanged(const books::BooksChange& change) {
+    if (change.touchesEntries())
+        drawAgain();
 }
 
 } // namespace hacendo::charts

@@ -23,6 +23,8 @@ public:
 
 protected:
     void companyReopened() override { drawAgain(); }
+    // Figures of the books are read again when the books change.
+    void booksChanged(const books::BooksChange& change) override;
     void currencyChanged() override { drawAgain(); }
 
 private:

@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "data/FileSync.h"
 #include "data/Schema.h"
+#include "data/SystemErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +59,7 @@ bool existsAtAll(const QString& path) {
 EngineError writeError(const QString& path, int error) {
     return EngineError(EngineError::IoError,
                        QStringLiteral("No se ha podido escribir el archivo «%1»: %2.")
-                           .arg(shown(path), QString::fromLocal8Bit(std::strerror(error))));
+                           .arg(shown(path), SystemErrorText(error)));
 }
 
 EngineError fileInTheWay(const QString& path, int code) {
@@ -179,6 +180,26 @@ QString CompanyName(Database& shared, int code) {
     Recordset rows = shared.OpenRecordset(
         QStringLiteral("SELECT nombre FROM EMPRESAS WHERE codigo = ") + QString::number(code));
     return rows.Eof() ? QString() : rows.Fields(0).Text();
+}
+
+void RenameCompany(Database& shared, int code, const QString& name) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) {
+        throw EngineError(EngineError::Other,
+                          QStringLiteral("Escriba el nombre de la empresa %1.").arg(code));
+    }
+    if (trimmed.size() > 25) {
+        throw EngineError(EngineError::Other,
+                          QStringLiteral("El nombre de una empresa tiene como mucho 25 letras; "
+                                         "«%1» tiene %2.")
+                              .arg(trimmed)
+                              .arg(trimmed.size()));
+    }
+    if (shared.Execute(QStringLiteral("UPDATE EMPRESAS SET nombre = ? WHERE codigo = ?"),
+                       {trimmed, code}) == 0) {
+        throw EngineError(EngineError::Other,
+                          QStringLiteral("No hay ninguna empresa con el código %1.").arg(code));
+    }
 }
 
 int NextCompanyCode(Database& shared) {

@@ -33,6 +33,11 @@ QList<ListedCompany> ListCompanies(Database& shared);
 // The name listed for that code; empty when no company has it.
 QString CompanyName(Database& shared, int code);
 
+// Gives a listed company another name (trimmed; at most the 25 characters the list keeps).
+// Throws EngineError with a Spanish text when the name is empty or too long, when no company
+// has that code, or when the shared file refuses the change; then nothing changed.
+void RenameCompany(Database& shared, int code, const QString& name);
+
 // The code a new company gets: one more than the highest code listed.
 int NextCompanyCode(Database& shared);
 

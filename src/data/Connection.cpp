@@ -4,6 +4,7 @@
 #include "data/Money.h"
 #include "data/Regional.h"
 #include "data/Schema.h"
+#include "data/SystemErrors.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -150,11 +151,35 @@ void Statement::bind(int index, const QVariant& value) {
 
 bool Statement::step() {
     const int rc = sqlite3_step(m_stmt);
+    if (m_owner && (rc == SQLITE_ROW || rc == SQLITE_DONE))
+        m_owner->statementStepped();
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
         return false;
     throwSqliteError(m_db, rc);
+}
+
+bool FileChanges::touches(const QString& table) const {
+    const QString key = table.toLower();
+    return rows.contains(key) || wholeTables.contains(key);
+}
+
+void FileChanges::merge(const FileChanges& other) {
+    for (const QString& t : other.wholeTables) {
+        wholeTables.insert(t);
+        rows.remove(t);
+    }
+    for (auto it = other.rows.constBegin(); it != other.rows.constEnd(); ++it) {
+        if (wholeTables.contains(it.key()))
+            continue;
+        QSet<qint64>& mine = rows[it.key()];
+        mine.unite(it.value());
+        if (mine.size() > RowsListed) {
+            rows.remove(it.key());
+            wholeTables.insert(it.key());
+        }
+    }
 }
 
 int Statement::columnCount() const {
@@ -226,7 +251,7 @@ Statement Connection::prepare(const QString& sql) {
     const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
     if (rc != SQLITE_OK)
         throwSqliteError(m_db, rc);
-    return Statement(m_db, stmt);
+    return Statement(m_db, stmt, this);
 }
 
 void Connection::exec(const QString& sql, const QVariantList& params) {
@@ -242,6 +267,43 @@ qint64 Connection::lastInsertRowid() const {
 
 int Connection::changes() const {
     return sqlite3_changes(m_db);
+}
+
+void Connection::setChangeListener(ChangeListener listener) {
+    m_listener = std::move(listener);
+    m_uncommitted = {};
+    if (m_listener) {
+        sqlite3_update_hook(m_db, &Connection::rowWritten, this);
+        sqlite3_rollback_hook(m_db, &Connection::rolledBack, this);
+    } else {
+        sqlite3_update_hook(m_db, nullptr, nullptr);
+        sqlite3_rollback_hook(m_db, nullptr, nullptr);
+    }
+}
+
+void Connection::rowWritten(void* self, int, const char*, const char* table, qint64 rowid) {
+    auto* c = static_cast<Connection*>(self);
+    const QString key = QString::fromUtf8(table).toLower();
+    if (c->m_uncommitted.wholeTables.contains(key))
+        return;
+    QSet<qint64>& rows = c->m_uncommitted.rows[key];
+    rows.insert(rowid);
+    if (rows.size() > FileChanges::RowsListed) {
+        c->m_uncommitted.rows.remove(key);
+        c->m_uncommitted.wholeTables.insert(key);
+    }
+}
+
+void Connection::rolledBack(void* self) {
+    static_cast<Connection*>(self)->m_uncommitted = {};
+}
+
+void Connection::statementStepped() {
+    // Back in autocommit mode with rows written: they are in the file now.
+    if (!m_listener || m_uncommitted.isEmpty() || !sqlite3_get_autocommit(m_db))
+        return;
+    const FileChanges committed = std::exchange(m_uncommitted, {});
+    m_listener(committed);
 }
 
 std::pair<qint64, qint64> Connection::writeVersion() {
@@ -348,11 +410,16 @@ void throwSqliteError(sqlite3* db, int rc) {
                           QStringLiteral("La base de datos «%1» es de solo lectura. No se ha "
                                          "guardado el cambio.")
                               .arg(file));
-    case SQLITE_IOERR:
+    case SQLITE_IOERR: {
+        // The system's reason (a full disk, a file size limit) tells the user what to do.
+        const int system = db ? sqlite3_system_errno(db) : 0;
         throw EngineError(EngineError::IoError,
                           QStringLiteral("Error de lectura o escritura en el disco en la base de "
-                                         "datos «%1».")
-                              .arg(file));
+                                         "datos «%1»%2.")
+                              .arg(file, system != 0
+                                             ? QStringLiteral(": ") + SystemErrorText(system)
+                                             : QString()));
+    }
     case SQLITE_ERROR:
         throw EngineError(EngineError::SyntaxError,
                           QStringLiteral("Error en la instrucción SQL sobre la base de datos "

@@ -3,9 +3,11 @@
 #include <QByteArrayView>
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -42,11 +44,33 @@ QDate IsoDate(const char* bytes, qsizetype length);
 // A table, field or index name quoted for SQLite: "name", inner quotes doubled.
 QString QuoteName(const QString& name);
 
+// The rows that committed writes touched, by table: what a window needs to know to show the
+// file as it now is. A table with too many rows written to list them is marked as changed
+// throughout.
+struct FileChanges {
+    // Keyed by the table's name in lower case; the row numbers written, inserted or deleted.
+    QHash<QString, QSet<qint64>> rows;
+    // Tables changed in more rows than are worth listing.
+    QSet<QString> wholeTables;
+
+    bool isEmpty() const { return rows.isEmpty() && wholeTables.isEmpty(); }
+    bool touches(const QString& table) const;
+    // The row numbers written in a table; all() is true when they were too many to list.
+    bool all(const QString& table) const { return wholeTables.contains(table.toLower()); }
+    void merge(const FileChanges& other);
+    // A table touched in this many rows is no longer listed row by row.
+    static constexpr qsizetype RowsListed = 5000;
+};
+
+class Connection;
+
 // A prepared statement, finalized when it goes out of scope.
 class Statement final {
 public:
-    Statement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
-    Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt) {
+    Statement(sqlite3* db, sqlite3_stmt* stmt, Connection* owner = nullptr)
+        : m_db(db), m_stmt(stmt), m_owner(owner) {}
+    Statement(Statement&& other) noexcept
+        : m_db(other.m_db), m_stmt(other.m_stmt), m_owner(other.m_owner) {
         other.m_stmt = nullptr;
     }
     Statement(const Statement&) = delete;
@@ -75,6 +99,7 @@ public:
 private:
     sqlite3* m_db;
     sqlite3_stmt* m_stmt;
+    Connection* m_owner;
 };
 
 // One open SQLite connection.
@@ -97,13 +122,27 @@ public:
     // was written since they were last read.
     std::pair<qint64, qint64> writeVersion();
 
+    // Called with the rows that a change touched once it is committed to the file: after the
+    // outermost transaction's commit, or after a write made outside any transaction. Writes
+    // that are rolled back are never reported. Nothing is watched while no listener is set.
+    using ChangeListener = std::function<void(const FileChanges&)>;
+    void setChangeListener(ChangeListener listener);
+    // A statement of this connection has run to its end or stopped on a row.
+    void statementStepped();
+
     // Column metadata of a table (cached until the schema changes); null when no such table.
     const TableInfo* tableInfo(const QString& table);
     void schemaChanged() { m_tables.clear(); }
 
 private:
+    static void rowWritten(void* self, int op, const char* database, const char* table,
+                           qint64 rowid);
+    static void rolledBack(void* self);
+
     sqlite3* m_db;
     QHash<QString, TableInfo> m_tables; // keyed by lower-case name
+    ChangeListener m_listener;
+    FileChanges m_uncommitted; // written since the last commit or rollback
 };
 
 // The file of an open connection, as a full path; "" for none.

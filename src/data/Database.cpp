@@ -303,6 +303,11 @@ bool Database::IsOpen() const {
     return m_connection != nullptr;
 }
 
+void Database::setChangeListener(std::function<void(const FileChanges&)> listener) {
+    if (m_connection)
+        m_connection->setChangeListener(std::move(listener));
+}
+
 void Database::Close() {
     if (!m_connection)
         return;

@@ -6,12 +6,14 @@
 
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace hacendo::data {
 
 class Connection;
+struct FileChanges;
 
 // An open database file: the classic desktop engine's Database object on an SQLite file.
 // Statements are written in the program's own SQL dialect (see JetSql.h); text that comes
@@ -62,6 +64,9 @@ public:
     static void RepairDatabase(const QString& path);
 
     std::shared_ptr<Connection> connection() const { return m_connection; }
+    // Hears of every change committed to this file from now on, with the rows it touched;
+    // see Connection::setChangeListener.
+    void setChangeListener(std::function<void(const FileChanges&)> listener);
 
 private:
     explicit Database(QString path, std::shared_ptr<Connection> connection);

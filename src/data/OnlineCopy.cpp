@@ -1,8 +1,9 @@
 #include "data/OnlineCopy.h"
 
+#include "data/SystemErrors.h"
+
 #include <QFile>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
@@ -16,8 +17,24 @@ namespace {
 struct Connection {
     sqlite3* db = nullptr;
     ~Connection() { sqlite3_close_v2(db); }
-    QString error() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
+    QString error() const;
 };
+
+// Why the last call on a connection failed, in the user's words: on a failed read or write the
+// system's own reason (a full disk, a file size limit), otherwise the engine's.
+QString errorText(sqlite3* db) {
+    const int code = sqlite3_extended_errcode(db);
+    const int primary = code & 0xff;
+    if (primary == SQLITE_IOERR || primary == SQLITE_FULL) {
+        if (const int system = sqlite3_system_errno(db); system != 0)
+            return SystemErrorText(system);
+    }
+    return SqliteErrorText(code);
+}
+
+QString Connection::error() const {
+    return errorText(db);
+}
 
 // Runs one statement and gives the text of its first column ("" when it has none) and SQLite's
 // code.
@@ -53,7 +70,8 @@ bool writeAll(int fd, const char* bytes, qsizetype size) {
 // What a copy of the file's bytes did.
 enum class ByteCopy {
     Done,
-    Refused,     // the source said no (its code is in `rc`): the page copy would fail as well
+    Refused,     // the source said no (its code in `rc`, its words in the reason): the page copy
+                 // would fail as well
     NotThisWay,  // the bytes cannot be taken this way; the page copy can try
     CannotWrite, // the target could not be written; the reason says why
 };
@@ -66,13 +84,17 @@ enum class ByteCopy {
 ByteCopy copyBytes(sqlite3* source, const QString& to, int& rc, QString& reason) {
     QByteArray mode;
     rc = query(source, "PRAGMA journal_mode", &mode);
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
+        reason = errorText(source);
         return ByteCopy::Refused;
+    }
     if (mode.compare("wal", Qt::CaseInsensitive) == 0)
         return ByteCopy::NotThisWay;
     rc = query(source, "BEGIN");
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
+        reason = errorText(source);
         return ByteCopy::Refused;
+    }
     struct EndRead {
         sqlite3* db;
         ~EndRead() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
@@ -85,8 +107,10 @@ ByteCopy copyBytes(sqlite3* source, const QString& to, int& rc, QString& reason)
         rc = query(source, "PRAGMA page_count", &pages);
     if (rc == SQLITE_OK)
         rc = query(source, "PRAGMA page_size", &pageSize);
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
+        reason = errorText(source); // before the read ends
         return ByteCopy::Refused;
+    }
     const qint64 size = pages.toLongLong() * pageSize.toLongLong();
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(source, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
@@ -96,7 +120,7 @@ ByteCopy copyBytes(sqlite3* source, const QString& to, int& rc, QString& reason)
     const int fd =
         ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        reason = QString::fromLocal8Bit(std::strerror(errno));
+        reason = SystemErrorText(errno);
         return ByteCopy::CannotWrite;
     }
     constexpr qint64 Block = 4 << 20;
@@ -107,12 +131,12 @@ ByteCopy copyBytes(sqlite3* source, const QString& to, int& rc, QString& reason)
         if (file->pMethods->xRead(file, buffer.get(), length, at) != SQLITE_OK) {
             result = ByteCopy::NotThisWay;
         } else if (!writeAll(fd, buffer.get(), length)) {
-            reason = QString::fromLocal8Bit(std::strerror(errno));
+            reason = SystemErrorText(errno);
             result = ByteCopy::CannotWrite;
         }
     }
     if (::close(fd) != 0 && result == ByteCopy::Done) {
-        reason = QString::fromLocal8Bit(std::strerror(errno));
+        reason = SystemErrorText(errno);
         result = ByteCopy::CannotWrite;
     }
     if (result != ByteCopy::Done)
@@ -120,8 +144,8 @@ ByteCopy copyBytes(sqlite3* source, const QString& to, int& rc, QString& reason)
     return result;
 }
 
-// How a refusal of the source ends the copy.
-OnlineCopyResult refused(int rc, QString& reason) {
+// How a refusal ends the copy; `detail` is the engine's reason.
+OnlineCopyResult refused(int rc, QString& reason, const QString& detail) {
     const int primary = rc & 0xff;
     if (primary == SQLITE_READONLY)
         return OnlineCopyResult::InterruptedReadOnly;
@@ -129,7 +153,7 @@ OnlineCopyResult refused(int rc, QString& reason) {
         return OnlineCopyResult::NotADatabase;
     reason = primary == SQLITE_BUSY || primary == SQLITE_LOCKED
                  ? QStringLiteral("otro programa lo está modificando")
-                 : QString::fromUtf8(sqlite3_errstr(rc));
+                 : detail;
     return OnlineCopyResult::Failed;
 }
 
@@ -159,7 +183,7 @@ OnlineCopyResult CopyDatabasePages(const QString& from, const QString& to, QStri
     case ByteCopy::Done:
         return OnlineCopyResult::Copied;
     case ByteCopy::Refused:
-        return refused(rc, reason);
+        return refused(rc, reason, QString(reason));
     case ByteCopy::CannotWrite:
         return OnlineCopyResult::Failed;
     case ByteCopy::NotThisWay:
@@ -188,7 +212,7 @@ OnlineCopyResult CopyDatabasePages(const QString& from, const QString& to, QStri
     if (rc == SQLITE_DONE)
         rc = SQLITE_OK;
     if (rc != SQLITE_OK) {
-        const OnlineCopyResult result = refused(rc, reason);
+        const OnlineCopyResult result = refused(rc, reason, target.error());
         if (result != OnlineCopyResult::Failed) {
             sqlite3_close_v2(target.db);
             target.db = nullptr;

@@ -597,6 +597,28 @@ std::optional<double> ToNumber(QStringView text) {
     return readPlain(*plain);
 }
 
+std::optional<QDate> ReadTypedDate(QStringView typed) {
+    const QStringView text = withoutBlanks(typed);
+    const bool digitsOnly = !text.isEmpty() && std::all_of(text.begin(), text.end(),
+                                                           [](QChar c) { return isDigit(c); });
+    if (digitsOnly && (text.size() == 8 || text.size() == 6)) {
+        // Day and month take two digits each; the rest is the year.
+        const QString spaced = text.left(2).toString() + u'/' + text.mid(2, 2).toString() + u'/' +
+                               text.mid(4).toString();
+        return ToDate(spaced);
+    }
+    return ToDate(text);
+}
+
+QString NotADate(QStringView typed) {
+    const QString how = QStringLiteral(
+        "Escriba el día, el mes y el año, por ejemplo 25/03/2026, 25/3/26 o 25032026.");
+    const QStringView text = withoutBlanks(typed);
+    if (text.isEmpty())
+        return QStringLiteral("Falta la fecha.\n\n") + how;
+    return QStringLiteral("«%1» no es una fecha válida.\n\n").arg(text) + how;
+}
+
 QString NotANumber(QStringView typed) {
     const Settings& s = Current();
     auto named = [](QChar c) {

@@ -100,6 +100,13 @@ double Val(QStringView text);
 bool IsDate(QStringView text);
 std::optional<QDate> ToDate(QStringView text);
 
+// A date as a user types it into a date box: any form ToDate reads (1/2/2026, 1-2-26,
+// 01/02/2026), or the day, month and year run together as eight digits (01022026) or six
+// (010226). Nothing for anything else, impossible dates (31/02/2026) included.
+std::optional<QDate> ReadTypedDate(QStringView typed);
+// What a user is told when a typed text is no date: the text as typed and how to type one.
+QString NotADate(QStringView typed);
+
 // A date as it is written between '#' signs in the program's SQL text: "2004,3,5".
 QString SqlDate(const QDate& date);
 

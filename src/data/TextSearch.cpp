@@ -3,20 +3,46 @@
 #include <sqlite3.h>
 
 #include <QByteArray>
+#include <QList>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace hacendo::data {
 
 namespace {
 
-// A code point folded as QString::toCaseFolded folds it: ASCII letters go to lower case,
-// other letters through Qt's folding table.
+// Marks that only accent the letter before them (the combining acute of a decomposed "é").
+constexpr char32_t Dropped = 0xFFFFFFFF;
+
+char32_t foldSlowly(char32_t c) {
+    c = QChar::toCaseFolded(c);
+    if (c == 0xF1) // ñ is a letter of its own, not an accented n
+        return c;
+    if (QChar::category(c) == QChar::Mark_NonSpacing)
+        return Dropped;
+    if (QChar::decompositionTag(c) == QChar::Canonical) {
+        const QString parts = QChar::decomposition(c);
+        if (!parts.isEmpty() && !parts.front().isSurrogate() && parts.front().unicode() != c)
+            return foldSlowly(parts.front().unicode());
+    }
+    return c;
+}
+
+// A code point folded for the search: ASCII letters to lower case, other letters through
+// Qt's folding table and then to their letter without accents.
 char32_t fold(char32_t c) {
     if (c < 0x80)
         return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-    return QChar::toCaseFolded(c);
+    // The letters a household writes come from a table made once.
+    static const std::vector<char32_t> table = [] {
+        std::vector<char32_t> t(0x3000);
+        for (char32_t i = 0; i < t.size(); ++i)
+            t[i] = i < 0x80 ? i : foldSlowly(i);
+        return t;
+    }();
+    return c < table.size() ? table[c] : foldSlowly(c);
 }
 
 void appendUtf8(std::string& out, char32_t c) {
@@ -70,7 +96,8 @@ bool foldUtf8(const unsigned char* s, int length, std::string& out) {
         }
         if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
             return false;
-        appendUtf8(out, fold(c));
+        if (const char32_t f = fold(c); f != Dropped)
+            appendUtf8(out, f);
         i += extra + 1;
     }
     return true;
@@ -99,7 +126,7 @@ void containsText(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (!piece) {
         auto made = std::make_unique<Piece>();
         made->folded =
-            textOf(sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1])).toCaseFolded();
+            SearchFolded(textOf(sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1])));
         const QByteArray utf8 = made->folded.toUtf8();
         made->utf8.assign(utf8.constData(), size_t(utf8.size()));
         // SQLite keeps it for the rest of the statement, or may free it at once; then this
@@ -111,8 +138,8 @@ void containsText(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const int length = sqlite3_value_bytes(argv[0]);
     if (!piece) {
         const QString folded =
-            textOf(sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1])).toCaseFolded();
-        sqlite3_result_int(ctx, textOf(text, length).toCaseFolded().contains(folded) ? 1 : 0);
+            SearchFolded(textOf(sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1])));
+        sqlite3_result_int(ctx, SearchFolded(textOf(text, length)).contains(folded) ? 1 : 0);
         return;
     }
     thread_local std::string folded;
@@ -121,7 +148,7 @@ void containsText(sqlite3_context* ctx, int, sqlite3_value** argv) {
         found = piece->utf8.empty() ||
                 memmem(folded.data(), folded.size(), piece->utf8.data(), piece->utf8.size());
     } else {
-        found = textOf(text, length).toCaseFolded().contains(piece->folded);
+        found = SearchFolded(textOf(text, length)).contains(piece->folded);
     }
     sqlite3_result_int(ctx, found ? 1 : 0);
 }
@@ -145,8 +172,18 @@ QString ContainsPattern(QStringView piece) {
     return pattern;
 }
 
+QString SearchFolded(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    for (const uint c : text.toUcs4()) {
+        if (const char32_t f = fold(c); f != Dropped)
+            out.append(QString::fromUcs4(&f, 1));
+    }
+    return out;
+}
+
 bool ContainsText(QStringView text, QStringView piece) {
-    return text.toString().toCaseFolded().contains(piece.toString().toCaseFolded());
+    return SearchFolded(text).contains(SearchFolded(piece));
 }
 
 void RegisterContainsText(sqlite3* db) {

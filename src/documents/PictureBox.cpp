@@ -31,16 +31,26 @@ void PictureBox::clear() {
     update();
 }
 
+QRect PictureBox::pictureRect() const {
+    const QRect box = contentsRect();
+    if (m_image.isNull() || box.isEmpty())
+        return {};
+    const QSize fitted = m_image.size().scaled(box.size(), Qt::KeepAspectRatio);
+    QRect r(QPoint(0, 0), fitted.expandedTo(QSize(1, 1)));
+    r.moveCenter(box.center());
+    return r;
+}
+
 void PictureBox::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
-    const QRect target = contentsRect();
-    if (m_image.isNull() || target.isEmpty())
+    const QRect target = pictureRect();
+    if (target.isEmpty())
         return;
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(target.size()) * ratio).toSize();
     if (m_scaled.isNull() || m_scaled.size() != pixels) {
         m_scaled = QPixmap::fromImage(
-            m_image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            m_image.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         m_scaled.setDevicePixelRatio(ratio);
     }
     QPainter painter(this);

@@ -6,8 +6,8 @@
 
 namespace hacendo::documents {
 
-// A document picture stretched to the size of its box. A file that is missing or is not a
-// readable picture leaves the box empty.
+// A document picture fitted into its box at its own proportions, centred, never stretched.
+// A file that is missing or is not a readable picture leaves the box empty.
 class PictureBox final : public QFrame {
     Q_OBJECT
 public:
@@ -18,6 +18,8 @@ public:
     void clear();
     const QImage& image() const { return m_image; }
     bool isEmpty() const { return m_image.isNull(); }
+    // Where the picture is drawn inside the box: its proportions, as large as the box allows.
+    QRect pictureRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

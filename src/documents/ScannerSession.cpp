@@ -19,8 +19,38 @@ namespace {
 // SANE is one per process: it starts with the first session and ends with the last.
 int g_sessions = 0;
 
+// What went wrong, in the user's words: SANE's own texts are English.
 QString statusText(SANE_Status status) {
-    return QString::fromLocal8Bit(sane_strstatus(status));
+    switch (status) {
+    case SANE_STATUS_GOOD:
+        return QStringLiteral("todo ha ido bien");
+    case SANE_STATUS_UNSUPPORTED:
+        return QStringLiteral("el escáner no admite lo que se le ha pedido");
+    case SANE_STATUS_CANCELLED:
+        return QStringLiteral("se ha cancelado");
+    case SANE_STATUS_DEVICE_BUSY:
+        return QStringLiteral("el escáner está ocupado; espere un momento y vuelva a intentarlo");
+    case SANE_STATUS_INVAL:
+        return QStringLiteral("el escáner no acepta la petición (no está listo o no se puede "
+                              "usar así)");
+    case SANE_STATUS_EOF:
+        return QStringLiteral("no hay más datos");
+    case SANE_STATUS_JAMMED:
+        return QStringLiteral("el papel se ha atascado en el alimentador");
+    case SANE_STATUS_NO_DOCS:
+        return QStringLiteral("no hay ninguna hoja en el alimentador");
+    case SANE_STATUS_COVER_OPEN:
+        return QStringLiteral("la tapa del escáner está abierta");
+    case SANE_STATUS_IO_ERROR:
+        return QStringLiteral("falló la comunicación con el escáner; compruebe el cable y que "
+                              "esté encendido");
+    case SANE_STATUS_NO_MEM:
+        return QStringLiteral("no queda memoria para la página");
+    case SANE_STATUS_ACCESS_DENIED:
+        return QStringLiteral("no hay permiso para usar el escáner");
+    default:
+        return QStringLiteral("el escáner ha dado un error desconocido (%1)").arg(int(status));
+    }
 }
 
 // One frame as SANE delivers it: the whole page, or one colour of it on a three-pass device.
@@ -173,6 +203,9 @@ ScanOutcome scanToFile(const QByteArray& device, const QString& path, std::atomi
         last = frame.parameters.last_frame;
         frames.push_back(std::move(frame));
     }
+    // A cancel that comes while the last bytes are read still cancels: no file is written.
+    if (status == SANE_STATUS_GOOD && cancel.load())
+        status = SANE_STATUS_CANCELLED;
     // Back to idle, as SANE asks once the last frame is read or the scan failed.
     if (status != SANE_STATUS_GOOD)
         letReaderSettle();
@@ -331,6 +364,27 @@ void ScannerSession::stop() {
         return;
     m_cancel = true;
     finishScan();
+}
+
+QString ScannerSession::StateText(int state) {
+    switch (state) {
+    case PreSession:
+        return QStringLiteral("Sin escáner preparado");
+    case ManagerLoaded:
+        return QStringLiteral("Buscando escáneres");
+    case ManagerOpen:
+        return QStringLiteral("Listo: elija el escáner o pulse «Adquirir»");
+    case SourceOpen:
+        return QStringLiteral("Escáner abierto");
+    case SourceEnabled:
+        return QStringLiteral("Escáner en marcha");
+    case TransferReady:
+        return QStringLiteral("Preparando la página");
+    case Transferring:
+        return QStringLiteral("Recibiendo la página");
+    default:
+        return QStringLiteral("Situación del escáner desconocida");
+    }
 }
 
 QString ScannerSession::StateName(int state) {

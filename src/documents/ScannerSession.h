@@ -71,6 +71,8 @@ public:
     // "TWAIN_PRESESSION" ... "TWAIN_TRANSFERRING" for 1 to 7, "New or Undefined State!"
     // otherwise.
     static QString StateName(int state);
+    // The same state as the user reads it, in plain words.
+    static QString StateText(int state);
 
 Q_SIGNALS:
     void progress(int percent);

@@ -68,7 +68,7 @@ ScannerWindow::ScannerWindow(widgets::Env& env)
     fields->addWidget(m_file, 0, 2);
     fields->addWidget(statusLabel, 1, 0);
     fields->addWidget(m_status, 1, 1, 1, 2);
-    fields->addWidget(new QLabel(QStringLiteral("TWAIN_State"), this), 2, 0);
+    fields->addWidget(new QLabel(QStringLiteral("Escáner"), this), 2, 0);
     fields->addWidget(m_state, 2, 1, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_select);
@@ -104,7 +104,13 @@ bool ScannerWindow::load() {
     const int result = m_session->registerApp(
         1, 0, 2, 6, QStringLiteral("V1.00"), QStringLiteral("Hacendo"),
         QStringLiteral("Gestion Contable Doméstica"), QStringLiteral("HACENDO"));
-    m_status->setText(QString::number(result));
+    if (result == 1)
+        m_status->setText(QStringLiteral("Escáner preparado."));
+    else if (m_session->errorText().isEmpty())
+        m_status->setText(QStringLiteral("No se puede usar el escáner."));
+    else
+        m_status->setText(
+            QStringLiteral("No se puede usar el escáner: %1.").arg(m_session->errorText()));
     m_timer->start();
     m_fileName->setText(m_env.state.FilePath(QStringLiteral("temppic.bmp")));
     showState();
@@ -118,11 +124,13 @@ void ScannerWindow::unloading() {
 }
 
 void ScannerWindow::showState() {
-    m_state->setText(ScannerSession::StateName(m_session->state()));
+    m_state->setText(ScannerSession::StateText(m_session->state()));
 }
 
 void ScannerWindow::selectSource() {
-    m_status->setText(QString::number(m_session->selectImageSource(this, m_env.messages)));
+    m_status->setText(m_session->selectImageSource(this, m_env.messages) == 1
+                          ? QStringLiteral("Escáner elegido.")
+                          : QStringLiteral("No se ha elegido ningún escáner."));
     showState();
 }
 
@@ -158,10 +166,22 @@ void ScannerWindow::acquire() {
 
 void ScannerWindow::acquired(int result) {
     setScanning(false);
-    QString status = QString::number(result);
-    if (result != ScannerSession::Acquired && !m_session->errorText().isEmpty())
-        status += QStringLiteral(" ") + m_session->errorText();
-    m_status->setText(status);
+    const QString why = m_session->errorText().isEmpty()
+                            ? QString()
+                            : QStringLiteral(": ") + m_session->errorText();
+    switch (result) {
+    case ScannerSession::Acquired:
+        m_status->setText(
+            QStringLiteral("Página guardada en «%1».").arg(QDir::toNativeSeparators(m_target)));
+        break;
+    case ScannerSession::FileNotWritten:
+        m_status->setText(QStringLiteral("No se ha podido guardar la página en «%1»%2.")
+                              .arg(QDir::toNativeSeparators(m_target), why));
+        break;
+    default:
+        m_status->setText(QStringLiteral("No se ha adquirido la página") + why + u'.');
+        break;
+    }
     showState();
     // A cancelled or failed scan leaves no new file: the link goes to an older file of that
     // name, or is cleared when there is none.

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace hacendo::documents {
@@ -131,7 +132,19 @@ ZoomWindow::ZoomWindow(widgets::Env& env)
 }
 
 void ZoomWindow::setPicture(const QString& path) {
-    m_image1->load(path);
+    if (!m_image1->load(path))
+        return;
+    // The picture takes its own proportions within the size shown now, and keeps them as it
+    // zooms.
+    const QSize size = m_image1->image().size();
+    if (size.width() > 0 && size.height() > 0) {
+        const double scale = std::min(m_width / size.width(), m_height / size.height());
+        m_width = size.width() * scale;
+        m_height = size.height() * scale;
+        m_left = m_top = 0;
+        placeImage();
+        layOutScrollBars();
+    }
 }
 
 void ZoomWindow::placeImage() {

@@ -1,7 +1,10 @@
 #include "forecast/ForecastWindow.h"
 
 #include "books/AppState.h"
+#include "books/Company.h"
 #include "data/Regional.h"
+#include "export/ExportCommand.h"
+#include "widgets/ChangeNote.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
@@ -57,7 +60,7 @@ ForecastWindow::ForecastWindow(widgets::Env& env)
       m_save(new QPushButton(QStringLiteral("&Actualizar"), this)),
       m_restore(new QPushButton(QStringLiteral("&Deshacer"), this)),
       m_exit(new QPushButton(QStringLiteral("&Salir"), this)),
-      m_checks(new widgets::FieldChecks(this)) {
+      m_checks(new widgets::FieldChecks(this)), m_note(new widgets::ChangeNote(this)) {
     m_year->setObjectName(QStringLiteral("Text1"));
     m_year->setMaxLength(4);
     m_year->setText(QString::number(QDate::currentDate().year()));
@@ -122,10 +125,18 @@ ForecastWindow::ForecastWindow(widgets::Env& env)
     buttons->addStretch();
     buttons->addWidget(m_restore);
     buttons->addStretch();
+    // The differences when their page is on show, otherwise the actual figures.
+    buttons->addWidget(exporting::OfferExport(*this, [this] {
+        const int page = m_tabs->currentIndex() == 2 ? 2 : 1;
+        return exporting::GridTable(page == 2 ? *m_differences : *m_actual,
+                                    windowTitle() + u' ' + m_tabs->tabText(page) + u' ' +
+                                        m_year->text());
+    }));
     buttons->addWidget(m_exit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_tabs);
+    layout->addWidget(m_note);
     layout->addLayout(buttons);
 
     // Enter or Tab after the year goes on to January, so that figures typed next land there;
@@ -187,6 +198,7 @@ bool ForecastWindow::LoadForecastYear() {
     const std::optional<int> year = YearOf(m_year->text());
     if (!year)
         return false;
+    m_note->clear();
     QString error;
     try {
         // A year chosen for the first time gets its twelve rows at once, saved or not.
@@ -225,6 +237,36 @@ void ForecastWindow::showYear(int year, QString error) {
     }
 }
 
+bool ForecastWindow::budgetTyped() const {
+    for (size_t m = 0; m < 12; ++m) {
+        if (regional::ToNumber(m_months[m]->text()).value_or(0) != m_lastForecastValues[m])
+            return true;
+    }
+    return false;
+}
+
+void ForecastWindow::booksChanged(const books::BooksChange& change) {
+    if (!m_loadedYear ||
+        !(change.touches(books::Book::Journal) || change.touches(books::Book::History)))
+        return;
+    showRealFigures();
+    if (budgetTyped()) {
+        m_note->say(QStringLiteral("Se han anotado o cambiado apuntes mientras escribía la "
+                                   "previsión: los valores actuales y las diferencias ya los "
+                                   "incluyen. Lo escrito sigue aquí, sin guardar."));
+    }
+}
+
+void ForecastWindow::showRealFigures() {
+    widgets::Guarded(m_env.messages, this, [&] {
+        const money::Currency& c = currency();
+        const books::MonthFigures real = RealFigures(companyDb(), *m_loadedYear, c);
+        widgets::ShowMonthFigures(*m_actual, real, c);
+        m_realResult = real.profit;
+        showComparison(m_lastForecastValues);
+    });
+}
+
 void ForecastWindow::showComparison(const Months& forecast) {
     const money::Currency& c = currency();
     const Comparison comparison = Compare(forecast, m_realResult, c);
@@ -253,6 +295,7 @@ void ForecastWindow::save() {
     }
     widgets::Guarded(m_env.messages, this, [&] {
         SaveYear(companyDb(), *m_loadedYear, *amounts);
+        m_note->clear();
         for (size_t m = 0; m < 12; ++m)
             m_lastForecastValues[m] =
                 money::IsPesetas(c) ? (*amounts)[m].pesetas : (*amounts)[m].euros;
@@ -266,6 +309,7 @@ void ForecastWindow::restore() {
         return;
     for (size_t m = 0; m < 12; ++m)
         m_months[m]->setText(money::FormatAmount(m_lastForecastValues[m], currency()));
+    m_note->clear();
 }
 
 } // namespace hacendo::forecast

@@ -11,6 +11,7 @@ class QPushButton;
 class QTabWidget;
 
 namespace hacendo::widgets {
+class ChangeNote;
 class FieldChecks;
 class Grid;
 } // namespace hacendo::widgets
@@ -37,6 +38,7 @@ public:
 protected:
     void companyReopened() override { showLoadedYearAgain(); }
     void currencyChanged() override { showLoadedYearAgain(); }
+    void booksChanged(const books::BooksChange& change) override;
 
 private:
     // Loads the typed year; false, with nothing read or written, when it is not a year.
@@ -50,6 +52,10 @@ private:
     void tabChosen(int tab);
     // Budget column and differences from the budget given and the real results last read.
     void showComparison(const Months& forecast);
+    // The real figures of the loaded year read again; the budget on the first tab stays as
+    // typed.
+    void showRealFigures();
+    bool budgetTyped() const;
 
     QLineEdit* m_year;
     QTabWidget* m_tabs;
@@ -60,6 +66,7 @@ private:
     QPushButton* m_restore;
     QPushButton* m_exit;
     widgets::FieldChecks* m_checks;
+    widgets::ChangeNote* m_note;
 
     std::optional<int> m_loadedYear;
     Months m_lastForecastValues{};

@@ -159,15 +159,63 @@ bool HandheldWindow::resultShown(int result) {
         return false;
     }
     if (result != 0) {
-        QString text = QStringLiteral("Error ") + QString::number(qint16(result));
+        QString text = DeviceResultText(result, m_path->text());
         if (result == ReadFailed || result == ForeignSchema) {
             if (const QString why = DeviceFileProblem(m_path->text()); !why.isEmpty())
                 text += QStringLiteral("\n\n") + why;
         }
-        m_env.messages.message(this, text);
+        m_env.messages.message(this, text, QStringLiteral("Hacendo"), widgets::Icon::Warning);
         return false;
     }
     return true;
+}
+
+QString DeviceResultText(int result, const QString& handheldFile) {
+    QString what;
+    switch (result) {
+    case DeviceNotConnected:
+        what = QStringLiteral("No se encuentra la carpeta del dispositivo de mano: compruebe que "
+                              "está conectado y montado, o la variable HACENDO_DEVICE.");
+        break;
+    case DeviceFileNotFound:
+        what = QStringLiteral("El archivo «%1» no está en el dispositivo de mano: compruebe el "
+                              "camino escrito.")
+                   .arg(handheldFile);
+        break;
+    case DevicePathRefused:
+        what = QStringLiteral("El camino «%1» no es válido: escriba uno dentro de la carpeta del "
+                              "dispositivo de mano.")
+                   .arg(handheldFile);
+        break;
+    case TableNotFound:
+        what = QStringLiteral("Al archivo le falta una tabla de apuntes o de conceptos: no es un "
+                              "archivo de Hacendo para el dispositivo de mano.");
+        break;
+    case TableExists:
+        what = QStringLiteral("La tabla ya existe en el archivo de destino y no se ha "
+                              "sustituido.");
+        break;
+    case BadTableList:
+        what = QStringLiteral("No se ha podido leer la lista de tablas que pasar.");
+        break;
+    case ReadFailed:
+        what = QStringLiteral("El archivo del que se lee está dañado o no es una base de datos.");
+        break;
+    case ForeignSchema:
+        what = QStringLiteral("El archivo del dispositivo de mano lleva instrucciones propias "
+                              "(disparadores o vistas) que Hacendo no acepta: no se ha tocado.");
+        break;
+    case WriteFailed:
+        what = QStringLiteral("No se ha podido escribir en el archivo de destino: puede que el "
+                              "dispositivo o su carpeta sean de solo lectura o estén llenos. No "
+                              "se ha cambiado nada; compruebe el dispositivo y vuelva a "
+                              "intentarlo.");
+        break;
+    default:
+        what = QStringLiteral("El paso de datos con el dispositivo de mano ha fallado.");
+        break;
+    }
+    return QStringLiteral("Error %1: %2").arg(qint16(result)).arg(what);
 }
 
 void HandheldWindow::synchronise() {
@@ -205,6 +253,8 @@ void HandheldWindow::setUpGrid() {
     for (int col = 0; col < Columns; ++col)
         m_grid->setTextAt(0, col, headings[col]);
     m_grid->setColAlignment(5, 1);
+    // Headings are never cut, whatever the screen's font.
+    m_grid->fitHeadings();
     // The whole row, the income or expense mark included: a mark left from the rows shown
     // before would stand on a row that holds nothing.
     for (int col = 0; col < Columns; ++col)

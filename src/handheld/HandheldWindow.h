@@ -14,6 +14,9 @@ class Grid;
 
 namespace hacendo::handheld {
 
+// What a failed exchange with the handheld means, and what to do: "Error 8: ...".
+QString DeviceResultText(int result, const QString& handheldFile);
+
 // "Sincronización Apuntes Hacendo Mobile": brings the entries recorded on the handheld into
 // company 1's file, shows them, and posts them into the journal while the concepts go back to
 // the handheld. While it is open the program works on company 1; closing it goes back to the

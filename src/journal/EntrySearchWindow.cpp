@@ -1,6 +1,7 @@
 #include "journal/EntrySearchWindow.h"
 
 #include "books/AppState.h"
+#include "books/Company.h"
 #include "books/Entries.h"
 #include "books/EntryQueries.h"
 #include "data/Regional.h"
@@ -8,6 +9,7 @@
 #include "documents/PictureBox.h"
 #include "documents/PicturePrinting.h"
 #include "documents/ZoomWindow.h"
+#include "export/ExportCommand.h"
 #include "report/Printer.h"
 #include "widgets/Controls.h"
 #include "widgets/EntryGrid.h"
@@ -16,6 +18,7 @@
 #include "widgets/OptionLabel.h"
 #include "widgets/Workspace.h"
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -114,6 +117,9 @@ EntrySearchWindow::EntrySearchWindow(widgets::Env& env)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(exporting::OfferExport(*this, [this] {
+        return exporting::GridTable(*m_found, windowTitle() + u' ' + m_searchText->text());
+    }));
     buttons->addWidget(m_exit);
 
     auto* layout = new QVBoxLayout(this);
@@ -170,7 +176,7 @@ void EntrySearchWindow::search() {
     showFound();
 }
 
-bool EntrySearchWindow::showFound() {
+bool EntrySearchWindow::showFound(bool quiet) {
     setPictureButtons(false);
     std::vector<books::Entry> found;
     if (!widgets::Guarded(m_env.messages, this,
@@ -180,6 +186,11 @@ bool EntrySearchWindow::showFound() {
         return false;
     }
     if (found.empty()) {
+        if (quiet) {
+            // The entries found have gone since: the search stays, with nothing to list.
+            widgets::ClearEntryGrid(*m_found, currency());
+            return false;
+        }
         m_piece.clear();
         m_env.messages.message(this, QStringLiteral("No se han encontrado datos"));
         widgets::ClearEntryGrid(*m_found, currency());
@@ -187,6 +198,30 @@ bool EntrySearchWindow::showFound() {
     }
     widgets::ShowEntries(*m_found, found, currency());
     return true;
+}
+
+void EntrySearchWindow::booksChanged(const books::BooksChange& change) {
+    if (m_piece.isEmpty() || !change.touches(m_book))
+        return;
+    const int row = m_found->Row();
+    const qint64 shown =
+        m_date->text().isEmpty()
+            ? 0
+            : m_found->textAt(row, books::EntryColumn::Number).trimmed().toLongLong();
+    if (shown > 0 && (change.allEntries(m_book) || change.entries(m_book).contains(shown))) {
+        clearEntry();
+        setPictureButtons(false);
+    }
+    const bool pictureButtons = m_zoom->isEnabled();
+    showFound(true);
+    setPictureButtons(pictureButtons && !m_date->text().isEmpty());
+    // The same entry stays chosen in the grid when it is still listed.
+    for (int r = 1; shown > 0 && r < m_found->Rows(); ++r) {
+        if (m_found->textAt(r, books::EntryColumn::Number).trimmed().toLongLong() == shown) {
+            m_found->setRow(r);
+            break;
+        }
+    }
 }
 
 void EntrySearchWindow::companyReopened() {
@@ -255,7 +290,7 @@ void EntrySearchWindow::print() {
     // A document that is gone or unreadable shows no picture, and there is nothing to print.
     if (m_documentPath.trimmed().isEmpty() || m_picture->isEmpty())
         return;
-    if (!report::EnsurePrinter(m_env, this))
+    if (!report::EnsurePrinter(m_env, this, QFileInfo(m_documentPath).completeBaseName()))
         return;
     if (!documents::PrintPictureFitted(report::PrinterOf(m_env), m_picture->image()))
         m_env.messages.message(this, QStringLiteral("No se ha podido imprimir la imagen."),

@@ -35,12 +35,14 @@ public:
 protected:
     void companyReopened() override;
     void currencyChanged() override;
+    // The entries found are looked for again; the entry on show stays unless it changed.
+    void booksChanged(const books::BooksChange& change) override;
 
 private:
     void search();
     // Lists what the last search finds, read afresh; false when nothing was found or the
     // engine failed (then the user has been told and the grid is empty).
-    bool showFound();
+    bool showFound(bool quiet = false);
     void choose();
     void zoom();
     void print();

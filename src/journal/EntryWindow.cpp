@@ -1,6 +1,7 @@
 #include "journal/EntryWindow.h"
 
 #include "books/AppState.h"
+#include "books/Company.h"
 #include "books/Concepts.h"
 #include "books/Entries.h"
 #include "data/Money.h"
@@ -8,7 +9,9 @@
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentsWindow.h"
 #include "documents/PictureBox.h"
+#include "export/ExportCommand.h"
 #include "journal/JournalGridRows.h"
+#include "widgets/ChangeNote.h"
 #include "widgets/ConceptCombo.h"
 #include "widgets/Controls.h"
 #include "widgets/EntryGrid.h"
@@ -120,11 +123,15 @@ EntryWindow::EntryWindow(widgets::Env& env)
     buttons->addWidget(m_borrar);
     buttons->addStretch();
     buttons->addWidget(m_anadir);
+    buttons->addWidget(exporting::OfferExport(
+        *this, [this] { return exporting::GridTable(*m_grid1, windowTitle()); }));
     buttons->addWidget(m_salir);
 
+    m_note = new widgets::ChangeNote(this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(fields);
+    layout->addWidget(m_note);
     layout->addLayout(buttons);
 
     // The Enter key follows this order.
@@ -145,12 +152,8 @@ EntryWindow::EntryWindow(widgets::Env& env)
         if (m_fecha->text().trimmed().isEmpty())
             m_fecha->setText(widgets::TodayText());
     });
-    m_checks->onLeave(m_fecha, [this] {
-        if (widgets::IsFullDate(m_fecha->text()))
-            return true;
-        m_fecha->setText(widgets::TodayText());
-        return false;
-    });
+    // A date that cannot be read is refused as typed, never replaced by today's.
+    m_checks->dateBoxes(m_env.messages, {m_fecha});
     m_checks->onLeave(m_text3, [this] { return !m_text3->text().isEmpty(); });
     // An amount that cannot be read is refused as typed, never replaced by another number.
     m_checks->numberBoxes(m_env.messages, {m_text4});
@@ -161,6 +164,7 @@ EntryWindow::EntryWindow(widgets::Env& env)
 
     connect(m_grid1, &widgets::Grid::doubleClicked, this, &EntryWindow::modify);
     connect(m_dbcombo1, &QComboBox::currentTextChanged, this, &EntryWindow::conceptChosen);
+    connect(m_text3, &QLineEdit::textEdited, this, [this] { m_descriptionTyped = true; });
     connect(m_anadir, &QPushButton::clicked, this, &EntryWindow::add);
     connect(m_acept, &QPushButton::clicked, this, &EntryWindow::save);
     connect(m_cancela, &QPushButton::clicked, this, &EntryWindow::cancel);
@@ -215,6 +219,21 @@ void EntryWindow::companyReopened() {
         browse();
     refreshCurrency();
     fillGrid();
+}
+
+void EntryWindow::booksChanged(const books::BooksChange& change) {
+    if (change.touches(QStringLiteral("Conceptos")) && m_mode == Mode::Browsing)
+        widgets::Guarded(m_env.messages, this, [&] { m_dbcombo1->reload(companyDb()); });
+    if (!change.touches(books::Book::Journal))
+        return;
+    fillGrid();
+    if (m_mode == Mode::Modifying && (change.allEntries(books::Book::Journal) ||
+                                      change.entries(books::Book::Journal).contains(m_selected))) {
+        m_note->say(QStringLiteral("El apunte %1 se ha cambiado en otra ventana mientras lo "
+                                   "modificaba. Lo escrito aquí sigue igual: «Aceptar» lo "
+                                   "guarda en su lugar y «Cancelar» lo deja como está ahora.")
+                        .arg(m_selected));
+    }
 }
 
 void EntryWindow::currencyChanged() {
@@ -283,6 +302,7 @@ void EntryWindow::setEditing(bool on) {
 }
 
 void EntryWindow::browse() {
+    m_note->clear();
     setEditing(false);
     m_grid1->setEnabled(true);
     m_salir->setEnabled(true);
@@ -301,6 +321,7 @@ void EntryWindow::add() {
     setEditing(true);
     m_borrar->setEnabled(false);
     m_mode = Mode::Adding;
+    m_descriptionTyped = false;
     m_text4->setText(money::FormatAmount(0, currency()));
     m_option2->setChecked(true);
     m_image1->clear();
@@ -329,6 +350,7 @@ void EntryWindow::modify() {
     // concept's. The text left from the entry opened before never carries over.
     m_dbcombo1->setCode(m_grid1->textAt(row, EntryColumn::Concept));
     m_text3->setText(m_grid1->textAt(row, EntryColumn::Description));
+    m_descriptionTyped = true; // the entry's own description, kept for any code typed
     m_text4->setText(m_grid1->textAt(row, EntryColumn::Amount));
     (m_grid1->textAt(row, EntryColumn::Kind) == QLatin1String("I") ? m_option1 : m_option2)
         ->setChecked(true);
@@ -350,9 +372,15 @@ void EntryWindow::modify() {
 
 void EntryWindow::conceptChosen(const QString& code) {
     widgets::Guarded(m_env.messages, this, [&] {
-        // A code that names no concept leaves the description as it is.
-        if (const std::optional<books::Concept> chosen = books::FindConcept(companyDb(), code))
+        // A code that names no concept leaves a description the user typed for this entry,
+        // and empties any other: the text left from another concept, or from the entry typed
+        // before, must never be saved under this code.
+        if (const std::optional<books::Concept> chosen = books::FindConcept(companyDb(), code)) {
             m_text3->setText(chosen->description.trimmed());
+            m_descriptionTyped = false;
+        } else if (!m_descriptionTyped) {
+            m_text3->clear();
+        }
     });
 }
 
@@ -376,10 +404,9 @@ void EntryWindow::save() {
         m_text3->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const std::optional<QDate> date = regional::ToDate(m_fecha->text());
-    if (!date || !widgets::IsFullDate(m_fecha->text())) {
-        m_fecha->setText(widgets::TodayText());
-        m_fecha->setFocus(Qt::OtherFocusReason);
+    const std::optional<QDate> date = widgets::TakeTypedDate(m_fecha);
+    if (!date) {
+        widgets::RefuseDate(m_env.messages, m_fecha);
         return;
     }
     books::Entry entry;

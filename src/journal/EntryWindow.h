@@ -10,6 +10,7 @@ class QPushButton;
 class QRadioButton;
 
 namespace hacendo::widgets {
+class ChangeNote;
 class ConceptCombo;
 class FieldChecks;
 class Grid;
@@ -48,6 +49,8 @@ protected:
     void companyClosing() override;
     void companyReopened() override;
     void currencyChanged() override;
+    // The journal is read again; an entry being typed or changed keeps what was typed.
+    void booksChanged(const books::BooksChange& change) override;
 
 private:
     bool conceptsExist();
@@ -80,10 +83,13 @@ private:
     QPushButton* m_anadir;
     QPushButton* m_salir;
     widgets::FieldChecks* m_checks;
+    widgets::ChangeNote* m_note;
     std::shared_ptr<JournalGridRows> m_journal; // the grid's rows
 
     Mode m_mode = Mode::Browsing;
     qint64 m_selected = 0; // the entry being changed
+    // The description holds the user's own text for this entry, not one left from before.
+    bool m_descriptionTyped = false;
     bool m_freshlyFilled = false;
     QString m_closingFile; // the company's file as it closed for a reopen
 };

@@ -6,6 +6,7 @@
 #include "journal/BusyWork.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
+#include "widgets/MessageService.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -73,15 +74,26 @@ TransferWindow::TransferWindow(widgets::Env& env)
     setTabOrder(m_toJournal, m_transfer);
     setTabOrder(m_transfer, m_exit);
 
-    // The first date must be typed in full; the last only has to be a date until the
-    // transfer itself asks for it in full.
-    m_checks->onLeave(m_from, [this] { return widgets::IsFullDate(m_from->text()); });
-    m_checks->onLeave(m_to, [this] { return regional::IsDate(m_to->text()); });
+    m_checks->dateBoxes(m_env.messages, {m_from, m_to});
     m_checks->enterMovesOn({m_from, m_to, m_toHistory, m_toJournal});
     m_checks->selectAllOnEntry({m_from, m_to});
 
     connect(m_transfer, &QPushButton::clicked, this, &TransferWindow::transfer);
     connect(m_exit, &QPushButton::clicked, this, &ChildWindow::unload);
+}
+
+QString TransferResult(qint64 moved, books::Book to, const QDate& first, const QDate& last) {
+    const QString range =
+        QStringLiteral("del %1 al %2")
+            .arg(regional::Format(first, u"dd/mm/yyyy"), regional::Format(last, u"dd/mm/yyyy"));
+    const QString book =
+        to == books::Book::History ? QStringLiteral("al Histórico") : QStringLiteral("al Diario");
+    if (moved == 0)
+        return QStringLiteral("No hay apuntes %1 que pasar %2.").arg(range, book);
+    if (moved == 1)
+        return QStringLiteral("1 apunte pasado %1 (%2).").arg(book, range);
+    return QStringLiteral("%1 apuntes pasados %2 (%3).")
+        .arg(regional::Format(double(moved), u"###,###,###,##0"), book, range);
 }
 
 void TransferWindow::transfer() {
@@ -90,9 +102,14 @@ void TransferWindow::transfer() {
         return;
     const books::Book from = m_toHistory->isChecked() ? books::Book::Journal : books::Book::History;
     BusyWork busy(m_env, this, m_progress, {m_transfer, m_exit});
-    busy.run(QStringLiteral("No se han pasado los apuntes."), [&](const books::Progress& progress) {
-        books::MoveEntries(companyDb(), from, range->first, range->last, progress);
-    });
+    qint64 moved = 0;
+    if (!busy.run(
+            QStringLiteral("No se han pasado los apuntes."), [&](const books::Progress& progress) {
+                moved = books::MoveEntries(companyDb(), from, range->first, range->last, progress);
+            }))
+        return;
+    m_env.messages.message(
+        this, TransferResult(moved, books::OtherBook(from), range->first, range->last));
 }
 
 } // namespace hacendo::journal

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "books/Entry.h"
+
 #include "widgets/ChildWindow.h"
 
 class QLineEdit;
@@ -12,6 +14,9 @@ class FieldChecks;
 }
 
 namespace hacendo::journal {
+
+// What a transfer tells the user once it is done: how many entries went to which book.
+QString TransferResult(qint64 moved, books::Book to, const QDate& first, const QDate& last);
 
 // Moves every entry dated in a range, both dates included, from the journal to the history
 // or back, keeping its number, amounts and document. The move is one transaction: it happens

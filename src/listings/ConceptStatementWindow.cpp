@@ -1,7 +1,9 @@
 #include "listings/ConceptStatementWindow.h"
 
 #include "books/AppState.h"
+#include "books/Company.h"
 #include "books/MonthFigures.h"
+#include "export/ExportCommand.h"
 #include "listings/StatementYear.h"
 #include "widgets/ConceptCombo.h"
 #include "widgets/Grid.h"
@@ -50,6 +52,8 @@ ConceptStatementWindow::ConceptStatementWindow(widgets::Env& env)
     choice->setColumnStretch(3, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(exporting::OfferExport(
+        *this, [this] { return exporting::GridTable(*m_grid, windowTitle()); }));
     buttons->addWidget(m_exit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(choice);
@@ -86,6 +90,13 @@ void ConceptStatementWindow::fill() {
 void ConceptStatementWindow::companyReopened() {
     widgets::Guarded(m_env.messages, this, [this] { m_concept->reload(companyDb()); });
     currencyChanged();
+}
+
+void ConceptStatementWindow::booksChanged(const books::BooksChange& change) {
+    if (change.touches(QStringLiteral("Conceptos")))
+        widgets::Guarded(m_env.messages, this, [this] { m_concept->reload(companyDb()); });
+    if (change.touchesFigures() && m_filled)
+        fill();
 }
 
 void ConceptStatementWindow::currencyChanged() {

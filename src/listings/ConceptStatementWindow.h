@@ -24,6 +24,7 @@ public:
 protected:
     void companyReopened() override;
     void currencyChanged() override;
+    void booksChanged(const books::BooksChange& change) override;
 
 private:
     void fill();

@@ -1,8 +1,10 @@
 #include "listings/YearlyStatementWindow.h"
 
 #include "books/AppState.h"
+#include "books/Company.h"
 #include "books/MonthFigures.h"
 #include "data/Regional.h"
+#include "export/ExportCommand.h"
 #include "listings/StatementYear.h"
 #include "report/ReportContext.h"
 #include "widgets/FieldChecks.h"
@@ -67,6 +69,9 @@ YearlyStatementWindow::YearlyStatementWindow(widgets::Env& env, const StatementK
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_print);
     buttons->addStretch();
+    buttons->addWidget(exporting::OfferExport(*this, [this] {
+        return exporting::GridTable(*m_grid, windowTitle() + u' ' + m_year->text());
+    }));
     buttons->addWidget(m_exit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -78,8 +83,12 @@ YearlyStatementWindow::YearlyStatementWindow(widgets::Env& env, const StatementK
     setTabOrder(m_grid, m_print);
     setTabOrder(m_print, m_exit);
 
-    // Leaving the year box fills the grid; "Calcular" does nothing but take the focus.
+    // Leaving the year box fills the grid, and so does "Calcular" (Alt+C from the year box).
     m_checks->onLeave(m_year, [this] { return fill(); });
+    connect(m_calculate, &QPushButton::clicked, this, [this] {
+        if (!fill())
+            m_year->setFocus(Qt::OtherFocusReason);
+    });
     m_checks->enterMovesOn({m_year});
     connect(m_print, &QPushButton::clicked, this, [this] { print(); });
     connect(m_exit, &QPushButton::clicked, this, [this] { unload(); });
@@ -111,6 +120,12 @@ void YearlyStatementWindow::refill() {
 
 // The grid as it stands, amounts empty when it was never filled, on one page.
 void YearlyStatementWindow::print() {
+    if (!m_filled) {
+        m_env.messages.message(this, QStringLiteral("No hay nada que imprimir: escriba el año y "
+                                                    "pulse «Calcular»."));
+        m_year->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     report::ReportWriter& writer = report::WriterFor(*this);
     writer.PrvReset();
     writer.PrvStartPage(m_kind.titlePrefix + m_year->text(),
@@ -127,7 +142,12 @@ void YearlyStatementWindow::print() {
         writer.PrvTextRight(13, y, m_grid->textAt(row, 2), arial, 8, 0);
         writer.PrvTextRight(18, y, m_grid->textAt(row, 3), arial, 8, 0);
     }
-    writer.PrvEndPage(report::WebAddress, report::ContactEmail);
+    writer.PrvEndPage(report::FooterProgram(), report::FooterDate());
+}
+
+void YearlyStatementWindow::booksChanged(const books::BooksChange& change) {
+    if (change.touchesEntries())
+        refill();
 }
 
 } // namespace hacendo::listings

@@ -40,6 +40,8 @@ public:
 
 protected:
     void companyReopened() override { refill(); }
+    // Figures of the books are read again when the books change.
+    void booksChanged(const books::BooksChange& change) override;
     void currencyChanged() override { refill(); }
 
 private:

@@ -121,6 +121,10 @@ QString AutomaticCopyFolder(const QString& folder, const QDate& day) {
     return checked;
 }
 
+QDate AutomaticCopyDay(const QString& copyFolder) {
+    return dayOf(QDir(copyFolder).dirName());
+}
+
 QList<QDate> AutomaticCopies(const QString& folder) {
     QList<QDate> days = checkedCopies(folder);
     for (const Pending& p : pendingCopies(folder))

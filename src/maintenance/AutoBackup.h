@@ -22,6 +22,8 @@ QString DefaultBackupFolder(const QString& programDir);
 // The folder of the copy of one day inside the copies' folder: the checked one, or else the
 // newest still to check, or else where the checked one goes.
 QString AutomaticCopyFolder(const QString& folder, const QDate& day);
+// The day an automatic copy's folder is named for; invalid for any other folder.
+QDate AutomaticCopyDay(const QString& copyFolder);
 
 // The days of the automatic copies in the copies' folder, checked or still to check, newest
 // first.

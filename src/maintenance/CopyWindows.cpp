@@ -262,6 +262,19 @@ void RestoreWindow::copy() {
         return;
     }
 
+    // One question, naming the backup and what it replaces; a folder without databases has
+    // nothing to restore, and nothing is closed.
+    const BackupContents contents = LookAtBackup(source);
+    if (contents.files.isEmpty()) {
+        m_env.messages.message(this, NoneFoundText() + QStringLiteral(" No se ha restaurado nada."),
+                               QStringLiteral("Hacendo"), widgets::Icon::Warning);
+        return;
+    }
+    if (m_env.messages.message(this, RestoreQuestion(source, contents), QStringLiteral("Hacendo"),
+                               widgets::Icon::Question,
+                               widgets::Buttons::YesNo) != widgets::Answer::Yes)
+        return;
+
     // The automatic copies stay where they are while one of them is restored.
     StopCopyCheck(m_env);
     // Every file is copied and checked before anything of the data folder changes.
@@ -275,8 +288,6 @@ void RestoreWindow::copy() {
         return;
     }
     QApplication::restoreOverrideCursor();
-    if (plan.files.isEmpty())
-        m_env.messages.message(this, NoneFoundText());
 
     // The restore is decided: the files are closed and the copies put in their places.
     QString unfinished, failure;
@@ -309,20 +320,22 @@ void RestoreWindow::copy() {
 
     for (const QString& name : plan.files)
         m_list->addItem(Shown(QDir(source).filePath(name)));
-    m_env.messages.message(this, CopiedText(int(plan.files.size()), destination));
-    if (const QString text = DocumentsRestoredText(documents); !text.isEmpty())
-        m_env.messages.message(this, text, QStringLiteral("Hacendo"), widgets::Icon::Warning);
+    // All of it in one message, and then the program closes.
+    QStringList said{CopiedText(int(plan.files.size()), destination) + u'.'};
+    const QString documentsText = DocumentsRestoredText(documents);
+    if (!documentsText.isEmpty())
+        said.append(documentsText);
     const QString kept = QDir(state.ProgramDir).filePath(plan.keepFolder);
     if (!plan.keepFolder.isEmpty() && QFileInfo(kept).isDir())
-        m_env.messages.message(this,
-                               QStringLiteral("Los archivos que se han sustituido se guardan en "
-                                              "la carpeta «%1».")
-                                   .arg(Shown(kept)),
-                               QStringLiteral("Hacendo"), widgets::Icon::Information);
+        said.append(QStringLiteral("Los archivos que se han sustituido se guardan en la carpeta "
+                                   "«%1».")
+                        .arg(Shown(kept)));
     if (!failure.isEmpty())
-        m_env.messages.message(this, failure, QStringLiteral("Hacendo"), widgets::Icon::Warning);
-    m_env.messages.message(this, QStringLiteral("Se procede a cerrar el programa"),
-                           QStringLiteral("Hacendo"), widgets::Icon::Information);
+        said.append(failure);
+    said.append(QStringLiteral("Se procede a cerrar el programa."));
+    m_env.messages.message(this, said.join(QStringLiteral("\n\n")), QStringLiteral("Hacendo"),
+                           failure.isEmpty() && documentsText.isEmpty() ? widgets::Icon::Information
+                                                                        : widgets::Icon::Warning);
     m_endProgram();
 }
 

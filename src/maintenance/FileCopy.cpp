@@ -3,6 +3,7 @@
 #include "data/EngineError.h"
 #include "data/FileSync.h"
 #include "data/OnlineCopy.h"
+#include "data/SystemErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,23 @@ using data::EngineError;
 namespace {
 
 QString systemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return data::SystemErrorText(errno);
+}
+
+// What Qt's file met, in the user's words; errno is cleared before each step.
+QString fileError(const QFileDevice& f) {
+    return data::FileErrorText(f, errno);
+}
+
+// Why a file cannot be made in its folder, when the folder itself says so; `otherwise`
+// when it does not.
+QString folderProblem(const QString& file, const QString& otherwise) {
+    const QFileInfo folder(QFileInfo(file).absolutePath());
+    if (!folder.exists())
+        return data::SystemErrorText(ENOENT);
+    if (!folder.isWritable())
+        return data::SystemErrorText(EACCES);
+    return otherwise;
 }
 
 [[noreturn]] void cannotCopy(const QString& from, const QString& to, const QString& why) {
@@ -35,30 +52,31 @@ data::OnlineCopyResult onlineBackup(const QString& from, const QString& to,
     QString why;
     const data::OnlineCopyResult result = data::CopyDatabasePages(from, temporary, why);
     if (result == data::OnlineCopyResult::Failed)
-        cannotCopy(from, to, why);
+        cannotCopy(from, to, folderProblem(temporary, why));
     return result;
 }
 
 // Writes the bytes of `from` into the new file `temporary`.
 void byteCopy(const QString& from, const QString& to, const QString& temporary) {
+    errno = 0;
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
-        cannotCopy(from, to, in.errorString());
+        cannotCopy(from, to, fileError(in));
     QFile out(temporary);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        cannotCopy(from, to, out.errorString());
+        cannotCopy(from, to, fileError(out));
     for (;;) {
         const QByteArray chunk = in.read(4 << 20);
         if (chunk.isEmpty())
             break;
         if (out.write(chunk) != chunk.size())
-            cannotCopy(from, to, out.errorString());
+            cannotCopy(from, to, fileError(out));
     }
     if (in.error() != QFileDevice::NoError)
-        cannotCopy(from, to, in.errorString());
+        cannotCopy(from, to, fileError(in));
     out.close();
     if (out.error() != QFileDevice::NoError)
-        cannotCopy(from, to, out.errorString());
+        cannotCopy(from, to, fileError(out));
 }
 
 // Copies a file whose interrupted change could not be rolled back where it lies: the file and

@@ -9,9 +9,14 @@
 #include "widgets/MessageService.h"
 #include "widgets/Workspace.h"
 
+#include "books/EntryQueries.h"
+#include "data/Regional.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <cmath>
 
 namespace hacendo::maintenance {
 
@@ -38,15 +43,47 @@ template <class Work> bool runWithWaitWindow(widgets::Env& env, WaitWindow& wait
 
 } // namespace
 
+QString SizeText(qint64 bytes) {
+    if (bytes < 1024)
+        return QStringLiteral("%1 bytes").arg(bytes);
+    if (bytes < 1024 * 1024)
+        return QStringLiteral("%1 KB").arg(
+            regional::Format(std::round(bytes / 1024.0), u"###,###,##0"));
+    // One decimal, with the regional separator.
+    const qint64 tenths = std::llround(double(bytes) * 10 / (1024.0 * 1024.0));
+    return QStringLiteral("%1%2%3 MB")
+        .arg(regional::Format(double(tenths / 10), u"###,###,##0"))
+        .arg(regional::Current().decimal)
+        .arg(tenths % 10);
+}
+
 void CompactCompany(widgets::Env& env) {
     WaitWindow wait(QStringLiteral("Form_compac"), QStringLiteral("Espere, Compactando Base Datos"),
                     QColor(0xC0, 0x40, 0x00), Qt::black, env.workspace.mainWindow());
     const QString programDir = env.state.ProgramDir;
+    const QString file = env.state.company->path();
+    const qint64 before = QFileInfo(file).size();
     const bool done = runWithWaitWindow(
         env, wait, [&](const QString& file) { return CompactCompanyFile(file, programDir); });
     // A compacted file that could not take the company file's place is of no use.
-    if (!done)
+    if (!done) {
         QFile::remove(QDir(programDir).filePath(CompactedFile));
+        return;
+    }
+    const qint64 after = QFileInfo(file).size();
+    if (after >= before) {
+        env.messages.message(env.workspace.mainWindow(),
+                             QStringLiteral("El archivo «%1» ya estaba compactado: ocupa %2.")
+                                 .arg(Shown(file), SizeText(after)),
+                             QStringLiteral("Hacendo"), widgets::Icon::Information);
+        return;
+    }
+    env.messages.message(env.workspace.mainWindow(),
+                         QStringLiteral("Compactado: %1 → %2.\n\nEl archivo «%3» tal como "
+                                        "estaba se guarda como «%4».")
+                             .arg(SizeText(before), SizeText(after), Shown(file),
+                                  Shown(QDir(programDir).filePath(SafetyCopyFile))),
+                         QStringLiteral("Hacendo"), widgets::Icon::Information);
 }
 
 void RepairCompany(widgets::Env& env) {
@@ -59,17 +96,33 @@ void RepairCompany(widgets::Env& env) {
         outcome = RepairCompanyFile(path);
         return QString();
     });
-    // Rows the repair could not read are gone from the repaired file: the user hears where
-    // the damaged file is kept.
-    if (done && outcome.repaired) {
-        env.messages.message(
-            env.workspace.mainWindow(),
-            QStringLiteral("La base de datos «%1» estaba dañada y se ha reparado. Puede que "
-                           "falten los datos que no se han podido leer; el archivo dañado se "
-                           "guarda como «%2».")
-                .arg(Shown(file), Shown(outcome.keptAs)),
-            QStringLiteral("Hacendo"), widgets::Icon::Information);
+    if (!done)
+        return;
+    if (!outcome.repaired) {
+        env.messages.message(env.workspace.mainWindow(),
+                             QStringLiteral("La base de datos «%1» está en buen estado: no ha "
+                                            "hecho falta repararla.")
+                                 .arg(Shown(file)),
+                             QStringLiteral("Hacendo"), widgets::Icon::Information);
+        return;
     }
+    // Rows the repair could not read are gone from the repaired file: the user hears how
+    // many entries it holds and where the damaged file is kept.
+    qint64 journal = 0, history = 0;
+    try {
+        journal = books::CountEntries(env.state.company->db(), books::Book::Journal);
+        history = books::CountEntries(env.state.company->db(), books::Book::History);
+    } catch (const data::EngineError&) {
+        // The counts only tell; the repair itself went through.
+    }
+    env.messages.message(
+        env.workspace.mainWindow(),
+        QStringLiteral("Reparado: se recuperaron %1 apuntes del Diario y %2 del Histórico. "
+                       "Puede que falten los datos que no se han podido leer; el archivo "
+                       "dañado está en «%3».")
+            .arg(regional::Format(double(journal), u"###,###,###,##0"),
+                 regional::Format(double(history), u"###,###,###,##0"), Shown(outcome.keptAs)),
+        QStringLiteral("Hacendo"), widgets::Icon::Information);
 }
 
 } // namespace hacendo::maintenance

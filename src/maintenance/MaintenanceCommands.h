@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <QtGlobal>
+
 namespace hacendo::widgets {
 struct Env;
 }
@@ -9,7 +12,11 @@ struct Env;
 // it. When a step fails the user is told why and the file is open again as it was.
 namespace hacendo::maintenance {
 
-// Compacts the open company's file, keeping the file as it was in "dinsav.bak".
+// A file's size as the user reads it: "9,1 MB", "740 KB", "512 bytes".
+QString SizeText(qint64 bytes);
+
+// Compacts the open company's file, keeping the file as it was in "dinsav.bak", and says how
+// much smaller it became ("Compactado: 12,4 MB → 9,1 MB").
 void CompactCompany(widgets::Env& env);
 // Repairs the open company's file with the engine's repair.
 void RepairCompany(widgets::Env& env);

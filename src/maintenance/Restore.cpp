@@ -9,14 +9,18 @@
 #include "data/FileSync.h"
 #include "data/Regional.h"
 #include "data/Schema.h"
+#include "data/SystemErrors.h"
+#include "maintenance/AutoBackup.h"
 #include "maintenance/FileCopy.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -35,7 +39,7 @@ const QString PlanFile = QStringLiteral("plan");
 const QString VersionOneFile = QStringLiteral("hac2.mdb");
 
 QString systemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return data::SystemErrorText(errno);
 }
 
 QByteArray encoded(const QString& path) {
@@ -76,9 +80,9 @@ void removeFolder(const QString& folder) {
 RestorePlan readPlan(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        throw EngineError(
-            EngineError::IoError,
-            QStringLiteral("No se puede leer «%1»: %2.").arg(Shown(path), f.errorString()));
+        throw EngineError(EngineError::IoError,
+                          QStringLiteral("No se puede leer «%1»: %2.")
+                              .arg(Shown(path), data::FileErrorText(f, errno)));
     }
     const QJsonObject json = QJsonDocument::fromJson(f.readAll()).object();
     RestorePlan plan;
@@ -104,8 +108,9 @@ void writePlan(const QString& staging, const RestorePlan& plan) {
     const QString temporary = path + QStringLiteral(".nuevo");
     QFile f(temporary);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        throw EngineError(EngineError::IoError, QStringLiteral("No se puede escribir «%1»: %2.")
-                                                    .arg(Shown(temporary), f.errorString()));
+        throw EngineError(EngineError::IoError,
+                          QStringLiteral("No se puede escribir «%1»: %2.")
+                              .arg(Shown(temporary), data::FileErrorText(f, errno)));
     }
     QJsonObject json;
     json.insert(QStringLiteral("conservados"), plan.keepFolder);
@@ -145,6 +150,41 @@ void keep(const QString& target, const QString& kept) {
 
 QString StagingFolder(const QString& programDir) {
     return QDir(programDir).filePath(Staging);
+}
+
+BackupContents LookAtBackup(const QString& source) {
+    BackupContents contents;
+    const QFileInfoList files = QDir(source).entryInfoList(
+        {QStringLiteral("*.mdb")}, QDir::Files | QDir::Readable, QDir::Name);
+    QDateTime newest;
+    for (const QFileInfo& f : files) {
+        contents.files.append(f.fileName());
+        if (!newest.isValid() || f.lastModified() > newest)
+            newest = f.lastModified();
+    }
+    if (files.isEmpty())
+        return contents;
+    static const QRegularExpression named(QStringLiteral("^bak(\\d{8})$"));
+    const auto m = named.match(QDir(source).dirName());
+    if (m.hasMatch())
+        contents.date = regional::ToDate(m.captured(1).left(2) + u'/' + m.captured(1).mid(2, 2) +
+                                         u'/' + m.captured(1).mid(4))
+                            .value_or(QDate());
+    if (!contents.date.isValid())
+        contents.date = AutomaticCopyDay(source);
+    if (!contents.date.isValid())
+        contents.date = newest.date();
+    return contents;
+}
+
+QString RestoreQuestion(const QString& source, const BackupContents& contents) {
+    return QStringLiteral("¿Restaurar la copia de seguridad del %1, de la carpeta «%2»?\n\n"
+                          "Se sustituirán estos archivos de la carpeta de datos: %3. Los que hay "
+                          "ahora se guardarán aparte, en una carpeta «antes_de_restaurar_...».\n\n"
+                          "Después Hacendo se cerrará; vuelva a abrirlo para seguir con la copia "
+                          "restaurada.")
+        .arg(regional::Format(contents.date, u"dd/mm/yyyy"), Shown(source),
+             contents.files.join(QStringLiteral(", ")));
 }
 
 RestorePlan PrepareRestore(const QString& source, const QString& programDir, const QDate& date) {

@@ -22,6 +22,19 @@ namespace hacendo::maintenance {
 // The largest file a restore takes: far more than the books of a lifetime fill.
 inline constexpr qint64 MaxRestoredFileSize = qint64(1) << 30;
 
+// What a backup folder holds, for the question asked before a restore.
+struct BackupContents {
+    QStringList files; // its "*.mdb" files, by name
+    // When the backup was made: the date in the folder's name ("bak11122026", or an automatic
+    // copy's "2026-12-11"), otherwise the day its newest file was written; invalid when it
+    // holds no file.
+    QDate date;
+};
+BackupContents LookAtBackup(const QString& source);
+// The one question asked before a restore: the backup's date, its folder, the files it
+// replaces, and that the program closes afterwards.
+QString RestoreQuestion(const QString& source, const BackupContents& contents);
+
 // A restore decided and ready to be put in place.
 struct RestorePlan {
     QStringList files;  // the names of the files restored, in order

@@ -1,7 +1,9 @@
 #include "periodic/PendingEntriesWindow.h"
 
 #include "books/AppState.h"
+#include "books/Company.h"
 #include "books/PeriodicEntries.h"
+#include "export/ExportCommand.h"
 #include "periodic/ScheduleGrid.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
@@ -30,6 +32,8 @@ PendingEntriesWindow::PendingEntriesWindow(widgets::Env& env)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_insert);
     buttons->addStretch();
+    buttons->addWidget(exporting::OfferExport(
+        *this, [this] { return exporting::GridTable(*m_grid2, windowTitle()); }));
     buttons->addWidget(m_exit);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_grid2);
@@ -61,6 +65,11 @@ void PendingEntriesWindow::activated() {
     }
     // Payments may have been changed or deleted in the periodic entries window meanwhile.
     refresh();
+}
+
+void PendingEntriesWindow::booksChanged(const books::BooksChange& change) {
+    if (change.touches(QStringLiteral("perapun")) || change.touches(QStringLiteral("period")))
+        refresh();
 }
 
 void PendingEntriesWindow::refresh() {

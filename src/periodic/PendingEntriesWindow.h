@@ -28,6 +28,7 @@ protected:
     // Another file, or amounts in another currency: the payments due are listed again.
     void companyReopened() override { refresh(); }
     void currencyChanged() override { refresh(); }
+    void booksChanged(const books::BooksChange& change) override;
 
 private:
     // Lists the payments due again, keeping the one chosen; closes when none is left.

@@ -1,11 +1,14 @@
 #include "periodic/PeriodicEntriesWindow.h"
 
 #include "books/AppState.h"
+#include "books/Company.h"
 #include "books/Concepts.h"
 #include "books/PeriodicEntries.h"
 #include "data/Money.h"
 #include "data/Regional.h"
+#include "export/ExportCommand.h"
 #include "periodic/ScheduleGrid.h"
+#include "widgets/ChangeNote.h"
 #include "widgets/ConceptCombo.h"
 #include "widgets/Controls.h"
 #include "widgets/FieldChecks.h"
@@ -222,14 +225,23 @@ PeriodicEntriesWindow::PeriodicEntriesWindow(widgets::Env& env)
 
     auto* commands = new QVBoxLayout;
     commands->addStretch();
+    // The payments when their list has the focus, otherwise the definitions.
+    commands->addWidget(exporting::OfferExport(*this, [this] {
+        const bool payments = m_grid2->hasFocus();
+        return exporting::GridTable(payments ? *m_grid2 : *m_grid1,
+                                    windowTitle() +
+                                        (payments ? QStringLiteral(" pagos") : QString()));
+    }));
     commands->addWidget(m_anadir);
     commands->addWidget(m_salir);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_bt1, 1);
     bottom->addLayout(commands);
+    m_note = new widgets::ChangeNote(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_grid1);
     layout->addWidget(m_grid2);
+    layout->addWidget(m_note);
     layout->addLayout(bottom);
 
     // The Enter key follows this order.
@@ -244,13 +256,9 @@ PeriodicEntriesWindow::PeriodicEntriesWindow(widgets::Env& env)
             if (date->text().trimmed().isEmpty())
                 date->setText(widgets::TodayText());
         });
-        m_checks->onLeave(date, [date] {
-            if (widgets::IsFullDate(date->text()))
-                return true;
-            date->setText(widgets::TodayText());
-            return false;
-        });
     }
+    // A date that cannot be read is refused as typed, never replaced by today's.
+    m_checks->dateBoxes(m_env.messages, {m_fecha, m_fecha2});
     // The date boxes come filled and take ten characters: unless their text is selected when
     // the window puts the focus there, a date typed over it is dropped key by key.
     m_checks->selectAllOnEntry({m_fecha, m_fecha2});
@@ -341,6 +349,32 @@ bool PeriodicEntriesWindow::mayLeave() {
     return true;
 }
 
+void PeriodicEntriesWindow::booksChanged(const books::BooksChange& change) {
+    if (!change.touches(QStringLiteral("period")) && !change.touches(QStringLiteral("perapun")) &&
+        !change.touches(QStringLiteral("Conceptos")))
+        return;
+    if (m_state == State::Browsing) {
+        if (change.touches(QStringLiteral("Conceptos")) && !conceptsExist()) {
+            comeBack();
+            return;
+        }
+        // Both lists are read again; the schedule on show stays the same definition's, and
+        // the frames stay as they are.
+        const qint64 shown = m_grid2->textAt(1, ScheduleColumn::Code).toLongLong();
+        widgets::Guarded(m_env.messages, this, [&] {
+            m_dbcombo1->reload(companyDb());
+            m_dbcombo2->reload(companyDb());
+        });
+        loadPeriodicGrids();
+        if (shown > 0)
+            loadSchedule(shown);
+        return;
+    }
+    m_note->say(QStringLiteral("Los apuntes periódicos o los conceptos han cambiado en otra "
+                               "ventana. Lo escrito sigue aquí; las listas se pondrán al día "
+                               "al aceptarlo o cancelarlo."));
+}
+
 void PeriodicEntriesWindow::comeBack() {
     // An edit in progress is dropped and both lists are read afresh.
     if (!conceptsExist()) {
@@ -352,6 +386,7 @@ void PeriodicEntriesWindow::comeBack() {
 }
 
 void PeriodicEntriesWindow::restart() {
+    m_note->clear();
     m_tipo->setCurrentIndex(0);
     showEntryFrame(false);
     showAmountHeadings();
@@ -379,6 +414,7 @@ void PeriodicEntriesWindow::loadPeriodicGrids() {
         m_grid1->setTextAt(1, col, QString());
     }
     m_grid1->setColAlignment(DefinitionAmount, 1);
+    m_grid1->fitHeadings();
 
     QList<books::PeriodicDefinition> definitions;
     widgets::Guarded(m_env.messages, this,
@@ -416,8 +452,10 @@ void PeriodicEntriesWindow::browse(bool reload) {
     m_bt1->setEnabled(false);
     m_grid1->setEnabled(true);
     m_grid2->setEnabled(true);
-    if (reload)
+    // Lists that changed behind the work just finished are read again too.
+    if (reload || !m_note->text().isEmpty())
         loadPeriodicGrids();
+    m_note->clear();
     m_anadir->setEnabled(true);
     m_salir->setEnabled(true);
     m_state = State::Browsing;
@@ -489,9 +527,7 @@ void PeriodicEntriesWindow::openDefinition() {
 }
 
 QString PeriodicEntriesWindow::startDateProblem() const {
-    const QDate start = widgets::IsFullDate(m_fecha->text())
-                            ? regional::ToDate(m_fecha->text()).value_or(QDate())
-                            : QDate();
+    const QDate start = regional::ReadTypedDate(m_fecha->text()).value_or(QDate());
     const auto period = books::PeriodFromText(m_tipo->currentText());
     return books::StartDateProblem(start, period.value_or(books::Period::Weekly));
 }
@@ -578,9 +614,8 @@ void PeriodicEntriesWindow::saveEntry() {
         widgets::RefuseNumber(m_env.messages, m_impor2);
         return;
     }
-    if (!widgets::IsFullDate(m_fecha2->text())) {
-        m_fecha2->setText(widgets::TodayText());
-        m_fecha2->setFocus(Qt::OtherFocusReason);
+    if (!widgets::TakeTypedDate(m_fecha2)) {
+        widgets::RefuseDate(m_env.messages, m_fecha2);
         return;
     }
     books::ScheduledEntry entry;

@@ -10,6 +10,7 @@ class QPushButton;
 class QRadioButton;
 
 namespace hacendo::widgets {
+class ChangeNote;
 class ConceptCombo;
 class FieldChecks;
 class Grid;
@@ -39,6 +40,9 @@ protected:
     // user comes back to the window.
     void companyReopened() override { comeBack(); }
     void currencyChanged() override { comeBack(); }
+    // Both lists are read again while browsing; a definition or payment being typed keeps
+    // what was typed, and the window says that the lists changed behind it.
+    void booksChanged(const books::BooksChange& change) override;
 
 private:
     void say(const QString& text);
@@ -105,6 +109,7 @@ private:
     State m_state = State::Browsing;
     bool m_freshlyLoaded = false;
     int m_speaking = 0; // a message box of this window is up: coming back to it is no return
+    widgets::ChangeNote* m_note = nullptr;
 };
 
 } // namespace hacendo::periodic

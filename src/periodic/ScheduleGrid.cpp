@@ -33,6 +33,7 @@ void FillScheduleGrid(widgets::Grid& grid, const QList<books::ScheduledEntry>& p
         grid.setTextAt(1, c, QString());
     }
     grid.setColAlignment(ScheduleColumn::Amount, 1);
+    grid.fitHeadings();
     if (payments.isEmpty())
         return;
 

@@ -71,9 +71,10 @@ CompaniesWindow::CompaniesWindow(widgets::Env& env)
     m_next = pictureButton(this, QStringLiteral("Siguiente"), Pictogram::Next, blue,
                            QStringLiteral("Empresa siguiente"));
     m_accept = pictureButton(this, QStringLiteral("acept"), Pictogram::Accept, green,
-                             QStringLiteral("Guardar la nueva empresa"));
+                             QStringLiteral("Guardar la empresa"));
     m_cancel = pictureButton(this, QStringLiteral("cancela"), Pictogram::Cancel, red,
-                             QStringLiteral("Cancelar la nueva empresa"));
+                             QStringLiteral("Cancelar"));
+    m_cancel->setAccessibleName(QStringLiteral("Cancelar"));
     // Saving or cancelling a new company is never held up by the name's check.
     m_accept->setFocusPolicy(Qt::TabFocus);
     m_cancel->setFocusPolicy(Qt::TabFocus);
@@ -104,7 +105,13 @@ CompaniesWindow::CompaniesWindow(widgets::Env& env)
     connect(m_previous, &QPushButton::clicked, this, &CompaniesWindow::previous);
     connect(m_next, &QPushButton::clicked, this, &CompaniesWindow::next);
     connect(m_add, &QPushButton::clicked, this, &CompaniesWindow::add);
-    connect(m_accept, &QPushButton::clicked, this, &CompaniesWindow::save);
+    connect(m_accept, &QPushButton::clicked, this, [this] {
+        if (m_adding)
+            save();
+        else
+            rename();
+    });
+    connect(m_name, &QLineEdit::textEdited, this, &CompaniesWindow::nameEdited);
     connect(m_cancel, &QPushButton::clicked, this, &CompaniesWindow::cancel);
     connect(m_delete, &QPushButton::clicked, this, &CompaniesWindow::remove);
     connect(m_exit, &QPushButton::clicked, this, &ChildWindow::unload);
@@ -120,11 +127,48 @@ bool CompaniesWindow::load() {
 }
 
 bool CompaniesWindow::reopenAtFirst() {
+    return reopenAt(0);
+}
+
+bool CompaniesWindow::reopenAt(int code) {
     const bool read = widgets::Guarded(
         m_env.messages, this, [&] { m_companies = data::ListCompanies(*m_env.state.SharedDb); });
     m_current = 0;
+    for (qsizetype i = 0; i < m_companies.size(); ++i) {
+        if (m_companies[i].code == code)
+            m_current = i;
+    }
     showCompany();
     return read;
+}
+
+void CompaniesWindow::nameEdited() {
+    if (m_adding || m_current < 0 || m_current >= m_companies.size())
+        return;
+    const bool changed = m_name->text() != m_companies[m_current].name;
+    m_accept->setEnabled(changed);
+    m_cancel->setEnabled(changed);
+    // Moving to another company, adding or deleting waits until the new name is saved or
+    // cancelled.
+    for (QPushButton* b : {m_add, m_delete, m_next, m_previous})
+        b->setEnabled(!changed);
+}
+
+void CompaniesWindow::rename() {
+    if (m_current < 0 || m_current >= m_companies.size())
+        return;
+    const int code = m_companies[m_current].code;
+    const QString name = m_name->text().trimmed();
+    if (!widgets::Guarded(m_env.messages, this,
+                          [&] { data::RenameCompany(*m_env.state.SharedDb, code, name); })) {
+        m_name->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (m_env.state.company->code() == code)
+        m_env.state.company->rename(name);
+    reopenAt(code);
+    lock(true);
+    browsing(true);
 }
 
 void CompaniesWindow::showCompany() {
@@ -134,10 +178,14 @@ void CompaniesWindow::showCompany() {
     m_name->setText(m_companies[m_current].name);
 }
 
+// Locked, the window browses: the code stays as it is, and the name can be typed over to
+// rename the company shown.
 void CompaniesWindow::lock(bool locked) {
-    for (QWidget* w : {static_cast<QWidget*>(m_code), static_cast<QWidget*>(m_name),
-                       static_cast<QWidget*>(m_accept), static_cast<QWidget*>(m_cancel)})
+    m_adding = !locked;
+    for (QWidget* w : {static_cast<QWidget*>(m_code), static_cast<QWidget*>(m_accept),
+                       static_cast<QWidget*>(m_cancel)})
         w->setEnabled(!locked);
+    m_name->setEnabled(true);
 }
 
 void CompaniesWindow::browsing(bool enabled) {
@@ -180,13 +228,17 @@ void CompaniesWindow::save() {
         return; // still adding: the user may cancel
     lock(true);
     browsing(true);
-    reopenAtFirst();
+    // The window stays on the company just added.
+    reopenAt(code);
 }
 
 void CompaniesWindow::cancel() {
+    const bool adding = m_adding;
     lock(true);
     browsing(true);
-    m_current = 0;
+    // A new company cancelled goes back to the first; a new name, to the name listed.
+    if (adding)
+        m_current = 0;
     showCompany();
 }
 

@@ -23,6 +23,11 @@ protected:
 private:
     // Reads the companies afresh and shows the first; false when the shared file failed.
     bool reopenAtFirst();
+    // Reads the companies afresh and shows the one with that code (the first when it is gone).
+    bool reopenAt(int code);
+    // The name shown differs from the one listed: "Guardar" and "Cancelar" apply to it.
+    void nameEdited();
+    void rename();
     void showCompany();
     void lock(bool locked);
     void browsing(bool enabled);
@@ -39,6 +44,7 @@ private:
     QList<data::ListedCompany> m_companies; // as read when the window opened or changed them
     qsizetype m_current = 0;                // the company shown
     int m_newCode = 0;                      // the code of the company being added
+    bool m_adding = false;
     QLineEdit* m_code;
     QLineEdit* m_name;
     QPushButton* m_previous;

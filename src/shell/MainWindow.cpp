@@ -183,7 +183,7 @@ MainWindow::MainWindow(AppState& state, widgets::MessageService& messages)
     : m_area(new Background(nullptr)),
       m_workspace(new widgets::Workspace(m_area)), m_env{state, messages, *m_workspace} {
     setObjectName(QStringLiteral("MDIForm1"));
-    setWindowTitle(QStringLiteral("HACENDO V 4.0  Empresa: 1"));
+    showCompanyInTitle();
     setWindowIcon(ProgramIcon());
 
     auto* central = new QWidget(this);
@@ -214,11 +214,19 @@ MainWindow::MainWindow(AppState& state, widgets::MessageService& messages)
         statusBar()->showMessage(std::exchange(state.BackupFailure, QString()));
     maintenance::StartCopyCheck(m_env, this);
     resize(1024, 740);
-    // A switch to another company shows its code in the title.
-    connect(state.company.get(), &books::Company::nameChanged, this, [this] {
-        setWindowTitle(QStringLiteral("HACENDO V 4.0 Empresa: ") +
-                       regional::Format(m_env.state.company->code(), u"####"));
-    });
+    // A switch to another company, or a new name for it, shows in the title.
+    if (state.company)
+        connect(state.company.get(), &books::Company::nameChanged, this,
+                &MainWindow::showCompanyInTitle);
+}
+
+void MainWindow::showCompanyInTitle() {
+    const books::Company* company = m_env.state.company.get();
+    QString title = QStringLiteral("HACENDO V 4.0  Empresa: ") +
+                    regional::Format(company ? company->code() : 1, u"####");
+    if (company && !company->name().trimmed().isEmpty())
+        title += QStringLiteral(" - ") + company->name().trimmed();
+    setWindowTitle(title);
 }
 
 MainWindow::~MainWindow() {

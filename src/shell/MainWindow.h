@@ -63,6 +63,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // "HACENDO V 4.0  Empresa: 2 - Mi Casa": the open company's code and name.
+    void showCompanyInTitle();
     void createMenus();
     void createVerticalMenu();
     void updateWindowMenu();

@@ -3,9 +3,13 @@
 #include "widgets/Env.h"
 
 #include <QWidget>
+#include <memory>
 
 namespace hacendo::data {
 class Database;
+}
+namespace hacendo::books {
+class BooksChange;
 }
 namespace hacendo::money {
 struct Currency;
@@ -22,6 +26,7 @@ class ChildWindow : public QWidget {
 public:
     // `name` is the window's own name (its objectName); `caption` its title.
     ChildWindow(Env& env, const QString& name, const QString& caption);
+    ~ChildWindow() override;
 
     // Runs once before the window is first shown; false keeps it from opening (the window
     // has told the user why).
@@ -50,9 +55,19 @@ protected:
     virtual void companyReopened() {}
     // The working currency or the rate changed: refresh headings and amounts.
     virtual void currencyChanged() {}
+    // Changes were committed to the company's books, by this window or any other, a job, an
+    // import or the handheld. It comes only while the window is shown: changes made while it
+    // is hidden or minimized come together when it is shown again. A window that shows
+    // figures reads again what the change touched; one holding typed, unsaved values keeps
+    // them and says that the figures behind them changed.
+    virtual void booksChanged(const books::BooksChange& change);
     void closeEvent(QCloseEvent* event) override;
-    // Enter on a button that has the focus presses it, as the space bar does.
+    // Enter on a button that has the focus presses it, as the space bar does. Esc cancels the
+    // work being typed where the window has a "Cancelar" button to press, and otherwise
+    // closes the window as its "Salir" does (asking first where typed work would be lost),
+    // unless "Salir" is disabled just now.
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
     // The open company's books and working currency, as they are at the moment of asking.
     data::Database& companyDb() const;
@@ -61,7 +76,10 @@ protected:
     Env& m_env;
 
 private:
+    void deliverBooksChange();
+
     bool m_closed = false;
+    std::unique_ptr<books::BooksChange> m_unseen; // changes made while the window was hidden
 };
 
 } // namespace hacendo::widgets

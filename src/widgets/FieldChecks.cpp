@@ -76,6 +76,17 @@ void FieldChecks::numberBoxes(MessageService& messages, std::initializer_list<QL
     }
 }
 
+void FieldChecks::dateBoxes(MessageService& messages, std::initializer_list<QLineEdit*> boxes) {
+    for (QLineEdit* box : boxes) {
+        onLeave(box, [box] { return TakeTypedDate(box).has_value(); });
+        m_refused.insert(box, [box, &messages] {
+            if (!regional::ReadTypedDate(box->text()))
+                messages.message(box->window(), regional::NotADate(box->text()),
+                                 QStringLiteral("Hacendo"), Icon::Warning);
+        });
+    }
+}
+
 void FieldChecks::guard(QAbstractButton* button) {
     watch(button);
 }
@@ -140,6 +151,10 @@ bool FieldChecks::eventFilter(QObject* watched, QEvent* event) {
         if (auto action = m_entry.constFind(watched); action != m_entry.constEnd())
             (*action)();
         if (m_selectAll.contains(watched)) {
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+                m_freshFromKeyboard.insert(watched);
+            else
+                m_freshFromKeyboard.remove(watched);
             QPointer<QLineEdit> edit(qobject_cast<QLineEdit*>(watched));
             QTimer::singleShot(0, this, [edit] {
                 if (edit && edit->hasFocus())
@@ -151,12 +166,29 @@ bool FieldChecks::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
+        // A click in the box places the cursor where the user wants it.
+        m_freshFromKeyboard.remove(watched);
         if (m_dropNextClick && qobject_cast<QAbstractButton*>(watched) &&
             !m_exits.contains(watched))
             return true;
         break;
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (m_freshFromKeyboard.contains(watched)) {
+            const int k = key->key();
+            const bool modifierAlone = k == Qt::Key_Shift || k == Qt::Key_Control ||
+                                       k == Qt::Key_Alt || k == Qt::Key_Meta || k == Qt::Key_AltGr;
+            const bool typesText = !key->text().isEmpty() && key->text().at(0).isPrint() &&
+                                   !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            if (typesText) {
+                if (auto* edit = qobject_cast<QLineEdit*>(watched);
+                    edit && !edit->isReadOnly() && edit->selectedText() != edit->text())
+                    edit->selectAll();
+            }
+            // Any other key (an arrow, Backspace, Home) is the user placing the cursor.
+            if (!modifierAlone)
+                m_freshFromKeyboard.remove(watched);
+        }
         // The keypad's decimal key gives a point or a comma by the keyboard's layout; in a
         // number box it types the separator the numbers are read with.
         if ((key->modifiers() & Qt::KeypadModifier) &&
@@ -191,6 +223,20 @@ void RefuseNumber(MessageService& messages, QLineEdit* box) {
                      Icon::Warning);
 }
 
+std::optional<QDate> TakeTypedDate(QLineEdit* box) {
+    const std::optional<QDate> date = regional::ReadTypedDate(box->text());
+    // A date typed in full stays as typed (25-03-2004 too); a short one is written out.
+    if (date && !IsFullDate(box->text()))
+        box->setText(regional::Format(*date, u"dd/mm/yyyy"));
+    return date;
+}
+
+void RefuseDate(MessageService& messages, QLineEdit* box) {
+    box->setFocus(Qt::OtherFocusReason);
+    messages.message(box->window(), regional::NotADate(box->text()), QStringLiteral("Hacendo"),
+                     Icon::Warning);
+}
+
 QString TodayText() {
     return regional::Format(QDate::currentDate(), u"dd/mm/yyyy");
 }
@@ -200,15 +246,17 @@ bool IsFullDate(const QString& text) {
 }
 
 std::optional<DateRange> TypedRange(QLineEdit* from, QLineEdit* to) {
-    if (!IsFullDate(from->text())) {
+    const std::optional<QDate> first = TakeTypedDate(from);
+    if (!first) {
         from->setFocus();
         return std::nullopt;
     }
-    if (!IsFullDate(to->text())) {
+    const std::optional<QDate> last = TakeTypedDate(to);
+    if (!last) {
         to->setFocus();
         return std::nullopt;
     }
-    const DateRange range{*regional::ToDate(from->text()), *regional::ToDate(to->text())};
+    const DateRange range{*first, *last};
     if (range.first > range.last) {
         from->setFocus();
         return std::nullopt;

@@ -31,6 +31,9 @@ public:
     void onLeave(QWidget* field, std::function<bool()> check);
     void onEntry(QWidget* field, std::function<void()> action);
     void enterMovesOn(std::initializer_list<QWidget*> controls);
+    // Fields whose whole text is selected when they are entered; entered from the keyboard,
+    // the first key typed replaces the text (an amount typed into "0,00" is never added to
+    // it).
     void selectAllOnEntry(std::initializer_list<QLineEdit*> fields);
     // Boxes where the keypad's decimal key types the regional decimal separator, as in
     // spreadsheets, whichever character the keyboard's layout gives it.
@@ -41,6 +44,11 @@ public:
     // (refused without a message).
     void numberBoxes(MessageService& messages, std::initializer_list<QLineEdit*> boxes,
                      std::function<bool(QLineEdit*)> rule = {});
+    // Boxes that take a date: on leaving, a date typed in any form a user types (1/2/2026,
+    // 1/2/26, 01022026) is written out in full, dd/mm/yyyy; anything else, an impossible date
+    // such as 31/02/2026 included, is refused with a message saying how to type one, the
+    // focus and the text kept as typed.
+    void dateBoxes(MessageService& messages, std::initializer_list<QLineEdit*> boxes);
     // Buttons of the window are guarded when it first shows; this guards one made later.
     void guard(QAbstractButton* button);
     // Controls that give up what is being typed (Cancel): the focus moving to them checks
@@ -60,6 +68,9 @@ private:
     QHash<QObject*, std::function<void()>> m_refused; // said once the focus is back
     QSet<QObject*> m_enterMovesOn;
     QSet<QObject*> m_selectAll;
+    // Boxes entered from the keyboard and not typed in since: the first key typed replaces
+    // their whole text, whatever moved the cursor or the selection in between.
+    QSet<QObject*> m_freshFromKeyboard;
     QSet<QObject*> m_numberBoxes;
     QSet<QObject*> m_exits;
     QSet<QObject*> m_watched;
@@ -71,6 +82,13 @@ private:
 // Refuses the text of a number box that is no number: says how to type one and puts the focus
 // back in the box, its text as typed. For the buttons that read a box left unchecked.
 void RefuseNumber(MessageService& messages, QLineEdit* box);
+
+// The date typed in a date box, written out in full in the box; nothing, the box as typed,
+// when it is no date.
+std::optional<QDate> TakeTypedDate(QLineEdit* box);
+// Refuses the text of a date box that is no date: says how to type one and puts the focus
+// back in the box, its text as typed.
+void RefuseDate(MessageService& messages, QLineEdit* box);
 
 // Today's date as the date boxes show it, "dd/mm/yyyy".
 QString TodayText();

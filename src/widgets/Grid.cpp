@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMetaMethod>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 namespace hacendo::widgets {
@@ -116,6 +119,10 @@ void GridModel::setAlignment(int col, int alignment) {
         Q_EMIT dataChanged(index(0, col), index(m_rows - 2, col), {Qt::TextAlignmentRole});
 }
 
+int GridModel::alignment(int col) const {
+    return col >= 0 && size_t(col) < m_alignment.size() ? m_alignment[size_t(col)] : 0;
+}
+
 // Cells are written one at a time, often by the hundred thousand: the view hears of them
 // once, when control returns to the event loop.
 void GridModel::changed(int row) {
@@ -192,6 +199,30 @@ Grid::Grid(QWidget* parent) : QTableView(parent) {
         m_col = index.column();
         Q_EMIT doubleClicked();
     });
+}
+
+void Grid::fitHeadings() {
+    const QFontMetrics metrics(horizontalHeader()->font());
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 4;
+    for (int c = 0; c < Cols(); ++c) {
+        const int needed = metrics.horizontalAdvance(textAt(0, c)) + margin;
+        if (columnWidth(c) < needed)
+            setColumnWidth(c, needed);
+    }
+}
+
+void Grid::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const QModelIndex current = currentIndex();
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        current.isValid() && isSignalConnected(QMetaMethod::fromSignal(&Grid::doubleClicked))) {
+        event->accept();
+        m_row = current.row() + 1;
+        m_col = current.column();
+        Q_EMIT doubleClicked();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void Grid::setRows(int rows) {

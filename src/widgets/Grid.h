@@ -36,6 +36,7 @@ public:
     // the rest moved up or down with them. Every row on screen is drawn again.
     void sourceChanged(int row, int removed, int inserted);
     void setAlignment(int col, int alignment);
+    int alignment(int col) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -57,7 +58,8 @@ private:
 // The grid that windows fill with figures, cell by cell: Rows and Cols size it, Row and Col
 // choose the current cell whose Text is read or written, ColWidth is in twips, ColAlignment
 // 1 aligns a column to the right. Row 0 holds the headings and stays in view. A click makes
-// the clicked row current and emits clicked(); a double click emits doubleClicked().
+// the clicked row current and emits clicked(); a double click emits doubleClicked(), and so
+// does Enter on the current row of a grid whose rows open with a double click.
 class Grid final : public QTableView {
     Q_OBJECT
 public:
@@ -79,6 +81,10 @@ public:
     void setColWidth(int col, int twips);
     int ColWidth(int col) const;
     void setColAlignment(int col, int alignment);
+    // Widens every column too narrow to show its heading whole; wider columns stay as they
+    // are.
+    void fitHeadings();
+    int ColAlignment(int col) const { return m_model.alignment(col); }
     // Rows read from a source as they are drawn or asked for (see GridSource); Rows counts
     // them with the heading row, Text and textAt read them as any other cell. setRows lets
     // the source go.
@@ -87,10 +93,14 @@ public:
     void sourceChanged(int row, int removed, int inserted);
 
     GridModel& model() { return m_model; }
+    const GridModel& model() const { return m_model; }
 
 Q_SIGNALS:
     void clicked();
     void doubleClicked();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     GridModel m_model;

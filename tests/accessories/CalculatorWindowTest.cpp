@@ -43,6 +43,19 @@ protected:
     CalculatorWindow* window = nullptr;
 };
 
+// Esc clears as "C" does; a second Esc on the cleared calculator closes it, so the keyboard
+// alone opens, uses and closes it.
+TEST_F(CalculatorWindowTest, EscClearsAndASecondEscClosesTheCalculator) {
+    ASSERT_NE(open(), nullptr);
+    test::pressKey(window, Qt::Key_7);
+    test::pressKey(window, Qt::Key_Escape);
+    EXPECT_EQ(readout(), u"0,");
+    EXPECT_NE(workspace->find<CalculatorWindow>(), nullptr);
+    test::pressKey(window, Qt::Key_Escape);
+    test::settle();
+    EXPECT_EQ(workspace->find<CalculatorWindow>(), nullptr);
+}
+
 TEST_F(CalculatorWindowTest, TheButtonsWorkTheCalculator) {
     ASSERT_NE(open(), nullptr);
     EXPECT_EQ(window->objectName(), u"Calc");

@@ -192,12 +192,19 @@ TEST_F(LoanWindow, AStartOnThe31stIsRefusedWhenTheBoxIsLeft) {
     EXPECT_EQ(edit("fechaini")->text(), u"31/01/2004");
 }
 
-TEST_F(LoanWindow, AShortStartDateIsReplacedByToday) {
+TEST_F(LoanWindow, AShortStartDateIsReadAndAnImpossibleOneRefusedAsTyped) {
     ASSERT_NE(open(), nullptr);
     test::typeInto(edit("fechaini"), QStringLiteral("1/1/2004"));
     test::focusOn(edit("txtTipo"));
-    EXPECT_EQ(edit("fechaini")->text(), widgets::TodayText());
+    EXPECT_EQ(edit("fechaini")->text(), u"01/01/2004");
+    EXPECT_EQ(QApplication::focusWidget(), edit("txtTipo"));
+
+    test::typeInto(edit("fechaini"), QStringLiteral("30/02/2004"));
+    test::focusOn(edit("txtTipo"));
+    EXPECT_EQ(edit("fechaini")->text(), u"30/02/2004");
     EXPECT_EQ(QApplication::focusWidget(), edit("fechaini"));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.last().startsWith(u"«30/02/2004» no es una fecha válida."));
 }
 
 TEST_F(LoanWindow, ABoxWithoutANumberKeepsTheFocusWithoutAMessage) {

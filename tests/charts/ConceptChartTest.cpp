@@ -228,7 +228,7 @@ void PrintTo(const DateCase& c, std::ostream* os) {
 class ConceptChartDates : public ConceptChartTest,
                           public ::testing::WithParamInterface<DateCase> {};
 
-// A date typed short, not a date or a range backwards puts the focus back and draws nothing.
+// A date that is no date, or a range backwards, puts the focus back and draws nothing.
 TEST_P(ConceptChartDates, ARefusedDateKeepsTheFocusAndDrawsNothing) {
     addConcept("NOM", "Nomina");
     addConcept("EXT", "Extras");
@@ -244,12 +244,26 @@ TEST_P(ConceptChartDates, ARefusedDateKeepsTheFocusAndDrawsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Dates, ConceptChartDates,
-    ::testing::Values(DateCase{"ShortStart", "1/1/2004", "31/12/2004", "fechaini"},
+    ::testing::Values(DateCase{"NoSuchMonth", "1/13/2004", "31/12/2004", "fechaini"},
                       DateCase{"NotADate", "31/02/2004", "31/12/2004", "fechaini"},
-                      DateCase{"ShortEnd", "01/01/2004", "31/12/04", "fechafin"},
+                      DateCase{"NoSuchDayAtTheEnd", "01/01/2004", "30/02/04", "fechafin"},
                       DateCase{"EmptyEnd", "01/01/2004", "", "fechafin"},
                       DateCase{"Backwards", "31/12/2004", "01/01/2004", "fechaini"}),
     test::NameOfCase());
+
+// Short dates are read as the dates they name.
+TEST_F(ConceptChartTest, ShortDatesDrawTheRangeTheyName) {
+    addConcept("NOM", "Nomina");
+    addConcept("EXT", "Extras");
+    addEntry("apuntes", 1, QDate(2004, 3, 1), "NOM", "Nomina", 0, 300, "I");
+    addEntry("apuntes", 2, QDate(2004, 3, 2), "EXT", "Extras", 0, 100, "I");
+    const int draws = graph->drawCount();
+    draw("1/1/04", "31122004");
+    EXPECT_EQ(graph->drawCount(), draws + 1);
+    EXPECT_EQ(from->text(), u"01/01/2004");
+    EXPECT_EQ(to->text(), u"31/12/2004");
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
 
 TEST_F(ConceptChartTest, PrintsTheChartOnOnePage) {
     addConcept("NOM", "Nomina");
@@ -257,7 +271,7 @@ TEST_F(ConceptChartTest, PrintsTheChartOnOnePage) {
     addEntry("apuntes", 1, QDate(2004, 3, 1), "NOM", "Nomina", 0, 300, "I");
     draw("01/01/2004", "31/12/2004");
     const QString pdf = folder.file(QStringLiteral("conceptos.pdf"));
-    messages.printerFile = pdf;
+    messages.fileNames.enqueue(pdf); // printing to a file asks its name
     report::PrinterOf(env).setOutputFileName(QString());
     // The dates typed after the draw are not the chart's: the paper tells the range drawn.
     typeInto(from, "01/02/2004");

@@ -467,3 +467,56 @@ INSTANTIATE_TEST_SUITE_P(Systems, RegionalSystem, ::testing::ValuesIn(SystemLang
                          NameOfSystem());
 
 } // namespace
+
+namespace {
+
+struct TypedDateCase {
+    const char* name;
+    const char16_t* typed;
+    QDate read; // invalid: no date
+};
+void PrintTo(const TypedDateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TypedDate : public ::testing::TestWithParam<TypedDateCase> {};
+
+// What a user types in a date box: the short forms are read as that date, and anything that
+// is no real date is refused, never turned into another date.
+TEST_P(TypedDate, IsReadAsTheDateMeantOrRefused) {
+    const TypedDateCase& c = GetParam();
+    const std::optional<QDate> read = ReadTypedDate(QString::fromUtf16(c.typed));
+    if (c.read.isValid()) {
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(*read, c.read);
+    } else {
+        EXPECT_FALSE(read.has_value()) << read->toString(Qt::ISODate).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Regional, TypedDate,
+    ::testing::Values(TypedDateCase{"Full", u"01/02/2026", QDate(2026, 2, 1)},
+                      TypedDateCase{"OneDigitDayAndMonth", u"1/2/2026", QDate(2026, 2, 1)},
+                      TypedDateCase{"TwoDigitYear", u"1/2/26", QDate(2026, 2, 1)},
+                      TypedDateCase{"Dashes", u"1-2-26", QDate(2026, 2, 1)},
+                      TypedDateCase{"EightDigits", u"01022026", QDate(2026, 2, 1)},
+                      TypedDateCase{"SixDigits", u"010226", QDate(2026, 2, 1)},
+                      TypedDateCase{"BlanksAround", u" 01022026 ", QDate(2026, 2, 1)},
+                      TypedDateCase{"LeapDay", u"29022024", QDate(2024, 2, 29)},
+                      TypedDateCase{"NoThirtyFirstOfFebruary", u"31/02/2026", QDate()},
+                      TypedDateCase{"NoLeapDayInACommonYear", u"29/02/2026", QDate()},
+                      TypedDateCase{"NoThirteenthMonth", u"01132026", QDate()},
+                      TypedDateCase{"SevenDigits", u"0102202", QDate()},
+                      TypedDateCase{"Words", u"ayer", QDate()},
+                      TypedDateCase{"Empty", u"", QDate()}),
+    NameOfCase());
+
+TEST(NotADate, SaysWhatWasTypedAndHowToTypeADate) {
+    EXPECT_EQ(NotADate(u"31/02/2026"),
+              QStringLiteral("«31/02/2026» no es una fecha válida.\n\nEscriba el día, el mes y el "
+                             "año, por ejemplo 25/03/2026, 25/3/26 o 25032026."));
+    EXPECT_TRUE(NotADate(u"  ").startsWith(u"Falta la fecha."));
+}
+
+} // namespace

@@ -24,15 +24,17 @@ public:
     Sql(const Sql&) = delete;
     Sql& operator=(const Sql&) = delete;
 
-    // contains_text(text, piece) and text LIKE ContainsPattern(piece), as the engine answers
-    // them: 1, 0, or -1 for null.
+    // contains_text(text, piece) and, with accents taken off both, text LIKE
+    // ContainsPattern(piece), as the engine answers them: 1, 0, or -1 for null.
     std::pair<int, int> answers(const QByteArray& textUtf8, const QString& piece) {
         sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(m_db, "SELECT contains_text(?1, ?2), ?1 LIKE ?3", -1, &s, nullptr);
+        sqlite3_prepare_v2(m_db, "SELECT contains_text(?1, ?2), ?4 LIKE ?3", -1, &s, nullptr);
         sqlite3_bind_text(s, 1, textUtf8.constData(), int(textUtf8.size()), SQLITE_TRANSIENT);
         const QByteArray p = piece.toUtf8();
         sqlite3_bind_text(s, 2, p.constData(), int(p.size()), SQLITE_TRANSIENT);
-        const QByteArray pattern = ContainsPattern(piece).toUtf8();
+        const QByteArray folded = SearchFolded(QString::fromUtf8(textUtf8)).toUtf8();
+        sqlite3_bind_text(s, 4, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+        const QByteArray pattern = ContainsPattern(SearchFolded(piece)).toUtf8();
         sqlite3_bind_text(s, 3, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
         std::pair<int, int> result{-2, -2};
         if (sqlite3_step(s) == SQLITE_ROW) {
@@ -67,7 +69,8 @@ void PrintTo(const SearchCase& c, std::ostream* os) {
 class ContainsTextCase : public ::testing::TestWithParam<SearchCase> {};
 
 // Every way of asking gives the same answer: the SQL function the search runs, the plain
-// function, and the engine's LIKE with the piece's wildcards bracketed.
+// function, and the engine's LIKE with the piece's wildcards bracketed, on the text and the
+// piece without their accents.
 TEST_P(ContainsTextCase, AgreesWithTheEnginesLike) {
     const SearchCase& c = GetParam();
     const QString text = QString::fromUtf16(c.text);
@@ -77,7 +80,7 @@ TEST_P(ContainsTextCase, AgreesWithTheEnginesLike) {
     EXPECT_EQ(function, c.found ? 1 : 0);
     EXPECT_EQ(like, c.found ? 1 : 0);
     EXPECT_EQ(ContainsText(text, piece), c.found);
-    EXPECT_EQ(jetsql::Like(text, ContainsPattern(piece)), c.found);
+    EXPECT_EQ(jetsql::Like(SearchFolded(text), ContainsPattern(SearchFolded(piece))), c.found);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,7 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"AccentedLettersOfEitherCase", u"PENSIÓN VIUDEDAD", u"pensión",
                                  true},
                       SearchCase{"EnyeOfEitherCase", u"Cuota AÑO 2004", u"año", true},
-                      SearchCase{"AnAccentIsAnotherLetter", u"camión", u"camion", false},
+                      SearchCase{"AccentsAreIgnoredInTheText", u"CAMIÓN", u"camion", true},
+                      SearchCase{"AccentsAreIgnoredInThePiece", u"Nomina enero", u"nómina", true},
+                      SearchCase{"AccentAndCaseAtOnce", u"Nómina de ENERO", u"nomina", true},
+                      SearchCase{"DiaeresisIsIgnored", u"PINGÜINO", u"pinguino", true},
+                      SearchCase{"ADecomposedAccentIsIgnored", u"camélia", u"camelia", true},
+                      SearchCase{"EnyeIsNoN", u"Cuota AÑO 2004", u"ano", false},
+                      SearchCase{"NIsNoEnye", u"Cuota ANO 2004", u"año", false},
                       SearchCase{"PercentSignItself", u"Rebaja 50% enero", u"50%", true},
                       SearchCase{"PercentSignIsNoWildcard", u"Rebaja 500 enero", u"50%", false},
                       SearchCase{"UnderscoreItself", u"cuenta_2", u"a_2", true},
@@ -117,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Random texts and pieces from an alphabet of the characters that matter: wildcards of both
 // dialects, quotes, letters with and without accents in both cases, letters that fold to
-// others. The quick function and the engine's LIKE never disagree.
+// others. The quick function and the engine's LIKE (on the texts without accents) never
+// disagree.
 TEST(ContainsText, NeverDisagreesWithTheEnginesLikeOnRandomTexts) {
     const QString alphabet =
         QString::fromUtf16(u"aAbBnN zZ*?#[]!-%_'\"ñÑáÁéÉóÓüÜßẞſ\u212AkKσςΣİıiI09.,\U0001D538");

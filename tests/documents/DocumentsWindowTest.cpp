@@ -99,7 +99,9 @@ TEST_F(DocumentsWindowTest, BuscarLinksTheChosenPictureByItsFullPath) {
     messages.fileNames.enqueue(landscape);
     test::click(button("SSCommand4"));
     EXPECT_EQ(messages.fileDialogs.size(), 1);
-    EXPECT_TRUE(messages.fileDialogs.value(0).endsWith(u"|Ficheros Gráficos |*.bmp;*.jpg;*.jpeg"));
+    // Bitmaps, PNG and JPEG pictures are offered, however their names are written.
+    EXPECT_TRUE(messages.fileDialogs.value(0).endsWith(
+        u"|Imágenes (BMP, PNG, JPEG) |*.bmp;*.png;*.jpg;*.jpeg;*.BMP;*.PNG;*.JPG;*.JPEG"));
     EXPECT_EQ(state.DocumentPath, landscape);
     EXPECT_FALSE(image1->isEmpty());
     EXPECT_EQ(image1->image().size(), QSize(300, 200));
@@ -164,8 +166,8 @@ TEST_F(DocumentsWindowTest, APictureWiderThanTallPrintsInLandscape) {
     };
     for (const Case& c : {Case{landscape, true}, Case{portrait, false}}) {
         const QString pdf = folder.file(QStringLiteral("impreso-%1.pdf").arg(c.landscape));
-        messages.printerFile = pdf;
-        report::PrinterOf(env).setOutputFileName(QString()); // print setup chooses the file
+        messages.fileNames.enqueue(pdf);
+        report::PrinterOf(env).setOutputFileName(QString()); // the file's name is asked
         state.DocumentPath = c.picture;
         ASSERT_NE(open(), nullptr);
         test::click(button("SSCommand1"));

@@ -127,16 +127,17 @@ TEST_F(ScannerTest, WithoutADeviceTheWindowSaysSoAndStaysIdle) {
     EXPECT_FALSE(control<QTimer>("Timer1")->isActive());
     EXPECT_EQ(control<QLineEdit>("txtFileName")->text(),
               QDir(QDir::tempPath()).filePath(QStringLiteral("Sample.bmp")));
-    EXPECT_EQ(stateLabel(), u"TWAIN_SM_LOADED");
+    EXPECT_EQ(stateLabel(), u"Buscando escáneres");
 
     // The buttons still ask SANE, which answers through the status.
     test::click(control("SSCommand2"));
-    EXPECT_EQ(status(), u"0");
+    EXPECT_EQ(status(), u"No se ha elegido ningún escáner.");
     EXPECT_TRUE(messages.choiceLists.isEmpty());
     const QString target = folder.file(QStringLiteral("nada.bmp"));
     control<QLineEdit>("txtFileName")->setText(target);
     acquire();
-    EXPECT_EQ(status(), u"-1 Invalid argument");
+    EXPECT_EQ(status(), u"No se ha adquirido la página: el escáner no acepta la petición (no está "
+                        u"listo o no se puede usar así).");
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_EQ(state.DocumentPath, u"");
     EXPECT_TRUE(documentImage()->isEmpty());
@@ -153,16 +154,16 @@ TEST_F(ScannerTest, WithoutADeviceTheWindowSaysSoAndStaysIdle) {
 TEST_F(ScannerTest, AnAcquisitionIntoTheDefaultFileLinksAndShowsIt) {
     ASSERT_NE(open(), nullptr);
     EXPECT_TRUE(messages.shown.isEmpty());
-    EXPECT_EQ(status(), u"1");
+    EXPECT_EQ(status(), u"Escáner preparado.");
     EXPECT_TRUE(control<QTimer>("Timer1")->isActive());
     EXPECT_EQ(control<QTimer>("Timer1")->interval(), 2000);
-    EXPECT_EQ(stateLabel(), u"TWAIN_SM_OPEN");
+    EXPECT_EQ(stateLabel(), u"Listo: elija el escáner o pulse «Adquirir»");
     const QString temppic = folder.file(QStringLiteral("temppic.bmp"));
     EXPECT_EQ(control<QLineEdit>("txtFileName")->text(), temppic);
 
     acquire();
-    EXPECT_EQ(status(), u"0");
-    EXPECT_EQ(stateLabel(), u"TWAIN_SM_OPEN");
+    EXPECT_EQ(status(), QStringLiteral("Página guardada en «") + temppic + QStringLiteral("»."));
+    EXPECT_EQ(stateLabel(), u"Listo: elija el escáner o pulse «Adquirir»");
     EXPECT_EQ(state.DocumentPath, temppic);
     QImageReader reader(temppic);
     EXPECT_EQ(reader.format(), "bmp");
@@ -195,7 +196,7 @@ TEST_F(ScannerTest, AnAcquisitionNeverOverwritesAPictureThatAnEntryLinksTo) {
 
     const QString temppic1 = folder.file(QStringLiteral("temppic1.bmp"));
     acquire();
-    EXPECT_EQ(status(), u"0");
+    EXPECT_EQ(status(), QStringLiteral("Página guardada en «") + temppic1 + QStringLiteral("»."));
     EXPECT_EQ(control<QLineEdit>("txtFileName")->text(), temppic1);
     EXPECT_EQ(state.DocumentPath, temppic1);
     EXPECT_EQ(QImage(temppic1).size(), PageSize);
@@ -220,7 +221,7 @@ TEST_F(ScannerTest, AScanUnderWayShowsProgressAndCanBeCancelled) {
     ASSERT_TRUE(progress.wait(30000));
     test::settle();
     EXPECT_TRUE(status().startsWith(u"Adquiriendo")) << status().toStdString();
-    EXPECT_EQ(stateLabel(), u"TWAIN_TRANSFERRING");
+    EXPECT_EQ(stateLabel(), u"Recibiendo la página");
     EXPECT_FALSE(control("SSCommand3")->isEnabled());
     EXPECT_FALSE(control("SSCommand2")->isEnabled());
     EXPECT_TRUE(control("Cancelar")->isEnabled());
@@ -230,7 +231,7 @@ TEST_F(ScannerTest, AScanUnderWayShowsProgressAndCanBeCancelled) {
         ASSERT_TRUE(done.wait(30000));
     }
     test::settle();
-    EXPECT_EQ(status(), u"-1 Operation was canceled");
+    EXPECT_EQ(status(), u"No se ha adquirido la página: se ha cancelado.");
     EXPECT_FALSE(QFile::exists(temppic));
     EXPECT_EQ(state.DocumentPath, u"");
     EXPECT_TRUE(documentImage()->isEmpty());
@@ -249,7 +250,8 @@ TEST_F(ScannerTest, AFailedScanReportsSanesWordsAndLinksTheOlderFile) {
     devices(true, FailingPage);
     reopen();
     acquire();
-    EXPECT_EQ(status(), u"-1 Error during device I/O");
+    EXPECT_EQ(status(), u"No se ha adquirido la página: falló la comunicación con el escáner; "
+                        u"compruebe el cable y que esté encendido.");
     EXPECT_EQ(contents(temppic), older);
     EXPECT_EQ(state.DocumentPath, temppic);
     EXPECT_EQ(documentImage()->image().size(), PageSize);
@@ -281,7 +283,7 @@ TEST_F(ScannerTest, ACancelledScanLinksTheOlderFileOfThatName) {
         ASSERT_TRUE(done.wait(30000));
     }
     test::settle();
-    EXPECT_EQ(status(), u"-1 Operation was canceled");
+    EXPECT_EQ(status(), u"No se ha adquirido la página: se ha cancelado.");
     EXPECT_EQ(contents(temppic), older);
     EXPECT_EQ(state.DocumentPath, temppic);
     EXPECT_EQ(documentImage()->image().size(), PageSize);
@@ -308,7 +310,7 @@ TEST_F(ScannerTest, AnEmptyFileNameTakesTheFocusAndScansNothing) {
     QSignalSpy done(session, &ScannerSession::acquired);
     test::click(control("SSCommand3"));
     EXPECT_EQ(QApplication::focusWidget(), fileName);
-    EXPECT_EQ(status(), u"1");
+    EXPECT_EQ(status(), u"Escáner preparado.");
     EXPECT_FALSE(session->busy());
     EXPECT_TRUE(done.isEmpty());
     EXPECT_EQ(state.DocumentPath, u"sin cambios");
@@ -321,16 +323,17 @@ TEST_F(ScannerTest, SelectingTheSourceListsSanesDevices) {
     ASSERT_EQ(messages.choiceLists.size(), 1);
     EXPECT_EQ(messages.choiceLists[0].size(), 2);
     EXPECT_TRUE(messages.choiceLists[0].value(1).contains(u"test:1"));
-    EXPECT_EQ(status(), u"1");
+    EXPECT_EQ(status(), u"Escáner elegido.");
     EXPECT_EQ(session->source(), "test:1");
 
     messages.choices.enqueue(-1);
     test::click(control("SSCommand2"));
-    EXPECT_EQ(status(), u"0");
+    EXPECT_EQ(status(), u"No se ha elegido ningún escáner.");
     EXPECT_EQ(session->source(), "test:1");
 
     acquire();
-    EXPECT_EQ(status(), u"0");
+    EXPECT_EQ(status(), QStringLiteral("Página guardada en «") +
+                            folder.file(QStringLiteral("temppic.bmp")) + QStringLiteral("»."));
 }
 
 TEST_F(ScannerTest, TheFileButtonChoosesTheBitmapToWrite) {

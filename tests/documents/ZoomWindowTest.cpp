@@ -5,6 +5,7 @@
 #include "widgets/Grid.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -116,6 +117,29 @@ TEST_F(Zoom, ANewPictureKeepsTheCurrentSize) {
     window->setPicture(folder.file(QStringLiteral("no-existe.png")));
     EXPECT_EQ(window->imageTwips(), before);
     EXPECT_TRUE(window->findChild<PictureBox*>(QStringLiteral("Image1"))->isEmpty());
+}
+
+// A picture twice as wide as it is tall is shown so, in the zoom and in the picture box,
+// however far it is zoomed.
+TEST_F(Zoom, APictureKeepsItsProportionsAsItIsShownAndZoomed) {
+    QImage wide(200, 100, QImage::Format_RGB32);
+    wide.fill(Qt::darkBlue);
+    const QString path = folder.file(QStringLiteral("ancha.png"));
+    ASSERT_TRUE(wide.save(path));
+    window->setPicture(path);
+    const QRectF shown = window->imageTwips();
+    EXPECT_NEAR(shown.width() / shown.height(), 2.0, 0.01);
+    EXPECT_LE(shown.width(), 5055.0);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(window->zoomStep(0));
+    EXPECT_NEAR(window->imageTwips().width() / window->imageTwips().height(), 2.0, 0.01);
+
+    PictureBox box;
+    box.resize(300, 300);
+    ASSERT_TRUE(box.load(path));
+    EXPECT_EQ(box.pictureRect(), QRect(0, 75, 300, 150)); // centred, never stretched
+    box.resize(100, 400);
+    EXPECT_EQ(box.pictureRect(), QRect(0, 175, 100, 50));
 }
 
 } // namespace

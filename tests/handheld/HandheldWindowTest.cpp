@@ -3,6 +3,7 @@
 
 #include "data/DataFolder.h"
 #include "data/Database.h"
+#include "handheld/DeviceLink.h"
 #include "handheld/HandheldWindow.h"
 #include "shell/WindowRegistry.h"
 #include "widgets/Grid.h"
@@ -134,12 +135,24 @@ TEST_F(HandheldExchange, AFailedDownloadShowsItsErrorAndLeavesTheWindowAsItWas) 
     auto* path = window->findChild<QLineEdit*>(QStringLiteral("Text1"));
     test::typeInto(path, QStringLiteral("\\No\\Existe.cdb"));
     test::click(button("SSCommand3"));
-    EXPECT_EQ(messages.texts(), QStringList{"Error 2"});
+    ASSERT_EQ(messages.shown.size(), 1);
+    // The number stays, and the words say what failed and what to do.
+    EXPECT_TRUE(messages.last().startsWith(u"Error 2: El archivo «\\No\\Existe.cdb» no está en "
+                                           u"el dispositivo de mano"))
+        << messages.last().toStdString();
     EXPECT_FALSE(button("SSCommand2")->isEnabled());
     test::typeInto(path, QStringLiteral("\\..\\..\\Dinerix.mdb"));
     test::click(button("SSCommand3"));
-    EXPECT_EQ(messages.last(), u"Error 3");
+    EXPECT_TRUE(messages.last().startsWith(u"Error 3: El camino «\\..\\..\\Dinerix.mdb» no es "
+                                           u"válido"))
+        << messages.last().toStdString();
     EXPECT_EQ(gridRows().size(), 2);
+}
+
+TEST(DeviceResultText, ASendToAReadOnlyFolderSaysWhatFailedAndWhatToDo) {
+    const QString text = DeviceResultText(WriteFailed, QStringLiteral("\\Dinerix.cdb"));
+    EXPECT_TRUE(text.startsWith(u"Error 8: No se ha podido escribir")) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"solo lectura")) << text.toStdString();
 }
 
 TEST_F(HandheldExchange, TheWaitAfterADownloadTakesNoSecondExchange) {

@@ -100,6 +100,26 @@ TEST_F(EntrySearchTest, APieceFindsItInAnyLetterCaseByEntryNumber) {
     EXPECT_EQ(found(Book::Journal, "gas"), QStringList());
 }
 
+// A person types without accents or capitals and still finds what was written with them,
+// in the window as in the books; ñ stays a letter of its own.
+TEST_F(EntrySearchTest, ThePieceFindsTheDescriptionWhateverItsAccentsAndCase) {
+    put("apuntes", 1, "Nómina de enero");
+    put("apuntes", 2, "CAMIÓN DE MUDANZA");
+    put("apuntes", 3, "Cuota del año");
+    put("apuntes", 4, "Ano y mes");
+    EXPECT_EQ(found(Book::Journal, "nomina"), QStringList({"1 Nómina de enero"}));
+    EXPECT_EQ(found(Book::Journal, "camion"), QStringList({"2 CAMIÓN DE MUDANZA"}));
+    EXPECT_EQ(found(Book::Journal, "CAMIÓN"), QStringList({"2 CAMIÓN DE MUDANZA"}));
+    EXPECT_EQ(found(Book::Journal, "año"), QStringList({"3 Cuota del año"}));
+
+    ASSERT_NE(openWindow(), nullptr);
+    search(QStringLiteral("nomina"));
+    EXPECT_EQ(column(3), QStringList{"Nómina de enero"});
+    search(QStringLiteral("camion"));
+    EXPECT_EQ(column(3), QStringList{"CAMIÓN DE MUDANZA"});
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
 struct LiteralCase {
     const char* name;
     const char16_t* piece;
@@ -273,8 +293,9 @@ TEST_F(EntrySearchTest, ZoomShowsThePictureAndPrintPrintsIt) {
     ASSERT_NE(zoom, nullptr);
     EXPECT_FALSE(zoom->findChild<documents::PictureBox*>("Image1")->isEmpty());
 
+    // Printing to a file asks for its name.
     const QString pdf = folder.file("recibo.pdf");
-    messages.printerFile = pdf;
+    messages.fileNames.enqueue(pdf);
     report::PrinterOf(env).setOutputFileName(QString());
     test::click(button("Imprimir"));
     QFile printed(pdf);

@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(Journal, EntryWindowAfterAChange,
                                            EndOfAChange{"Cancelled", "Cancela", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(EntryWindowTest, ACodeThatNamesNoConceptLeavesTheDescriptionAlone) {
+TEST_F(EntryWindowTest, ACodeThatNamesNoConceptLeavesTheDescriptionTypedForThisEntry) {
     ASSERT_NE(open(), nullptr);
     test::click(button("Añadir"));
     test::typeInto(text3, QStringLiteral("Mi texto"));
@@ -333,34 +333,106 @@ TEST_F(EntryWindowTest, ACodeThatNamesNoConceptLeavesTheDescriptionAlone) {
     EXPECT_EQ(text3->text(), u"Nómina");
 }
 
-TEST_F(EntryWindowTest, TheDateMustBeTypedInFull) {
+// The description left from the entry saved before, or proposed by another concept, never
+// goes with a code that names no concept.
+TEST_F(EntryWindowTest, ACodeThatNamesNoConceptNeverKeepsTheDescriptionOfAnother) {
+    ASSERT_NE(open(), nullptr);
+    addThroughWindow(QStringLiteral("01/02/2003"), QStringLiteral("NOM"), QStringLiteral("5"));
+    ASSERT_EQ(stored(1).description, u"Nómina");
+    test::click(button("Añadir"));
+    ASSERT_EQ(text3->text(), u"Nómina") << "the fields start as the last entry left them";
+    test::typeInto(combo->lineEdit(), QStringLiteral("ZZ"));
+    EXPECT_EQ(text3->text(), QString());
+    test::typeInto(combo->lineEdit(), QStringLiteral("LUZ"));
+    test::typeInto(combo->lineEdit(), QStringLiteral("QQ"));
+    EXPECT_EQ(text3->text(), QString()) << "a concept's description goes with its code";
+}
+
+// Dates are read in the short forms people type and written out in full; what is no date
+// (an impossible day included) is refused with a message, the text and the focus kept.
+TEST_F(EntryWindowTest, TypedDatesAreReadInTheirShortFormsAndImpossibleOnesRefusedAsTyped) {
     ASSERT_NE(open(), nullptr);
     test::click(button("Añadir"));
     EXPECT_TRUE(fecha->hasFocus());
     EXPECT_EQ(fecha->text(), widgets::TodayText()); // an empty date starts as today
     EXPECT_EQ(fecha->selectedText(), fecha->text());
+    text3->setText(QStringLiteral("Compra")); // the description's own check is passed
 
     struct Case {
         const char* typed;
-        const char* kept; // nullptr: replaced by today, and the focus stays
+        const char* shown; // nullptr: refused, kept as typed, and the focus stays
     };
-    for (const Case& c : {Case{"1/2/2003", nullptr}, Case{"31/02/2003", nullptr},
-                          Case{"01/02/2003", "01/02/2003"}, Case{"01-02-2003", "01-02-2003"}}) {
+    for (const Case& c : {Case{"1/2/2003", "01/02/2003"}, Case{"1/2/03", "01/02/2003"},
+                          Case{"01022003", "01/02/2003"}, Case{"010203", "01/02/2003"},
+                          Case{"01/02/2003", "01/02/2003"}, Case{"01-02-2003", "01-02-2003"},
+                          Case{"31/02/2003", nullptr}, Case{"29/02/2003", nullptr},
+                          Case{"32012003", nullptr}, Case{"ayer", nullptr}}) {
+        messages.clear();
         test::typeInto(fecha, QString::fromLatin1(c.typed));
         test::focusOn(text3);
-        if (c.kept) {
-            EXPECT_EQ(fecha->text(), QLatin1String(c.kept)) << c.typed;
+        if (c.shown) {
+            EXPECT_EQ(fecha->text(), QLatin1String(c.shown)) << c.typed;
             EXPECT_TRUE(text3->hasFocus()) << c.typed;
+            EXPECT_TRUE(messages.shown.isEmpty()) << c.typed;
         } else {
-            EXPECT_EQ(fecha->text(), widgets::TodayText()) << c.typed;
+            EXPECT_EQ(fecha->text(), QLatin1String(c.typed)) << "never today's date instead";
             EXPECT_TRUE(fecha->hasFocus()) << c.typed;
+            ASSERT_EQ(messages.shown.size(), 1) << c.typed;
+            EXPECT_TRUE(messages.last().contains(u"25/03/2026, 25/3/26 o 25032026"))
+                << messages.last().toStdString();
         }
     }
-    test::typeInto(fecha, QStringLiteral("01/02/2003"));
+    test::typeInto(fecha, QStringLiteral("1/2/3"));
     test::typeInto(text3, QStringLiteral("Compra"));
     test::click(button("Acept"));
     EXPECT_EQ(stored(1).date, QDate(2003, 2, 1));
-    EXPECT_TRUE(messages.shown.size() <= 1); // only the empty journal at opening
+}
+
+// A user who tabs from the concept into the amount and types replaces the "0,00" there,
+// whatever moved the selection meanwhile.
+TEST_F(EntryWindowTest, AnAmountTypedAfterTabbingInReplacesTheZero) {
+    ASSERT_NE(open(), nullptr);
+    test::click(button("Añadir"));
+    test::typeInto(fecha, QStringLiteral("01/02/2003"));
+    test::focusOn(combo->lineEdit());
+    test::typeAtFocus(QStringLiteral("NOM\t\t"));
+    ASSERT_TRUE(text4->hasFocus());
+    ASSERT_EQ(text4->text(), u"0,00");
+    text4->deselect(); // as the trial saw it: the text there, nothing selected
+    text4->setCursorPosition(0);
+    test::typeAtFocus(QStringLiteral("12\n"));
+    EXPECT_EQ(text4->text(), u"12");
+    test::click(button("Acept"));
+    EXPECT_DOUBLE_EQ(stored(1).euros, 12);
+}
+
+TEST_F(EntryWindowTest, EnterOnAGridRowOpensTheEntryAsADoubleClickDoes) {
+    addJournal(1, QStringLiteral("Primero"));
+    addJournal(2, QStringLiteral("Segundo"));
+    ASSERT_NE(open(), nullptr);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Down);
+    test::settle();
+    test::pressKey(grid, Qt::Key_Return);
+    EXPECT_EQ(window->mode(), EntryWindow::Mode::Modifying);
+    EXPECT_EQ(text3->text(), u"Primero"); // the second row: entry 1, newest first
+}
+
+TEST_F(EntryWindowTest, EscCancelsTheEntryBeingTypedAndThenClosesTheWindow) {
+    addJournal(1);
+    ASSERT_NE(open(), nullptr);
+    test::click(button("Añadir"));
+    test::typeInto(text4, QStringLiteral("77"));
+    messages.clear();
+    test::pressKey(text4, Qt::Key_Escape);
+    EXPECT_EQ(window->mode(), EntryWindow::Mode::Browsing);
+    EXPECT_EQ(highestNumber(), 1);
+    EXPECT_EQ(workspace->openCount(), 1);
+    test::pressKey(QApplication::focusWidget(), Qt::Key_Escape);
+    test::settle();
+    EXPECT_EQ(workspace->openCount(), 0);
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 // The entry window under each system's regional conventions.

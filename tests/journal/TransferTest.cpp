@@ -117,7 +117,10 @@ TEST_F(TransferTest, TheDefaultRangeMovesThisYearsJournalUpToToday) {
     test::click(transfer);
     EXPECT_EQ(count("hisapun"), 2);
     EXPECT_EQ(count("apuntes"), 2);
-    EXPECT_TRUE(messages.shown.isEmpty());
+    // The user hears what was done.
+    EXPECT_EQ(messages.texts(), QStringList{"2 apuntes pasados al Histórico (del 01/01/" +
+                                            QString::number(today.year()) + " al " +
+                                            today.toString("dd/MM/yyyy") + ")."});
 }
 
 // Both dates of the range are moved, every field arrives as it was, and moving back keeps the
@@ -137,7 +140,9 @@ TEST_F(TransferTest, BothLimitsMoveEitherWayAndNumbersAreKept) {
     run("01-01-2004", "01-01-2004", "Option2");
     EXPECT_EQ(rows("apuntes"), (QStringList{journal[0], journal[1], journal[3]}));
     EXPECT_EQ(rows("hisapun"), QStringList{journal[2]});
-    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(messages.texts(),
+              (QStringList{"2 apuntes pasados al Histórico (del 01/01/2004 al 31/12/2004).",
+                           "1 apunte pasado al Diario (del 01/01/2004 al 01/01/2004)."}));
 
     // With the highest number moved to the history too, new entries still follow it.
     run("01/01/2005", "31/12/2005");
@@ -154,6 +159,7 @@ struct DateCase {
     const char* first;
     const char* last;
     const char* focused;
+    const char* said; // the message that refuses the date, or nullptr for none
 };
 
 void PrintTo(const DateCase& c, std::ostream* os) {
@@ -162,8 +168,9 @@ void PrintTo(const DateCase& c, std::ostream* os) {
 
 class TransferDates : public TransferTest, public ::testing::WithParamInterface<DateCase> {};
 
-// A date that is not a date, or not typed in full, or a range the wrong way round, moves
-// nothing and leaves the focus in the box to put right, without a word.
+// A date that is not a date is refused with a message saying how to type one; a range the
+// wrong way round is refused without a word. Either moves nothing and leaves the focus in the
+// box to put right.
 TEST_P(TransferDates, KeepTheFocusAndMoveNothing) {
     put("apuntes", 1, QDate(2003, 3, 5));
     openWindow();
@@ -171,33 +178,43 @@ TEST_P(TransferDates, KeepTheFocusAndMoveNothing) {
     run(QString::fromLatin1(c.first), QString::fromLatin1(c.last));
     EXPECT_EQ(QApplication::focusWidget()->objectName(), c.focused);
     EXPECT_EQ(count("hisapun"), 0);
-    EXPECT_TRUE(messages.shown.isEmpty());
+    if (c.said) {
+        ASSERT_FALSE(messages.shown.isEmpty());
+        EXPECT_TRUE(messages.shown[0].text.startsWith(QString::fromUtf8(c.said)))
+            << messages.shown[0].text.toStdString();
+    } else {
+        EXPECT_TRUE(messages.shown.isEmpty());
+    }
     EXPECT_TRUE(main->isEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Refused, TransferDates,
-    ::testing::Values(DateCase{"ShortFirstDate", "5/3/2003", "31/12/2003", "fechaini"},
-                      DateCase{"ShortLastDate", "01/01/2003", "5/3/2003", "Fechafin"},
-                      DateCase{"NoSuchDay", "30/02/2003", "31/12/2003", "fechaini"},
-                      DateCase{"LastDateNotADate", "01/01/2003", "31/13/2003", "Fechafin"},
-                      DateCase{"WrongWayRound", "31/12/2003", "01/01/2003", "fechaini"}),
-    test::NameOfCase());
+INSTANTIATE_TEST_SUITE_P(Refused, TransferDates,
+                         ::testing::Values(DateCase{"NoSuchDay", "30/02/2003", "31/12/2003",
+                                                    "fechaini", "«30/02/2003» no es una"},
+                                           DateCase{"LastDateNotADate", "01/01/2003", "31/13/2003",
+                                                    "Fechafin", "«31/13/2003» no es"},
+                                           DateCase{"WrongWayRound", "31/12/2003", "01/01/2003",
+                                                    "fechaini", nullptr}),
+                         test::NameOfCase());
 
-TEST_F(TransferTest, LeavingTheFirstDateNeedsItInFullTheLastOnlyAsADate) {
+// Short dates are read and written out in full; what is no date keeps the focus.
+TEST_F(TransferTest, LeavingADateBoxReadsShortDatesAndRefusesWhatIsNone) {
+    put("apuntes", 1, QDate(2003, 3, 5));
     openWindow();
     typeInto(first, "5/3/2003");
     focusOn(last);
-    EXPECT_TRUE(first->hasFocus());
-    typeInto(first, "05/03/2003");
-    focusOn(last);
     EXPECT_TRUE(last->hasFocus());
+    EXPECT_EQ(first->text(), u"05/03/2003");
     typeInto(last, "hoy");
     focusOn(first);
     EXPECT_TRUE(last->hasFocus());
-    typeInto(last, "5/3/2003");
+    EXPECT_EQ(last->text(), u"hoy");
+    typeInto(last, "05032003");
     focusOn(first);
     EXPECT_TRUE(first->hasFocus());
+    EXPECT_EQ(last->text(), u"05/03/2003");
+    test::click(transfer);
+    EXPECT_EQ(count("hisapun"), 1);
 }
 
 // More entries than a 16-bit counter holds move in one go; meanwhile the main window and the
@@ -218,7 +235,8 @@ TEST_F(TransferTest, ALargeTransferMovesEveryEntryWithTheWindowDisabled) {
     EXPECT_TRUE(main->isEnabled());
     EXPECT_TRUE(transfer->isEnabled());
     EXPECT_EQ(progress->value(), 0);
-    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(messages.texts(),
+              QStringList{"40.000 apuntes pasados al Histórico (del 01/01/2000 al 31/12/2020)."});
 }
 
 // A failure moves nothing, says what failed and gives the program back to the user.
@@ -246,13 +264,15 @@ TEST_F(TransferTest, AFailedTransferMovesNothingAndSaysWhy) {
     EXPECT_EQ(count("hisapun"), 2);
 }
 
-TEST_F(TransferTest, AnEmptyRangeSaysNothing) {
+TEST_F(TransferTest, AnEmptyRangeMovesNothingAndSaysSo) {
     put("apuntes", 1, QDate(2004, 3, 1));
     openWindow();
     run("01/01/2005", "31/12/2005");
     run("01/01/2004", "31/12/2004", "Option2");
     EXPECT_EQ(count("apuntes"), 1);
-    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(messages.texts(),
+              (QStringList{"No hay apuntes del 01/01/2005 al 31/12/2005 que pasar al Histórico.",
+                           "No hay apuntes del 01/01/2004 al 31/12/2004 que pasar al Diario."}));
 }
 
 } // namespace

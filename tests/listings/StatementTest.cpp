@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -243,29 +244,35 @@ TEST_F(StatementTest, TheReportPrintsTheGridOnOnePage) {
               test::PageStart("", "").size() + 4 * 12 + 13 * 4 * 12 + test::PageEnd().size());
 }
 
-TEST_F(StatementTest, AReportBeforeFillingPrintsTheMonthNamesOnly) {
+// Before any calculation there is nothing to print: the user hears so instead of getting an
+// empty page.
+TEST_F(StatementTest, ImprimirBeforeAnyCalculationSaysThereIsNothingToPrint) {
     openStatement(HistoryStatement);
+    test::SpoolLines(); // whatever an earlier report left
+    const QStringList before = test::SpoolLines();
     button("SSCommand2")->click(); // the year box is never left
-
-    const QStringList lines = test::SpoolLines();
-    EXPECT_EQ(lines.count("#startpage"), 1);
-    EXPECT_EQ(lines.mid(0, 24)[23], "Ingresos y Gastos Historico del " + year->text());
-    const QStringList march =
-        Left("567", "2268", "MARZO", 8, false) + Right("4536", "2268", "", 8, false) +
-        Right("7371", "2268", "", 8, false) + Right("10206", "2268", "", 8, false);
-    const qsizetype at = lines.indexOf("MARZO") - 11;
-    EXPECT_EQ(lines.mid(at, march.size()), march);
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-        const bool frame = i >= 5 && (lines[i - 3] == "311,85" || lines[i - 3] == "14798,7");
-        if (lines[i] == "#txt_r" && !frame) { // every amount cell is empty
-            EXPECT_EQ(lines[i + 1], QString()) << i;
-        }
-    }
+    EXPECT_EQ(messages.texts(), QStringList{"No hay nada que imprimir: escriba el año y pulse "
+                                            "«Calcular»."});
+    EXPECT_EQ(test::SpoolLines(), before);
     EXPECT_EQ(amounts(), QStringList(39, QString()));
+}
+
+// With the focus in the year box, Alt+C calculates the year typed, as a click on
+// "Calcular" does.
+TEST_F(StatementTest, AltCInTheYearBoxCalculatesTheYearTyped) {
+    addEntry("apuntes", 1, QDate(2004, 1, 31), "LUZ", "Luz", 41638, 250.25, "G");
+    openStatement(JournalStatement);
+    typeInto(year, "2004");
+    ASSERT_TRUE(year->hasFocus());
+    QTest::keyClick(year, Qt::Key_C, Qt::AltModifier);
+    test::settle();
+    EXPECT_EQ(line(1), (QStringList{"ENERO", "0,00", "250,25", "-250,25"}));
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 TEST_F(StatementTest, SalirClosesAndLeavesTheSpool) {
     openStatement(JournalStatement);
+    fillYear("2004");
     button("SSCommand2")->click();
     const QStringList before = test::SpoolLines();
     ASSERT_FALSE(before.isEmpty());

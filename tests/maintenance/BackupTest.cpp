@@ -1,10 +1,12 @@
 #include "IntegrityCheck.h"
 #include "MaintenanceFixture.h"
+#include "OrdinaryUser.h"
 #include "PinnedSettings.h"
 #include "TempFolder.h"
 
 #include "data/DataFolder.h"
 #include "data/Database.h"
+#include "data/SystemErrors.h"
 #include "maintenance/Backup.h"
 #include "maintenance/FileCopy.h"
 
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSet>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -191,6 +194,37 @@ TEST_F(Backup, AFileThatCannotBeCopiedIsNamedAndNotCounted) {
     ASSERT_EQ(report.failures.size(), 1);
     EXPECT_TRUE(report.failures.first().contains(u"emp2.mdb"));
     EXPECT_TRUE(FailuresText(report).startsWith(u"No se ha podido copiar este archivo:"));
+}
+
+// A destination the user may not write into is told in Spanish, naming the file and what to
+// do, never in the system's or the engine's English.
+TEST_F(Backup, ACopyIntoAReadOnlyFolderSaysWhyInSpanish) {
+    if (!test::RunsAsOrdinaryUser())
+        return;
+    ASSERT_TRUE(QDir().mkpath(destination()));
+    ASSERT_TRUE(QFile::setPermissions(destination(), QFile::ReadOwner | QFile::ExeOwner));
+    const CopyReport report = BackupDatabases(folder.path(), destination());
+    QFile::setPermissions(destination(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(report.count(), 0);
+    ASSERT_EQ(report.failures.size(), 5);
+    for (const QString& line : report.failures) {
+        EXPECT_TRUE(line.contains(u".mdb")) << line.toStdString();
+        EXPECT_TRUE(line.contains(u"permiso")) << line.toStdString();
+        for (const char* english : {"denied", "readonly", "unable", "database", "error"})
+            EXPECT_FALSE(line.contains(QLatin1String(english), Qt::CaseInsensitive))
+                << line.toStdString();
+    }
+}
+
+TEST(SystemErrorWords, TheFailuresSeenOnFullAndReadOnlyDisksAreSaidInSpanish) {
+    EXPECT_TRUE(data::SystemErrorText(ENOSPC).startsWith(u"el disco está lleno"));
+    EXPECT_TRUE(data::SystemErrorText(EROFS).startsWith(u"el disco es de solo lectura"));
+    EXPECT_TRUE(data::SystemErrorText(EACCES).startsWith(u"no tiene permiso"));
+    EXPECT_TRUE(data::SystemErrorText(EFBIG).contains(u"tamaño máximo"));
+    EXPECT_TRUE(data::SqliteErrorText(13 /* SQLITE_FULL */).startsWith(u"el disco está lleno"));
+    EXPECT_TRUE(data::SqliteErrorText(8 /* SQLITE_READONLY */).contains(u"permiso de escritura"));
+    EXPECT_TRUE(data::SqliteErrorText(14 /* SQLITE_CANTOPEN */).startsWith(u"no se puede abrir"));
+    EXPECT_EQ(data::SystemErrorText(99999), u"el sistema ha dado el error número 99999");
 }
 
 TEST_F(Backup, AnMdbFileThatIsNoDatabaseIsCopiedAsItIs) {

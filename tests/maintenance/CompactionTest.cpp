@@ -5,6 +5,7 @@
 #include "data/DataFolder.h"
 #include "data/Database.h"
 #include "maintenance/Compaction.h"
+#include "maintenance/MaintenanceCommands.h"
 #include "shell/WindowRegistry.h"
 
 #include <QApplication>
@@ -70,7 +71,15 @@ TEST_F(CompactAndRepair, CompactionKeepsAByteCopyInTheSafetyCopyAndLeavesNoLarge
     test::settle();
     EXPECT_EQ(waitWindows, QStringList{"Form_compac|Espere, Compactando Base Datos"});
     EXPECT_FALSE(anyWaitWindowShown());
-    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(u'\n').toStdString();
+    // One message says how much smaller the file became and where the old one is kept.
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].icon, widgets::Icon::Information);
+    EXPECT_EQ(messages.last(), QStringLiteral("Compactado: ") +
+                                   maintenance::SizeText(before.size()) + QStringLiteral(" → ") +
+                                   maintenance::SizeText(QFileInfo(file(2)).size()) +
+                                   QStringLiteral(".\n\nEl archivo «") + file(2) +
+                                   QStringLiteral("» tal como estaba se guarda como «") +
+                                   folder.file(SafetyCopyFile) + QStringLiteral("»."));
 
     EXPECT_EQ(test::Bytes(folder.file(SafetyCopyFile)), before);
     EXPECT_LT(QFileInfo(file(2)).size(), before.size());
@@ -92,7 +101,7 @@ TEST_F(CompactAndRepair, TheSafetyCopyHoldsTheLastCompanyCompacted) {
     const QByteArray three = test::Bytes(file(3));
     ASSERT_TRUE(shell::RunCommand(u"compactar", env));
     EXPECT_EQ(test::Bytes(folder.file(SafetyCopyFile)), three);
-    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(messages.shown.size(), 2) << messages.texts().join(u'\n').toStdString();
 }
 
 TEST_F(CompactAndRepair, AFailedCompactionOpensTheFileAgainUnchangedAndSaysWhy) {
@@ -128,6 +137,8 @@ TEST_F(CompactAndRepair, RepairSalvagesTheRowsOfADamagedFileAndKeepsTheDamagedOn
     EXPECT_EQ(messages.shown[0].icon, widgets::Icon::Information);
     const QString kept = file(2) + QStringLiteral(".dañado");
     EXPECT_TRUE(messages.last().contains(kept)) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().startsWith(u"Reparado: se recuperaron "))
+        << messages.last().toStdString();
     EXPECT_EQ(test::Bytes(kept), damaged);
 
     EXPECT_EQ(test::IntegrityCheck(file(2)), u"ok");
@@ -142,10 +153,20 @@ TEST_F(CompactAndRepair, RepairLeavesASoundFileAsItIs) {
     const QByteArray before = test::Bytes(file(2));
     ASSERT_TRUE(shell::RunCommand(u"reparar", env));
     EXPECT_EQ(waitWindows.size(), 1);
-    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(messages.texts(), QStringList{"La base de datos «" + file(2) +
+                                            "» está en buen estado: no ha hecho falta "
+                                            "repararla."});
     EXPECT_EQ(test::Bytes(file(2)), before);
     EXPECT_FALSE(QFileInfo::exists(file(2) + QStringLiteral(".dañado")));
     EXPECT_EQ(entries(), 1000);
+}
+
+TEST(SizeText, ReadsAsAPersonWritesASize) {
+    EXPECT_EQ(maintenance::SizeText(512), u"512 bytes");
+    EXPECT_EQ(maintenance::SizeText(740 * 1024), u"740 KB");
+    EXPECT_EQ(maintenance::SizeText(qint64(12.4 * 1024 * 1024)), u"12,4 MB");
+    EXPECT_EQ(maintenance::SizeText(qint64(9.1 * 1024 * 1024)), u"9,1 MB");
+    EXPECT_EQ(maintenance::SizeText(qint64(1234.5 * 1024 * 1024)), u"1.234,5 MB");
 }
 
 } // namespace

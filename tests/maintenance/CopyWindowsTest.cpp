@@ -153,20 +153,32 @@ TEST_P(DriveWithoutDisk, SaysSoAndGoesBackToTheDataFolder) {
 INSTANTIATE_TEST_SUITE_P(CopyWindows, DriveWithoutDisk, ::testing::ValuesIn(UnreadableDrives),
                          test::NameOfCase());
 
-TEST_F(CopyWindows, RestoringAnEmptyFolderClosesTheFilesAndEndsTheProgram) {
+TEST_F(CopyWindows, RestoringAnEmptyFolderSaysSoAndChangesNothing) {
     QTemporaryDir empty;
     const QByteArray before = test::Bytes(folder.file(data::CompanyOneFile));
     FolderCopyWindow* window = open("rescop1");
     ASSERT_NE(window, nullptr);
     chooseFolder(window, empty.path());
     test::click(control<QPushButton>(window, "Command1"));
-    EXPECT_EQ(messages.texts(), (QStringList{"No *.mdb ficheros encontrados.",
-                                             "0 ficheros copiados a " + folder.path() + u'/',
-                                             "Se procede a cerrar el programa"}));
-    EXPECT_EQ(messages.shown.last().icon, widgets::Icon::Information);
-    EXPECT_EQ(ends, 1);
-    EXPECT_FALSE(state.SharedDb->IsOpen());
+    EXPECT_EQ(messages.texts(),
+              QStringList{"No *.mdb ficheros encontrados. No se ha restaurado nada."});
+    EXPECT_EQ(ends, 0);
+    EXPECT_TRUE(state.SharedDb->IsOpen());
     EXPECT_EQ(test::Bytes(folder.file(data::CompanyOneFile)), before);
+}
+
+TEST_F(CopyWindows, ARestoreAnsweredNoChangesNothing) {
+    const QString backup = BackupFolder(folder.path(), QDate(2026, 12, 11));
+    ASSERT_EQ(BackupDatabases(folder.path(), backup).count(), 5);
+    FolderCopyWindow* window = open("rescop1");
+    ASSERT_NE(window, nullptr);
+    chooseFolder(window, backup);
+    messages.answers.enqueue(widgets::Answer::No);
+    test::click(control<QPushButton>(window, "Command1"));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(ends, 0);
+    EXPECT_TRUE(state.SharedDb->IsOpen());
+    EXPECT_FALSE(QFileInfo::exists(StagingFolder(folder.path())));
 }
 
 TEST_F(CopyWindows, RestoringABackupPutsItsFilesBackAndEndsTheProgram) {
@@ -178,13 +190,22 @@ TEST_F(CopyWindows, RestoringABackupPutsItsFilesBackAndEndsTheProgram) {
     FolderCopyWindow* window = open("rescop1");
     ASSERT_NE(window, nullptr);
     chooseFolder(window, backup);
+    messages.answers.enqueue(widgets::Answer::Yes);
     test::click(control<QPushButton>(window, "Command1"));
     const QString kept = folder.file(QStringLiteral("antes_de_restaurar_") + today());
-    EXPECT_EQ(
-        messages.texts(),
-        (QStringList{"5 ficheros copiados a " + folder.path() + u'/',
-                     "Los archivos que se han sustituido se guardan en la carpeta «" + kept + "».",
-                     "Se procede a cerrar el programa"}));
+    // One question that names the backup's date and what it replaces, then one message.
+    ASSERT_EQ(messages.shown.size(), 2);
+    EXPECT_EQ(messages.shown[0].icon, widgets::Icon::Question);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(
+        QStringLiteral("¿Restaurar la copia de seguridad del 11/12/2026, de la carpeta «") +
+        backup + QStringLiteral("»?")))
+        << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(messages.shown[0].text.contains(
+        u"Dinerix.mdb, EMPRESAS.mdb, base.mdb, emp2.mdb, emp3.mdb"));
+    EXPECT_EQ(messages.shown[1].text,
+              "5 ficheros copiados a " + folder.path() + QStringLiteral("/.\n\n") +
+                  "Los archivos que se han sustituido se guardan en la carpeta «" + kept +
+                  "».\n\nSe procede a cerrar el programa.");
     EXPECT_EQ(ends, 1);
     QStringList sources;
     for (const char* name : {"Dinerix.mdb", "EMPRESAS.mdb", "base.mdb", "emp2.mdb", "emp3.mdb"})
@@ -205,9 +226,10 @@ TEST_F(CopyWindows, ARestoreOfAFolderWithANonDatabaseIsRefusedAndTheProgramGoesO
     FolderCopyWindow* window = open("rescop1");
     ASSERT_NE(window, nullptr);
     chooseFolder(window, spoiled.path());
+    messages.answers.enqueue(widgets::Answer::Yes);
     test::click(control<QPushButton>(window, "Command1"));
-    ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0].icon, widgets::Icon::Warning);
+    ASSERT_EQ(messages.shown.size(), 2); // the question, then why nothing was restored
+    EXPECT_EQ(messages.shown[1].icon, widgets::Icon::Warning);
     EXPECT_TRUE(messages.last().contains(u"«emp2.mdb»: no es una base de datos de Hacendo"))
         << messages.last().toStdString();
     EXPECT_EQ(ends, 0);
@@ -254,7 +276,12 @@ TEST_F(CopyWindows, AnAutomaticCopyIsOfferedByItsDateAndBringsBackItsPictures) {
     EXPECT_EQ(automatic->itemText(2), u"Copia automática del 02/03/2026");
     automatic->setCurrentIndex(2);
     EXPECT_EQ(window->folder(), AutomaticCopyFolder(copies, QDate(2026, 3, 2)) + u'/');
+    messages.answers.enqueue(widgets::Answer::Yes);
     test::click(control<QPushButton>(window, "Command1"));
+    ASSERT_EQ(messages.shown.size(), 2);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(
+        QStringLiteral("¿Restaurar la copia de seguridad del 02/03/2026")))
+        << messages.shown[0].text.toStdString();
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(test::RowCount(folder.file(data::CompanyOneFile), QStringLiteral("apuntes")), 1);
     EXPECT_EQ(test::Bytes(receipt), "recibo");

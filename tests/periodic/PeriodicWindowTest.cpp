@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -161,9 +162,16 @@ TEST_F(PeriodicWindow, ListsTheDefinitionsAndTheFirstOnesSchedule) {
 
     EXPECT_EQ(row(grid1, 0), (QStringList{"Codigo", "Fecha Inicial", "Pagos", "Conc.",
                                           "Descripción", "Tipo", "Importe", "I"}));
+    // The columns keep their widths, widened where a heading would be cut.
+    const auto fits = [](widgets::Grid* grid, int c) {
+        return grid->columnWidth(c) >
+               grid->horizontalHeader()->fontMetrics().horizontalAdvance(grid->textAt(0, c));
+    };
     const int widths1[] = {520, 1000, 550, 550, 2500, 1400, 920, 200};
-    for (int c = 0; c < 8; ++c)
-        EXPECT_NEAR(grid1->ColWidth(c), widths1[c], 20) << c;
+    for (int c = 0; c < 8; ++c) {
+        EXPECT_GE(grid1->ColWidth(c), widths1[c] - 20) << c;
+        EXPECT_TRUE(fits(grid1, c)) << c;
+    }
     EXPECT_EQ(row(grid1, 1), (QStringList{"1", "30/01/2004", "4", "ALQ", "Definición 1", "Mensual",
                                           "10,00", "G"}));
     EXPECT_EQ(row(grid1, 2), (QStringList{"2", "31/05/2003", "3", "NOM", "Definición 2", "Anual",
@@ -172,8 +180,10 @@ TEST_F(PeriodicWindow, ListsTheDefinitionsAndTheFirstOnesSchedule) {
     EXPECT_EQ(row(grid2, 0),
               (QStringList{"Codigo", "Número", "Fecha ", "Concep", "Descripción", "Importe", "I"}));
     const int widths2[] = {520, 620, 1200, 620, 3000, 1500, 200};
-    for (int c = 0; c < 7; ++c)
-        EXPECT_NEAR(grid2->ColWidth(c), widths2[c], 20) << c;
+    for (int c = 0; c < 7; ++c) {
+        EXPECT_GE(grid2->ColWidth(c), widths2[c] - 20) << c;
+        EXPECT_TRUE(fits(grid2, c)) << c;
+    }
     EXPECT_EQ(column(grid2, 2),
               (QStringList{"30/01/2004", "28/02/2004", "30/03/2004", "30/04/2004"}));
     EXPECT_EQ(row(grid2, 1),
@@ -356,10 +366,20 @@ TEST_F(PeriodicWindow, LeavingThePeriodChecksTheStartDateAndSendsTheUserBackToIt
 TEST_F(PeriodicWindow, FieldsKeepTheFocusUntilTheyHoldWhatTheyMust) {
     ASSERT_NE(open(), nullptr);
     test::click(button("Añadir"));
+    // A short date is read and written out; an impossible one is refused as typed.
     test::typeInto(edit("Fecha"), QStringLiteral("1/2/2004"));
     test::focusOn(edit("pagos"));
-    EXPECT_EQ(edit("Fecha")->text(), widgets::TodayText());
+    EXPECT_EQ(edit("Fecha")->text(), u"01/02/2004");
+    EXPECT_TRUE(edit("pagos")->hasFocus());
+    test::typeInto(edit("Fecha"), QStringLiteral("31/02/2004"));
+    test::focusOn(edit("pagos"));
+    EXPECT_EQ(edit("Fecha")->text(), u"31/02/2004");
     EXPECT_TRUE(edit("Fecha")->hasFocus());
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.last().startsWith(u"«31/02/2004» no es una fecha válida."))
+        << messages.last().toStdString();
+    messages.clear();
+    test::typeInto(edit("Fecha"), QStringLiteral("01022004"));
 
     test::typeInto(edit("pagos"), QStringLiteral("doce"));
     test::focusOn(edit("cantidad"));

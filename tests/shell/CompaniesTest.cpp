@@ -110,7 +110,7 @@ TEST_F(Companies, BrowsingStopsAtBothEnds) {
     EXPECT_EQ(code->text(), u"1");
     EXPECT_EQ(name->text(), u"Mi Casa");
     EXPECT_FALSE(code->isEnabled());
-    EXPECT_FALSE(name->isEnabled());
+    EXPECT_TRUE(name->isEnabled()); // typed over, it renames the company
     test::click(button("Anterior"));
     EXPECT_EQ(code->text(), u"1");
     test::click(button("Siguiente"));
@@ -139,8 +139,9 @@ TEST_F(Companies, ANewCompanyTakesTheNextCodeAndACopyOfTheTemplate) {
     const QString file = folder.file(QStringLiteral("emp4.mdb"));
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_EQ(bytes(file), bytes(folder.file(data::TemplateFile)));
-    EXPECT_EQ(code->text(), u"1"); // back to the first company, browsing
-    EXPECT_FALSE(name->isEnabled());
+    EXPECT_EQ(code->text(), u"4"); // the window stays on the new company, browsing
+    EXPECT_EQ(name->text(), u"Taller");
+    EXPECT_FALSE(code->isEnabled());
     EXPECT_TRUE(button("borrar")->isEnabled());
 
     // A blank name is named after the code.
@@ -222,7 +223,7 @@ TEST_F(Companies, ClosingTheWindowOpensTheCompanyItShows) {
     EXPECT_EQ(state.company->db().Name(), state.company->path());
     EXPECT_EQ(state.company->currency().WorkingCurrency, u"P");
     EXPECT_EQ(state.company->currency().EuroRate, 200);
-    EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0 Empresa: 3");
+    EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0  Empresa: 3 - Tienda");
     for (const char* table : {"apuntes", "hisapun"})
         EXPECT_NO_THROW(state.company->db()
                             .TableDefs(QString::fromLatin1(table))
@@ -236,8 +237,44 @@ TEST_F(Companies, ClosingTheWindowOpensTheCompanyItShows) {
     EXPECT_EQ(state.company->code(), 1);
     EXPECT_EQ(state.company->path(), folder.file(data::CompanyOneFile));
     EXPECT_EQ(state.company->currency().WorkingCurrency, u"E");
-    EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0 Empresa: 1");
+    EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0  Empresa: 1 - Mi Casa");
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(Companies, ANameTypedOverRenamesTheCompanyAndTheTitleFollowsTheOpenOne) {
+    open();
+    EXPECT_FALSE(button("acept")->isEnabled());
+    test::typeInto(name, QStringLiteral("Casa de la Playa"));
+    EXPECT_TRUE(button("acept")->isEnabled());
+    EXPECT_FALSE(button("Siguiente")->isEnabled()) << "the new name waits to be saved first";
+    test::click(button("acept"));
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.last().toStdString();
+    EXPECT_EQ(companies(), (QStringList{"1 Casa de la Playa", "3 Tienda"}));
+    EXPECT_EQ(name->text(), u"Casa de la Playa");
+    EXPECT_EQ(state.company->name(), u"Casa de la Playa");
+    EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0  Empresa: 1 - Casa de la Playa");
+
+    // Another company's new name is listed; Esc puts back a name typed and not saved.
+    browseTo(3);
+    test::typeInto(name, QStringLiteral("Tienda Nueva"));
+    test::click(button("acept"));
+    test::typeInto(name, QStringLiteral("Otro nombre"));
+    test::pressKey(name, Qt::Key_Escape);
+    EXPECT_EQ(name->text(), u"Tienda Nueva");
+    EXPECT_EQ(companies(), (QStringList{"1 Casa de la Playa", "3 Tienda Nueva"}));
+    EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0  Empresa: 1 - Casa de la Playa");
+    test::click(button("salir"));
+    EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0  Empresa: 3 - Tienda Nueva");
+}
+
+TEST_F(Companies, AfterSavingANewCompanyTheWindowStaysOnIt) {
+    open();
+    EXPECT_EQ(addThroughWindow(QStringLiteral("Mi Negocio")), 4);
+    EXPECT_EQ(code->text(), u"4");
+    EXPECT_EQ(name->text(), u"Mi Negocio");
+    test::click(button("salir"));
+    EXPECT_EQ(state.company->code(), 4);
+    EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0  Empresa: 4 - Mi Negocio");
 }
 
 // The program ends while the window shows another company: that company is not opened, and
@@ -280,7 +317,7 @@ TEST_F(Companies, ACompanyWhoseFileCannotBeOpenedLeavesTheOpenOne) {
     EXPECT_EQ(state.company->code(), 1);
     EXPECT_TRUE(state.company->db().IsOpen());
     EXPECT_EQ(state.company->path(), folder.file(data::CompanyOneFile));
-    EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0  Empresa: 1");
+    EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0  Empresa: 1 - Mi Casa");
 }
 
 TEST_F(CompaniesFromTheFirstStart, ACodeAddedAndDeletedTwiceLeavesNeitherRowNorFile) {
@@ -336,7 +373,7 @@ TEST_F(Companies, CodesPastNineHundredAndNinetyNineLeaveTheOthersAlone) {
     test::click(button("salir"));
     EXPECT_EQ(state.company->code(), 1000);
     EXPECT_EQ(state.company->path(), folder.file(QStringLiteral("emp1000.mdb")));
-    EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0 Empresa: 1000");
+    EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0  Empresa: 1000 - Mil");
     open();
     EXPECT_EQ(addThroughWindow(), 1001);
     EXPECT_TRUE(companies().contains(u"1001 EMPRE1001"));
@@ -474,7 +511,7 @@ TEST_P(UnusableCompanies, AreNotOpenedAndTheOpenOneStays) {
     EXPECT_EQ(state.company->path(), folder.file(data::CompanyOneFile));
     EXPECT_TRUE(state.company->db().IsOpen());
     EXPECT_EQ(state.company->currency().WorkingCurrency, u"E");
-    EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0  Empresa: 1");
+    EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0  Empresa: 1 - Mi Casa");
 }
 
 INSTANTIATE_TEST_SUITE_P(Companies, UnusableCompanies, ::testing::ValuesIn(unusableCompanies),

@@ -214,7 +214,14 @@ TEST_F(MainWindow, EveryMenuEntryAndButtonOpensItsWindowOrRunsItsStep) {
         clickItem(group, item);
         opened(window, std::to_string(group) + "," + std::to_string(item));
     }
-    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(u'\n').toStdString();
+    // Only the compaction and the repair speak: each says what it did.
+    for (const auto& shown : messages.shown) {
+        EXPECT_EQ(shown.icon, widgets::Icon::Information) << shown.text.toStdString();
+        EXPECT_TRUE(shown.text.contains(u"ya estaba compactado") ||
+                    shown.text.startsWith(u"Compactado: ") ||
+                    shown.text.contains(u"está en buen estado"))
+            << shown.text.toStdString();
+    }
     EXPECT_EQ(ends, 0);
 }
 

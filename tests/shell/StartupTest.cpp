@@ -38,7 +38,7 @@ TEST_F(Startup, AFirstStartWritesTheFilesAndReachesTheMainWindow) {
     shell::MainWindow* main = mainWindow();
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(loginWindow(), nullptr);
-    EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0  Empresa: 1");
+    EXPECT_EQ(main->windowTitle(), u"HACENDO V 4.0  Empresa: 1 - Mi Casa");
     EXPECT_TRUE(main->windowState() & Qt::WindowMaximized);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.last().toStdString();
 
