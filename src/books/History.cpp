@@ -6,7 +6,6 @@
 #include "data/EngineError.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace hacendo::books {
 
@@ -49,6 +48,25 @@ bool yearRange(int year, QDate* first, QDate* last) {
     return true;
 }
 
+// Names the first entry of the range whose number the other book already has, when there is
+// one; the move then stops.
+void refuseClash(data::Connection& c, const sql::EntryTable& source,
+                 const sql::EntryTable& target, const QDate& first, const QDate& last, Book to) {
+    data::Statement clash = c.prepare(
+        QStringLiteral("SELECT s.%1 FROM %2 AS s JOIN %3 AS t ON t.%4 = s.%1 WHERE s.%5 >= ? AND "
+                       "s.%5 <= ? ORDER BY s.%1 LIMIT 1")
+            .arg(source.number(), source.quotedName, target.quotedName, target.number(),
+                 dateField(source)));
+    clash.bind({first, last});
+    if (clash.step()) {
+        throw EngineError(EngineError::DuplicateKey,
+                          QStringLiteral("El apunte %1 ya está en el %2. No se ha pasado "
+                                         "ningún apunte.")
+                              .arg(clash.integer(0))
+                              .arg(BookName(to)));
+    }
+}
+
 } // namespace
 
 qint64 MoveEntries(data::Database& companyDb, Book from, const QDate& first, const QDate& last,
@@ -69,68 +87,62 @@ qint64 MoveEntries(data::Database& companyDb, Book from, const QDate& first, con
     target.columns.resize(fields);
 
     Transaction transaction(companyDb);
-    // The numbers to move are listed first, in number order, so that every step below reaches
-    // its rows through the keys and the whole move stays linear however large it is.
-    c.exec(QStringLiteral("DROP TABLE IF EXISTS temp.books_moving"));
-    c.exec(QStringLiteral("CREATE TEMP TABLE books_moving (n INTEGER PRIMARY KEY)"));
-    c.exec(QStringLiteral("INSERT INTO temp.books_moving SELECT %1 FROM %2 WHERE %3 >= ? AND "
-                          "%3 <= ?")
-               .arg(source.number(), source.quotedName, dateField(source)),
-           {first, last});
-    const qint64 total = c.changes();
-    if (total > 0) {
-        data::Statement clash = c.prepare(
-            QStringLiteral("SELECT m.n FROM temp.books_moving AS m JOIN %1 AS t ON t.%2 = m.n "
-                           "ORDER BY m.n LIMIT 1")
-                .arg(target.quotedName, target.number()));
-        if (clash.step()) {
-            throw EngineError(EngineError::DuplicateKey,
-                              QStringLiteral("El apunte %1 ya está en el %2. No se ha pasado "
-                                             "ningún apunte.")
-                                  .arg(clash.integer(0))
-                                  .arg(BookName(OtherBook(from))));
-        }
+    // Each step moves the first entries left in the range of the source's date index, whole
+    // days at a time, with the same two statements a single move uses; the rows of earlier
+    // steps are gone from that index, so the steps never walk the same rows twice and the
+    // whole move stays linear however large it is. Without a watcher the move is one step.
+    const QString date = dateField(source);
+    qint64 total = 0;
+    if (progress) {
+        data::Statement count =
+            c.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 >= ? AND %2 <= ?")
+                          .arg(source.quotedName, date));
+        count.bind({first, last});
+        count.step();
+        total = count.integer(0);
     }
-    if (total > 0) {
-        const QString range =
-            QStringLiteral("IN (SELECT n FROM temp.books_moving WHERE n > ? AND n <= ?)");
-        data::Statement stepEnd = c.prepare(
-            QStringLiteral("SELECT n FROM temp.books_moving WHERE n > ? ORDER BY n LIMIT 1 "
-                           "OFFSET ?"));
-        data::Statement copy =
-            c.prepare(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE %5 %6")
-                          .arg(target.quotedName, target.fieldList(), source.fieldList(),
-                               source.quotedName, source.number(), range));
-        data::Statement remove = c.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 %3")
-                                               .arg(source.quotedName, source.number(), range));
-        const qint64 step = stepSize(total, progress);
-        qint64 done = 0;
-        qint64 after = std::numeric_limits<qint64>::min();
-        report(companyDb, progress, 0, total);
-        while (done < total) {
-            stepEnd.reset();
-            stepEnd.bind({qlonglong(after), qlonglong(step - 1)});
-            const qint64 upTo =
-                stepEnd.step() ? stepEnd.integer(0) : std::numeric_limits<qint64>::max();
-            stepEnd.reset();
-            copy.reset();
-            copy.bind({qlonglong(after), qlonglong(upTo)});
+    // The step's last day: the day of the step's last entry, or the range's last day when
+    // fewer entries are left.
+    const QString range =
+        progress ? QStringLiteral("WHERE %1 >= ?1 AND %1 <= coalesce((SELECT %1 FROM %2 WHERE "
+                                  "%1 >= ?1 AND %1 <= ?2 ORDER BY %1 LIMIT 1 OFFSET ?3), ?2)")
+                       .arg(date, source.quotedName)
+                 : QStringLiteral("WHERE %1 >= ?1 AND %1 <= ?2").arg(date);
+    data::Statement copy =
+        c.prepare(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 %5")
+                      .arg(target.quotedName, target.fieldList(), source.fieldList(),
+                           source.quotedName, range));
+    data::Statement remove =
+        c.prepare(QStringLiteral("DELETE FROM %1 %2").arg(source.quotedName, range));
+    const QVariantList bounds = progress ? QVariantList{first, last, stepSize(total, progress) - 1}
+                                         : QVariantList{first, last};
+    qint64 done = 0;
+    report(companyDb, progress, 0, total);
+    while (!progress || done < total) {
+        copy.reset();
+        copy.bind(bounds);
+        try {
             copy.step();
-            const qint64 copied = c.changes();
-            remove.reset();
-            remove.bind({qlonglong(after), qlonglong(upTo)});
-            remove.step();
-            if (c.changes() != copied || copied == 0) {
-                throw EngineError(EngineError::Other,
-                                  QStringLiteral("Los apuntes han cambiado durante el traspaso. "
-                                                 "No se ha pasado ningún apunte."));
-            }
-            done += copied;
-            after = upTo;
-            report(companyDb, progress, done, total);
+        } catch (const EngineError& e) {
+            if (e.number() == EngineError::DuplicateKey)
+                refuseClash(c, source, target, first, last, OtherBook(from));
+            throw;
         }
+        const qint64 copied = c.changes();
+        remove.reset();
+        remove.bind(bounds);
+        remove.step();
+        if (c.changes() != copied || (progress && copied == 0)) {
+            throw EngineError(EngineError::Other,
+                              QStringLiteral("Los apuntes han cambiado durante el traspaso. "
+                                             "No se ha pasado ningún apunte."));
+        }
+        done += copied;
+        report(companyDb, progress, done, total);
+        if (!progress)
+            break;
     }
-    c.exec(QStringLiteral("DROP TABLE temp.books_moving"));
+    total = done;
     transaction.commit();
     return total;
 }

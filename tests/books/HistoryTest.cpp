@@ -74,6 +74,52 @@ TEST_F(HistoryTest, ALargeMoveReportsItsProgressAndMovesEveryEntry) {
     EXPECT_EQ(last->documentPath, QStringLiteral("doc%1").arg(Many));
 }
 
+// Numbers out of date order, and one day with more entries than a step holds: moved in steps,
+// every entry arrives whole and the progress still ends at the total.
+TEST_F(HistoryTest, AMoveInStepsTakesCrowdedDaysWholeWhateverTheNumbersOrder) {
+    putRange(Book::Journal, 1, 3000, QDate(2000, 1, 1));
+    db().connection()->exec(QStringLiteral("UPDATE apuntes SET fecha = '2000-06-01' WHERE "
+                                           "apunte % 2 = 0"));
+    db().connection()->exec(QStringLiteral("UPDATE apuntes SET fecha = date('2010-01-01', '-' || "
+                                           "apunte || ' days') WHERE apunte <= 600"));
+    const QStringList before = rows(Book::Journal);
+    QList<qint64> reported;
+    EXPECT_EQ(MoveEntries(db(), Book::Journal, QDate(1990, 1, 1), QDate(2099, 12, 31),
+                          [&](qint64 done, qint64 total) {
+                              EXPECT_EQ(total, 3000);
+                              reported.append(done);
+                          }),
+              3000);
+    ASSERT_GT(reported.size(), 2);
+    EXPECT_EQ(reported.last(), 3000);
+    EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+    EXPECT_EQ(count(Book::Journal), 0);
+    EXPECT_EQ(rows(Book::History), before);
+}
+
+// A clash found only in a late step still names the lowest number taken, and moves nothing.
+TEST_F(HistoryTest, AClashInALateStepNamesTheLowestNumberAndMovesNothing) {
+    putRange(Book::Journal, 1, 5000, QDate(2000, 1, 1));
+    put(Book::History, 4990, QDate(1980, 1, 1));
+    put(Book::History, 4700, QDate(1980, 1, 2));
+    const QStringList journal = rows(Book::Journal);
+    const QStringList history = rows(Book::History);
+    for (const bool inSteps : {false, true}) {
+        try {
+            MoveEntries(db(), Book::Journal, QDate(2000, 1, 1), QDate(2099, 12, 31),
+                        inSteps ? Progress([](qint64, qint64) {}) : Progress());
+            ADD_FAILURE() << "entries moved over the history's own";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.number(), EngineError::DuplicateKey);
+            EXPECT_EQ(e.text(),
+                      u"El apunte 4700 ya está en el Historico. No se ha pasado ningún apunte.");
+        }
+        EXPECT_EQ(rows(Book::Journal), journal);
+        EXPECT_EQ(rows(Book::History), history);
+        EXPECT_FALSE(db().InTransaction());
+    }
+}
+
 // Ways a move can fail after it has started; each must leave both books as they were.
 enum class Failure { NumberInBothBooks, EngineErrorHalfWay, ProgressCancels, FileClosedHalfWay };
 
