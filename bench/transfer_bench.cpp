@@ -1,11 +1,11 @@
 // The transfer of entries between the journal and the history, on journals of 10,000, 100,000
 // and 1,000,000 entries (`transfer_bench 100000` runs one size): 100,000 entries (the whole
 // journal when smaller) moved to the history in one step and back in steps with a progress
-// report, as the transfer window moves them, beside the same move as two bare statements on a
+// report, as the transfer window moves them (and both ways in one step), beside the same move as two bare statements on a
 // copy of the same file. Two more bare runs show what each piece of the program's cost takes:
 // the same statements with every row recorded through SQLite's session extension and the
 // changes kept in the file (what undo keeps of a step), and the same statements on a copy with
-// the file's triggers dropped. The runs take turns; the best of three is shown.
+// the file's triggers dropped. The runs take turns; the best of five is shown.
 
 #define SQLITE_ENABLE_SESSION
 #define SQLITE_ENABLE_PREUPDATE_HOOK
@@ -31,7 +31,7 @@ using namespace hacendo;
 namespace {
 
 constexpr int MoveAtMost = 100000;
-constexpr int Runs = 3;
+constexpr int Runs = 5;
 const QDate FirstDay(1990, 1, 1); // ten entries a day from here
 
 void statements(bench::BareSqlite& bare, const char* from, const char* to, const QDate& first,
@@ -48,6 +48,8 @@ void statements(bench::BareSqlite& bare, const char* from, const char* to, const
     }
 }
 
+qint64 changesetBytes = 0; // the size of the last changes recorded
+
 // The two statements in one transaction.
 void bareMove(bench::BareSqlite& bare, const char* from, const char* to, const QDate& first,
               const QDate& last) {
@@ -58,7 +60,7 @@ void bareMove(bench::BareSqlite& bare, const char* from, const char* to, const Q
 
 // The same, with both tables' rows recorded and the changes kept in a table of the file.
 void recordedMove(bench::BareSqlite& bare, const char* from, const char* to, const QDate& first,
-                  const QDate& last) {
+                  const QDate& last, bool kept = true) {
     bare.exec("CREATE TABLE IF NOT EXISTS banco_cambios (paso INTEGER PRIMARY KEY, cambios BLOB)");
     bare.exec("BEGIN");
     sqlite3_session* session = nullptr;
@@ -69,10 +71,13 @@ void recordedMove(bench::BareSqlite& bare, const char* from, const char* to, con
     int size = 0;
     void* bytes = nullptr;
     sqlite3session_changeset(session, &size, &bytes);
-    sqlite3_stmt* keep = bare.prepare("INSERT INTO banco_cambios (cambios) VALUES (?)");
-    sqlite3_bind_blob(keep, 1, bytes, size, SQLITE_STATIC);
-    sqlite3_step(keep);
-    sqlite3_finalize(keep);
+    if (kept) {
+        sqlite3_stmt* keep = bare.prepare("INSERT INTO banco_cambios (cambios) VALUES (?)");
+        sqlite3_bind_blob(keep, 1, bytes, size, SQLITE_STATIC);
+        sqlite3_step(keep);
+        sqlite3_finalize(keep);
+    }
+    changesetBytes = size;
     sqlite3_free(bytes);
     sqlite3session_delete(session);
     bare.exec("COMMIT");
@@ -135,7 +140,7 @@ int main(int argc, char** argv) {
     if (argc > 1)
         sizes = {std::atoi(argv[1])};
     std::printf("times in ms, best of %d; %d entries (or the whole journal) moved to the history\n"
-                "in one step and back in steps of a hundredth with a progress report\n",
+                "and back, in steps of a hundredth with a progress report and in one step\n",
                 Runs, MoveAtMost);
     std::printf("  %-40s %9s %9s   %6s %6s\n", "", "to hist.", "back", "ratio", "");
     for (const int entries : sizes) {
@@ -153,7 +158,7 @@ int main(int argc, char** argv) {
             QFile::copy(template_, copy);
         QFile::remove(template_);
 
-        Pair library, baseline, session, noTriggers;
+        Pair library, window, baseline, session, sessionNotKept, noTriggers;
         qint64 moved = 0;
         {
             auto db = data::Database::OpenDatabase(ours);
@@ -168,6 +173,13 @@ int main(int argc, char** argv) {
                 take(
                     library,
                     [&] { moved = books::MoveEntries(*db, books::Book::Journal, FirstDay, last); },
+                    [&] { books::MoveEntries(*db, books::Book::History, FirstDay, last); });
+                take(
+                    window,
+                    [&] {
+                        books::MoveEntries(*db, books::Book::Journal, FirstDay, last,
+                                           [](qint64, qint64) {});
+                    },
                     [&] {
                         books::MoveEntries(*db, books::Book::History, FirstDay, last,
                                            [](qint64, qint64) {});
@@ -179,6 +191,10 @@ int main(int argc, char** argv) {
                     session, [&] { recordedMove(rec, "apuntes", "hisapun", FirstDay, last); },
                     [&] { recordedMove(rec, "hisapun", "apuntes", FirstDay, last); });
                 take(
+                    sessionNotKept,
+                    [&] { recordedMove(rec, "apuntes", "hisapun", FirstDay, last, false); },
+                    [&] { recordedMove(rec, "hisapun", "apuntes", FirstDay, last, false); });
+                take(
                     noTriggers, [&] { bareMove(without, "apuntes", "hisapun", FirstDay, last); },
                     [&] { bareMove(without, "hisapun", "apuntes", FirstDay, last); });
             }
@@ -187,9 +203,12 @@ int main(int argc, char** argv) {
             QFile::remove(copy);
 
         std::printf("journal of %d entries (%lld moved)\n", entries, moved);
-        print("program (MoveEntries)", library, baseline);
+        print("program, in steps (the transfer window)", window, baseline);
+        print("program, in one step", library, baseline);
         print("bare: two statements (baseline)", baseline, baseline);
         print("bare: two statements, rows recorded", session, baseline);
+        print("bare: rows recorded, changes not kept", sessionNotKept, baseline);
+        std::printf("  changes recorded: %.1f MB\n", changesetBytes / 1e6);
         print("bare: two statements, no triggers", noTriggers, baseline);
     }
     return 0;
