@@ -5,7 +5,8 @@
 // copy of the same file. Two more bare runs show what each piece of the program's cost takes:
 // the same statements with every row recorded through SQLite's session extension and the
 // changes kept in the file (what undo keeps of a step), and the same statements on a copy with
-// the file's triggers dropped. The runs take turns; the best of five is shown.
+// the file's triggers dropped. The runs take turns; the best of five is shown, on the clock and
+// in processor time.
 
 #define SQLITE_ENABLE_SESSION
 #define SQLITE_ENABLE_PREUPDATE_HOOK
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <sqlite3.h>
 #include <vector>
@@ -120,13 +122,23 @@ void fillJournal(const QString& path, int entries) {
     bare.exec("COMMIT");
 }
 
+// The processor time this thread has taken, in ms: under a loaded machine it swings far less
+// than the time on the clock.
+double cpuMillis() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 struct Pair {
-    double there = 1e18, back = 1e18;
+    double there = 1e18, back = 1e18;       // on the clock
+    double cpuThere = 1e18, cpuBack = 1e18; // processor time
 };
 
 void print(const char* what, const Pair& p, const Pair& base) {
-    std::printf("  %-40s %9.1f %9.1f   %5.2fx %5.2fx\n", what, p.there, p.back,
-                p.there / base.there, p.back / base.back);
+    std::printf("  %-40s %8.1f %8.1f  %5.2fx %5.2fx  | %7.1f %7.1f  %5.2fx %5.2fx\n", what, p.there,
+                p.back, p.there / base.there, p.back / base.back, p.cpuThere, p.cpuBack,
+                p.cpuThere / base.cpuThere, p.cpuBack / base.cpuBack);
 }
 
 } // namespace
@@ -142,7 +154,8 @@ int main(int argc, char** argv) {
     std::printf("times in ms, best of %d; %d entries (or the whole journal) moved to the history\n"
                 "and back, in steps of a hundredth with a progress report and in one step\n",
                 Runs, MoveAtMost);
-    std::printf("  %-40s %9s %9s   %6s %6s\n", "", "to hist.", "back", "ratio", "");
+    std::printf("  %-40s %8s %8s  %13s  | %15s  %13s\n", "", "to hist.", "back", "ratio",
+                "processor", "ratio");
     for (const int entries : sizes) {
         const QString template_ = dir.filePath(QStringLiteral("plantilla%1.mdb").arg(entries));
         data::schema::CreateCompanyDatabase(template_, money::Currency{});
@@ -166,8 +179,12 @@ int main(int argc, char** argv) {
             dropTriggers(without);
             auto take = [](Pair& p, const std::function<void()>& there,
                            const std::function<void()>& back) {
+                double cpu = cpuMillis();
                 p.there = std::min(p.there, bench::Millis(there));
+                p.cpuThere = std::min(p.cpuThere, cpuMillis() - cpu);
+                cpu = cpuMillis();
                 p.back = std::min(p.back, bench::Millis(back));
+                p.cpuBack = std::min(p.cpuBack, cpuMillis() - cpu);
             };
             for (int run = 0; run < Runs; ++run) {
                 take(
