@@ -79,8 +79,9 @@ QList<BinEntry> BinEntries(data::Database& db, const QDate& today) {
     while (st.step()) {
         BinEntry e;
         e.id = st.integer(0);
-        e.book = st.value(1, data::FieldKind::Text).toString().compare(
-                     TableName(Book::History), Qt::CaseInsensitive) == 0
+        e.book = st.value(1, data::FieldKind::Text)
+                             .toString()
+                             .compare(TableName(Book::History), Qt::CaseInsensitive) == 0
                      ? Book::History
                      : Book::Journal;
         e.deleted = QDateTime::fromString(st.value(2, data::FieldKind::Text).toString(),
@@ -108,8 +109,8 @@ QList<PutBackEntry> PutBack(data::Database& db, const QList<qint64>& ids) {
     UndoStep step(db);
     const sql::EntryTable journal = sql::Describe(c, Book::Journal);
     const sql::EntryTable history = sql::Describe(c, Book::History);
-    data::Statement read = c.prepare(
-        QStringLiteral("SELECT libro, apunte FROM %1 WHERE id = ?").arg(BinTable));
+    data::Statement read =
+        c.prepare(QStringLiteral("SELECT libro, apunte FROM %1 WHERE id = ?").arg(BinTable));
     data::Statement taken = c.prepare(
         QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?1 UNION ALL SELECT 1 FROM %3 WHERE %4 = ?1")
             .arg(journal.quotedName, journal.number(), history.quotedName, history.number()));
@@ -149,7 +150,8 @@ QList<PutBackEntry> PutBack(data::Database& db, const QList<qint64>& ids) {
         out.append(e);
     }
     if (out.size() == 1)
-        step.keep(QStringLiteral("recuperar el apunte %1 de la papelera").arg(NumberText(out[0].was)));
+        step.keep(
+            QStringLiteral("recuperar el apunte %1 de la papelera").arg(NumberText(out[0].was)));
     else
         step.keep(QStringLiteral("recuperar %1 apuntes de la papelera").arg(out.size()));
     transaction.commit();

@@ -23,9 +23,9 @@ inline const QString BinTable = QStringLiteral("papelera");
 
 // An entry in the bin.
 struct BinEntry {
-    qint64 id = 0; // its place in the bin
+    qint64 id = 0;             // its place in the bin
     Book book = Book::Journal; // where it was
-    Entry entry;   // as it was, under its own number
+    Entry entry;               // as it was, under its own number
     QDateTime deleted;
 };
 

@@ -54,7 +54,8 @@ bool yearRange(int year, QDate* first, QDate* last) {
 
 // "1 apunte", "1.234 apuntes".
 QString entriesText(qint64 count) {
-    return NumberText(count) + (count == 1 ? QStringLiteral(" apunte") : QStringLiteral(" apuntes"));
+    return NumberText(count) +
+           (count == 1 ? QStringLiteral(" apunte") : QStringLiteral(" apuntes"));
 }
 
 } // namespace
@@ -199,9 +200,8 @@ qint64 DeleteHistoryYear(data::Database& companyDb, int year, const Progress& pr
             report(companyDb, progress, done, total);
         }
     }
-    undoStep.keep(QStringLiteral("eliminar el año %1 del Histórico (%2)")
-                      .arg(year)
-                      .arg(entriesText(done)));
+    undoStep.keep(
+        QStringLiteral("eliminar el año %1 del Histórico (%2)").arg(year).arg(entriesText(done)));
     transaction.commit();
     return done;
 }

@@ -154,9 +154,9 @@ void UndoStep::keep(const QString& name) {
     data::Connection& c = *connection;
     createStepsTable(c);
     c.exec(QStringLiteral("DELETE FROM %1 WHERE deshecho <> 0").arg(StepsTable));
-    c.exec(QStringLiteral("INSERT INTO %1 (nombre, hecho, cambios) VALUES (?, ?, ?)")
-               .arg(StepsTable),
-           {name, QDateTime::currentDateTime().toString(Qt::ISODate), changes});
+    c.exec(
+        QStringLiteral("INSERT INTO %1 (nombre, hecho, cambios) VALUES (?, ?, ?)").arg(StepsTable),
+        {name, QDateTime::currentDateTime().toString(Qt::ISODate), changes});
     const qint64 id = c.lastInsertRowid();
     c.exec(QStringLiteral("DELETE FROM %1 WHERE paso <= ?").arg(StepsTable),
            {qlonglong(id - KeptSteps)});

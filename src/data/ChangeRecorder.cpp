@@ -76,8 +76,8 @@ struct Freed {
 // Calls `each` for every row of the changes; false when they cannot be read.
 template <typename Each> bool forEachRow(const QByteArray& changes, Each each) {
     sqlite3_changeset_iter* it = nullptr;
-    if (sqlite3changeset_start(&it, int(changes.size()),
-                               const_cast<char*>(changes.constData())) != SQLITE_OK)
+    if (sqlite3changeset_start(&it, int(changes.size()), const_cast<char*>(changes.constData())) !=
+        SQLITE_OK)
         return false;
     while (sqlite3changeset_next(it) == SQLITE_ROW)
         each(it);
@@ -150,8 +150,8 @@ std::optional<ChangedRow> ApplyChanges(Connection& connection, const QByteArray&
     if (backwards) {
         int size = 0;
         void* bytes = nullptr;
-        const int rc = sqlite3changeset_invert(int(changes.size()), changes.constData(), &size,
-                                               &bytes);
+        const int rc =
+            sqlite3changeset_invert(int(changes.size()), changes.constData(), &size, &bytes);
         std::unique_ptr<void, Freed> owned(bytes);
         if (rc != SQLITE_OK)
             throwSqliteError(connection.db(), rc);

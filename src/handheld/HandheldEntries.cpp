@@ -170,11 +170,10 @@ InsertOutcome InsertHandheldEntries(data::Database& desktopDb, const QString& de
             posting.append(&row);
         }
         outcome.posted = books::PostEntries(desktopDb, entries);
-        step.keep(outcome.posted.size() == 1
-                      ? QStringLiteral("insertar el apunte %1 de la PDA")
-                            .arg(books::NumberText(outcome.posted.front()))
-                      : QStringLiteral("insertar %1 apuntes de la PDA")
-                            .arg(books::NumberText(outcome.posted.size())));
+        step.keep(outcome.posted.size() == 1 ? QStringLiteral("insertar el apunte %1 de la PDA")
+                                                   .arg(books::NumberText(outcome.posted.front()))
+                                             : QStringLiteral("insertar %1 apuntes de la PDA")
+                                                   .arg(books::NumberText(outcome.posted.size())));
 
         data::Statement remember = c.prepare(
             QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?, ?, ?)").arg(PostedTable));

@@ -9,8 +9,8 @@
 #include "data/EngineError.h"
 
 #include <QCryptographicHash>
-#include <QFileInfo>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -409,7 +409,8 @@ ImportSummary ImportStatement(data::Database& companyDb, const money::Currency& 
         const StatementLine& line = statement.lines[posted[p]];
         addLink(lineRow(posted[p]), numbers[p], line.cents, line.kind, "I");
     }
-    step.keep(QStringLiteral("importar el extracto «%1»").arg(QFileInfo(statement.file).fileName()));
+    step.keep(
+        QStringLiteral("importar el extracto «%1»").arg(QFileInfo(statement.file).fileName()));
     transaction.commit();
     summary.posted = int(numbers.size());
     summary.numbers = numbers;

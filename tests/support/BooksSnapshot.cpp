@@ -21,11 +21,12 @@ QStringList BooksSnapshot(data::Database& db) {
         data::Statement info = c.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
         info.bind({table});
         while (info.step())
-            columns.append(QStringLiteral("quote(%1)")
-                               .arg(data::QuoteName(info.value(0, data::FieldKind::Text).toString())));
-        data::Statement rows =
-            c.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY 1")
-                          .arg(columns.join(QStringLiteral(" || '|' || ")), data::QuoteName(table)));
+            columns.append(
+                QStringLiteral("quote(%1)")
+                    .arg(data::QuoteName(info.value(0, data::FieldKind::Text).toString())));
+        data::Statement rows = c.prepare(
+            QStringLiteral("SELECT %1 FROM %2 ORDER BY 1")
+                .arg(columns.join(QStringLiteral(" || '|' || ")), data::QuoteName(table)));
         while (rows.step())
             out.append(table + u'|' + rows.value(0, data::FieldKind::Text).toString());
     }
