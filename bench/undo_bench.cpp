@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
         data::schema::CreateCompanyDatabase(ours, money::Currency{});
         fillJournal(ours, entries);
         QFile::copy(ours, bare);
-        std::printf("journal of %d entries                 %9s %9s %9s\n", entries, "step",
-                    "undo", "redo");
+        std::printf("journal of %d entries                 %9s %9s %9s\n", entries, "step", "undo",
+                    "redo");
 
         auto db = data::Database::OpenDatabase(ours);
         auto library = [&](const std::function<void()>& step) {
@@ -105,9 +105,8 @@ int main(int argc, char** argv) {
         const std::string posted = "apunte > " + std::to_string(entries + 1000);
         const std::string year = "fecha >= '1980-01-01' AND fecha <= '1980-12-31'";
 
-        print("move to history: books library", library([&] {
-                  books::MoveEntries(*db, books::Book::Journal, FirstDay, lastMoved);
-              }));
+        print("move to history: books library",
+              library([&] { books::MoveEntries(*db, books::Book::Journal, FirstDay, lastMoved); }));
         print("move to history: bare SQLite",
               byHand("INSERT INTO hisapun SELECT * FROM apuntes WHERE " + moved +
                          "; DELETE FROM apuntes WHERE " + moved,

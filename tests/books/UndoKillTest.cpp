@@ -83,8 +83,7 @@ TEST_F(UndoKillTest, AnUndoIsDoneWholeOrNotAtAll) {
     EXPECT_GT(m_undone, 0);
     EXPECT_GT(m_kept, 0);
     std::printf("%d kills within %lld µs: the step was undone %d times, still there %d times\n",
-                summary.killed, static_cast<long long>(summary.maxDelay.count()), m_undone,
-                m_kept);
+                summary.killed, static_cast<long long>(summary.maxDelay.count()), m_undone, m_kept);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "books/Entries.h"
 #include "books/History.h"
 #include "books/PeriodicEntries.h"
+#include "data/CompanyFile.h"
 #include "data/Database.h"
 #include "data/EngineError.h"
 
@@ -228,6 +229,7 @@ TEST_F(UndoTest, AStepWhoseRowsChangedSinceIsRefusedAndNothingChanges) {
 }
 
 TEST_F(UndoTest, TheLastHundredStepsAreKept) {
+    db().BeginTrans(); // one commit to the disk at the end, not two hundred
     for (int i = 0; i < KeptSteps + 5; ++i)
         PostEntry(db(), sampleEntry(QStringLiteral("Apunte %1").arg(i)));
     int undone = 0;
@@ -238,6 +240,7 @@ TEST_F(UndoTest, TheLastHundredStepsAreKept) {
     EXPECT_EQ(undone, KeptSteps);
     EXPECT_EQ(count(Book::Journal), 5 + 5) << "the fixture's five and the first five posted";
     EXPECT_EQ(refusal([&] { return Undo(db()); }), QStringLiteral("No hay nada que deshacer."));
+    db().Rollback();
 }
 
 TEST_F(UndoTest, NothingChangedIsNoStep) {
@@ -246,6 +249,26 @@ TEST_F(UndoTest, NothingChangedIsNoStep) {
     EXPECT_EQ(MoveEntries(db(), Book::Journal, QDate(1990, 1, 1), QDate(1990, 12, 31)), 0);
     EXPECT_EQ(DeleteHistoryYear(db(), 1990, {}, Today), 0);
     EXPECT_EQ(StepToUndo(db()), step);
+}
+
+// A file that holds steps and a bin is the program's own: it opens as a company, and its
+// compacted copy keeps the steps, which still undo there.
+TEST_F(UndoTest, AFileWithStepsAndABinOpensAndItsCompactedCopyKeepsThem) {
+    MoveEntries(db(), Book::Journal, QDate(2004, 1, 1), QDate(2004, 4, 30));
+    const QString path = db().Name();
+    db().Close();
+    QString cannotSave;
+    auto reopened = data::OpenCompanyFile(path, &cannotSave);
+    ASSERT_NE(reopened, nullptr);
+    reopened->Close();
+
+    const QString compacted = folder.file(QStringLiteral("compactado.mdb"));
+    data::Database::CompactDatabase(path, compacted);
+    auto copy = data::OpenCompanyFile(compacted, &cannotSave);
+    EXPECT_EQ(StepToUndo(*copy), QStringLiteral("pasar 2 apuntes al Histórico"));
+    Undo(*copy);
+    EXPECT_EQ(StepToUndo(*copy), QStringLiteral("borrar el apunte 2"));
+    EXPECT_EQ(BinEntries(*copy, Today).size(), 1);
 }
 
 class BinTest : public UndoTest {};
