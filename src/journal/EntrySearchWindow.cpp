@@ -9,6 +9,7 @@
 #include "documents/PictureBox.h"
 #include "documents/PicturePrinting.h"
 #include "documents/ZoomWindow.h"
+#include "export/ExportCommand.h"
 #include "report/Printer.h"
 #include "widgets/Controls.h"
 #include "widgets/EntryGrid.h"
@@ -17,6 +18,7 @@
 #include "widgets/OptionLabel.h"
 #include "widgets/Workspace.h"
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -115,6 +117,9 @@ EntrySearchWindow::EntrySearchWindow(widgets::Env& env)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(exporting::OfferExport(*this, [this] {
+        return exporting::GridTable(*m_found, windowTitle() + u' ' + m_searchText->text());
+    }));
     buttons->addWidget(m_exit);
 
     auto* layout = new QVBoxLayout(this);
@@ -199,9 +204,10 @@ void EntrySearchWindow::booksChanged(const books::BooksChange& change) {
     if (m_piece.isEmpty() || !change.touches(m_book))
         return;
     const int row = m_found->Row();
-    const qint64 shown = m_date->text().isEmpty()
-                             ? 0
-                             : m_found->textAt(row, books::EntryColumn::Number).trimmed().toLongLong();
+    const qint64 shown =
+        m_date->text().isEmpty()
+            ? 0
+            : m_found->textAt(row, books::EntryColumn::Number).trimmed().toLongLong();
     if (shown > 0 && (change.allEntries(m_book) || change.entries(m_book).contains(shown))) {
         clearEntry();
         setPictureButtons(false);
@@ -284,7 +290,7 @@ void EntrySearchWindow::print() {
     // A document that is gone or unreadable shows no picture, and there is nothing to print.
     if (m_documentPath.trimmed().isEmpty() || m_picture->isEmpty())
         return;
-    if (!report::EnsurePrinter(m_env, this))
+    if (!report::EnsurePrinter(m_env, this, QFileInfo(m_documentPath).completeBaseName()))
         return;
     if (!documents::PrintPictureFitted(report::PrinterOf(m_env), m_picture->image()))
         m_env.messages.message(this, QStringLiteral("No se ha podido imprimir la imagen."),
