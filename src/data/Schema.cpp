@@ -128,11 +128,11 @@ template <typename Fill> void createFile(const QString& path, Fill fill) {
 // memory of those posted from them; the imported bank statements, their lines, the entries
 // the lines became and the CSV layouts remembered per bank; the user's rules for the concepts
 // of imported lines and the concept of each Norma 43 common concept; the folder of the
-// automatic backups.
+// automatic backups; the steps of undo and the bin of deleted entries.
 const char* const OtherCompanyTables[] = {
     "MSysProperties",    "mobapun",          "mobapun_pasados",       "extractos",
     "extracto_lineas",   "extracto_apuntes", "extracto_formatos_csv", "reglas_conceptos",
-    "conceptos_comunes", "CONFIG_COPIAS"};
+    "conceptos_comunes", "CONFIG_COPIAS",    "deshacer_pasos",        "papelera"};
 // The indexes the program makes on those tables, each with its table.
 const char* const OtherCompanyIndexes[][2] = {{"extracto_apuntes_apunte", "extracto_apuntes"}};
 const char* const SharedTables[] = {"EMPRESAS", "usuarios", "MSysProperties"};

@@ -46,8 +46,10 @@ TEST_F(BooksChangedTest, SeveralCommitsBeforeTheEventLoopComeAsOneChange) {
     settle();
     ASSERT_EQ(heard.size(), 1);
     EXPECT_EQ(heard[0].entries(Book::Journal), (QList<qint64>{first, second}));
+    // Each post is a step of undo too.
     EXPECT_EQ(heard[0].tables(),
-              (QStringList{QStringLiteral("apuntes"), QStringLiteral("conceptos")}));
+              (QStringList{QStringLiteral("apuntes"), QStringLiteral("conceptos"),
+                           QStringLiteral("deshacer_pasos")}));
     settle();
     EXPECT_EQ(heard.size(), 1) << "nothing more to tell";
 }
