@@ -8,7 +8,6 @@
 
 #include <QHash>
 #include <array>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -80,6 +79,26 @@ struct BookIndex {
     }
 };
 
+// Puts every row of the book into its index, which is empty; `done` counts the rows.
+void fillBook(data::Connection& c, Book book, qint64& done, qint64 total,
+              const Progress& progress) {
+    BookIndex index(c, book);
+    data::Statement rows =
+        c.prepare(QStringLiteral("SELECT rowid, nomconcep FROM %1").arg(index.table));
+    while (rows.step()) {
+        if (!rows.isNull(1))
+            index.add(rows.integer(0), foldedText(rows, 1));
+        if (++done % ProgressStep == 0 && progress)
+            progress(done, total);
+    }
+}
+
+qint64 countRows(data::Connection& c, Book book) {
+    data::Statement count = c.prepare(
+        QStringLiteral("SELECT COUNT(*) FROM %1").arg(data::QuoteName(TableName(book))));
+    return count.step() ? count.integer(0) : 0;
+}
+
 // Drops whatever is left of the index and makes it anew from every row of both books.
 void rebuild(data::Connection& c, const Progress& progress) {
     const std::vector<SearchIndexObject>& objects = SearchIndexObjects();
@@ -95,50 +114,67 @@ void rebuild(data::Connection& c, const Progress& progress) {
     c.schemaChanged();
 
     qint64 total = 0;
-    for (Book book : Books) {
-        data::Statement count = c.prepare(
-            QStringLiteral("SELECT COUNT(*) FROM %1").arg(data::QuoteName(TableName(book))));
-        total += count.step() ? count.integer(0) : 0;
-    }
+    for (Book book : Books)
+        total += countRows(c, book);
     qint64 done = 0;
-    for (Book book : Books) {
-        BookIndex index(c, book);
-        data::Statement rows =
-            c.prepare(QStringLiteral("SELECT rowid, nomconcep FROM %1").arg(index.table));
-        while (rows.step()) {
-            if (!rows.isNull(1))
-                index.add(rows.integer(0), foldedText(rows, 1));
-            if (++done % ProgressStep == 0 && progress)
-                progress(done, total);
-        }
-    }
+    for (Book book : Books)
+        fillBook(c, book, done, total, progress);
     if (progress)
         progress(total, total);
+}
+
+// Empties one book's index and fills it again: quicker than row by row once a large part of
+// the book has changed (a transfer to the history and back).
+void refill(data::Connection& c, Book book, qint64& done, qint64 total,
+            const Progress& progress) {
+    const QString name = data::schema::SearchIndexTable(TableName(book));
+    for (const SearchIndexObject& object : SearchIndexObjects()) {
+        if (object.name == name) {
+            c.exec(QStringLiteral("DROP TABLE %1").arg(data::QuoteName(name)));
+            c.exec(object.sql);
+        }
+    }
+    c.schemaChanged();
+    fillBook(c, book, done, total, progress);
 }
 
 // Puts the rows noted as changed into the index as the books now have them, and forgets the
 // notes.
 void applyChanges(data::Connection& c, const Progress& progress) {
-    std::vector<std::pair<int, qint64>> changed; // the book's place in Books, the row
+    std::array<std::vector<qint64>, 2> changed; // the rows of each book
     data::Statement notes = c.prepare(QStringLiteral("SELECT DISTINCT libro, fila FROM %1")
                                           .arg(data::schema::SearchChangesTable()));
     while (notes.step()) {
         const QString table = QString::fromUtf8(notes.bytes(0));
-        for (int b = 0; b < int(Books.size()); ++b) {
+        for (size_t b = 0; b < Books.size(); ++b) {
             // A note that names no book is one this program never writes: nothing to do.
-            if (table.compare(TableName(Books[size_t(b)]), Qt::CaseInsensitive) == 0)
-                changed.emplace_back(b, notes.integer(1));
+            if (table.compare(TableName(Books[b]), Qt::CaseInsensitive) == 0)
+                changed[b].push_back(notes.integer(1));
         }
     }
-    std::array<std::optional<BookIndex>, 2> indexes;
-    const qint64 total = qint64(changed.size());
+    // Each book's rows one by one, or the whole book when at least half of it changed.
+    std::array<qint64, 2> work{};
+    std::array<bool, 2> whole{};
+    for (size_t b = 0; b < Books.size(); ++b) {
+        const qint64 rows = changed[b].empty() ? 0 : countRows(c, Books[b]);
+        whole[b] = !changed[b].empty() && qint64(changed[b].size()) >= rows / 2;
+        work[b] = whole[b] ? rows : qint64(changed[b].size());
+    }
+    const qint64 total = work[0] + work[1];
     qint64 done = 0;
-    for (const auto& [b, row] : changed) {
-        if (!indexes[size_t(b)])
-            indexes[size_t(b)].emplace(c, Books[size_t(b)]);
-        indexes[size_t(b)]->refresh(row);
-        if (++done % ProgressStep == 0 && progress)
-            progress(done, total);
+    for (size_t b = 0; b < Books.size(); ++b) {
+        if (whole[b]) {
+            refill(c, Books[b], done, total, progress);
+            continue;
+        }
+        if (changed[b].empty())
+            continue;
+        BookIndex index(c, Books[b]);
+        for (const qint64 row : changed[b]) {
+            index.refresh(row);
+            if (++done % ProgressStep == 0 && progress)
+                progress(done, total);
+        }
     }
     c.exec(QStringLiteral("DELETE FROM %1").arg(data::schema::SearchChangesTable()));
 }
