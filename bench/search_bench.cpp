@@ -10,7 +10,8 @@
 //    case folding, no accents folded, nothing checked);
 //  - the index made on the first search of a file without one, and brought up to date on the
 //    first search after 100,000 entries (the whole journal when smaller) moved to the history;
-//  - the resident memory before the first search, after it and after ten more in the window.
+//  - the resident memory before the first search, after it, and after ten and twenty more in
+//    the window.
 // Reads are the median of five runs. `search_bench 100000` runs one size.
 
 #include "BareSqlite.h"
@@ -233,13 +234,20 @@ int main(int argc, char** argv) {
                         qPrintable(piece), found.size(), program, window, before, plain,
                         bareIndex, numbers == scanned ? "yes" : "NO", likeRows, ftsRows);
         }
-        for (int i = 0; i < 10; ++i) {
-            text1->setText(pieces[i % pieces.size()]);
-            find->click();
-        }
+        // Ten searches in the window, then ten more: what the first ten leave (the grid, the
+        // engine's page cache) must not grow again in the next ten.
+        auto tenSearches = [&] {
+            for (int i = 0; i < 10; ++i) {
+                text1->setText(pieces[i % pieces.size()]);
+                find->click();
+            }
+            return residentMb();
+        };
+        const double afterTen = tenSearches();
+        const double afterTwenty = tenSearches();
         std::printf("resident memory: %.1f MB before the first search, %.1f MB after it, %.1f MB "
-                    "after 10 more in the window\n",
-                    before, afterFirst, residentMb());
+                    "after 10 more in the window, %.1f MB after 20\n",
+                    before, afterFirst, afterTen, afterTwenty);
 
         const int moving = std::min(entries, MoveAtMost);
         const QDate lastMoved = first.addDays(int(qint64(moving - 1) * days / entries));

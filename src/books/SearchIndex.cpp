@@ -102,10 +102,16 @@ qint64 countRows(data::Connection& c, Book book) {
 // Drops whatever is left of the index and makes it anew from every row of both books.
 void rebuild(data::Connection& c, const Progress& progress) {
     const std::vector<SearchIndexObject>& objects = SearchIndexObjects();
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-        c.exec(QStringLiteral("DROP %1 IF EXISTS %2")
-                   .arg(it->type == u"trigger" ? QStringLiteral("TRIGGER") : QStringLiteral("TABLE"),
-                        data::QuoteName(it->name)));
+    // The triggers first, then the indexes (each drops its inner tables), then what is left.
+    for (const SearchIndexObject& object : objects) {
+        if (object.type == u"trigger")
+            c.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(data::QuoteName(object.name)));
+    }
+    for (const bool index : {true, false}) {
+        for (const SearchIndexObject& object : objects) {
+            if (object.type == u"table" && object.sql.startsWith(u"CREATE VIRTUAL") == index)
+                c.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(data::QuoteName(object.name)));
+        }
     }
     for (const SearchIndexObject& object : objects) {
         if (!object.sql.isEmpty())
