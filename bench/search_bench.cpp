@@ -52,17 +52,46 @@ constexpr int Years = 30;
 constexpr int MoveAtMost = 100000;
 
 // Descriptions, a few with accents; every 5,003rd entry is the rare one.
-const char* const Descriptions[] = {
-    "Recibo LUZ ",       "pago de luz ",       "Nómina ",         "Pensión ",
-    "Compra supermercado ", "Cuota comunidad año ", "Gasolina ",    "Teléfono móvil ",
-    "Seguro coche ",     "Farmacia ",          "Panadería ",      "Agua ",
-    "Gas natural ",      "Alquiler ",          "Intereses ",      "Comisión banco ",
-    "Restaurante ",      "Librería ",          "Ropa ",           "Colegio ",
-    "Médico ",           "Impuesto IBI ",      "Regalo ",         "Viaje ",
-    "Peluquería ",       "Taller ",            "Electrodoméstico ", "Cine ",
-    "Frutería ",         "Carnicería ",        "Pescadería ",     "Gimnasio ",
-    "Parking ",          "Autopista ",         "Internet ",       "Donativo ",
-    "Lotería ",          "Dentista ",          "Óptica ",         "Mascota "};
+const char* const Descriptions[] = {"Recibo LUZ ",
+                                    "pago de luz ",
+                                    "Nómina ",
+                                    "Pensión ",
+                                    "Compra supermercado ",
+                                    "Cuota comunidad año ",
+                                    "Gasolina ",
+                                    "Teléfono móvil ",
+                                    "Seguro coche ",
+                                    "Farmacia ",
+                                    "Panadería ",
+                                    "Agua ",
+                                    "Gas natural ",
+                                    "Alquiler ",
+                                    "Intereses ",
+                                    "Comisión banco ",
+                                    "Restaurante ",
+                                    "Librería ",
+                                    "Ropa ",
+                                    "Colegio ",
+                                    "Médico ",
+                                    "Impuesto IBI ",
+                                    "Regalo ",
+                                    "Viaje ",
+                                    "Peluquería ",
+                                    "Taller ",
+                                    "Electrodoméstico ",
+                                    "Cine ",
+                                    "Frutería ",
+                                    "Carnicería ",
+                                    "Pescadería ",
+                                    "Gimnasio ",
+                                    "Parking ",
+                                    "Autopista ",
+                                    "Internet ",
+                                    "Donativo ",
+                                    "Lotería ",
+                                    "Dentista ",
+                                    "Óptica ",
+                                    "Mascota "};
 constexpr int DescriptionCount = int(sizeof Descriptions / sizeof *Descriptions);
 const char* const Rare = "Pub O''Brien 50% dto ";
 
@@ -168,10 +197,10 @@ int main(int argc, char** argv) {
             "SELECT * FROM apuntes WHERE contains_text(nomconcep, ?1) ORDER BY apunte");
         // Bare FTS5: its own trigram index of the raw descriptions, in a file of its own.
         bench::BareSqlite fts(companyFile);
-        fts.exec("ATTACH DATABASE '" +
-                 QFile::encodeName(QDir(dir.path()).filePath(QStringLiteral("fts.db")))
-                     .toStdString() +
-                 "' AS bare");
+        fts.exec(
+            "ATTACH DATABASE '" +
+            QFile::encodeName(QDir(dir.path()).filePath(QStringLiteral("fts.db"))).toStdString() +
+            "' AS bare");
         const double ftsBuilt = bench::Millis([&] {
             fts.exec("BEGIN");
             fts.exec("CREATE VIRTUAL TABLE bare.t USING fts5(texto, content='', "
@@ -201,8 +230,8 @@ int main(int argc, char** argv) {
         auto* search = workspace.open<journal::EntrySearchWindow>(env);
         auto* text1 = search->findChild<QLineEdit*>("Text1");
         auto* find = search->findChild<QPushButton*>("Buscar");
-        std::printf("%-9s %8s %10s %10s %12s %12s %12s %s\n", "piece", "found", "program",
-                    "window", "before:scan", "bare LIKE", "bare FTS5", "same as scan");
+        std::printf("%-9s %8s %10s %10s %12s %12s %12s %s\n", "piece", "found", "program", "window",
+                    "before:scan", "bare LIKE", "bare FTS5", "same as scan");
         for (const QString& piece : pieces) {
             std::vector<books::Entry> found;
             const double program =
@@ -231,8 +260,8 @@ int main(int argc, char** argv) {
                 numbers.push_back(e.number);
             std::printf("%-9s %8zu %7.1f ms %7.1f ms %9.1f ms %9.1f ms %9.1f ms %s (LIKE %lld, "
                         "FTS5 %lld)\n",
-                        qPrintable(piece), found.size(), program, window, before, plain,
-                        bareIndex, numbers == scanned ? "yes" : "NO", likeRows, ftsRows);
+                        qPrintable(piece), found.size(), program, window, before, plain, bareIndex,
+                        numbers == scanned ? "yes" : "NO", likeRows, ftsRows);
         }
         // Ten searches in the window, then ten more: what the first ten leave (the grid, the
         // engine's page cache) must not grow again in the next ten.

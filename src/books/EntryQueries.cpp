@@ -154,7 +154,7 @@ std::vector<Entry> EntriesOfConcept(data::Database& db, Book book, const QString
 }
 
 std::vector<Entry> SearchEntries(data::Database& db, Book book, const QString& piece,
-                                  const Progress& progress) {
+                                 const Progress& progress) {
     // contains_text() answers as the engine's LIKE would for the piece with its wildcards
     // bracketed, reading the stored bytes directly (data/TextSearch.h). The index only narrows
     // the rows it reads: every row it gives is checked the same way, so both ways find the

@@ -94,8 +94,8 @@ void fillBook(data::Connection& c, Book book, qint64& done, qint64 total,
 }
 
 qint64 countRows(data::Connection& c, Book book) {
-    data::Statement count = c.prepare(
-        QStringLiteral("SELECT COUNT(*) FROM %1").arg(data::QuoteName(TableName(book))));
+    data::Statement count =
+        c.prepare(QStringLiteral("SELECT COUNT(*) FROM %1").arg(data::QuoteName(TableName(book))));
     return count.step() ? count.integer(0) : 0;
 }
 
@@ -131,8 +131,7 @@ void rebuild(data::Connection& c, const Progress& progress) {
 
 // Empties one book's index and fills it again: quicker than row by row once a large part of
 // the book has changed (a transfer to the history and back).
-void refill(data::Connection& c, Book book, qint64& done, qint64 total,
-            const Progress& progress) {
+void refill(data::Connection& c, Book book, qint64& done, qint64 total, const Progress& progress) {
     const QString name = data::schema::SearchIndexTable(TableName(book));
     for (const SearchIndexObject& object : SearchIndexObjects()) {
         if (object.name == name) {

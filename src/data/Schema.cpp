@@ -288,17 +288,16 @@ QString SearchChangesTable() {
 }
 
 bool IsSearchIndexTable(const QString& name) {
-    return std::any_of(SearchIndexObjects().begin(), SearchIndexObjects().end(),
-                       [&](const SearchIndexObject& o) {
-                           return o.type == u"table" &&
-                                  o.name.compare(name, Qt::CaseInsensitive) == 0;
-                       });
+    return std::any_of(
+        SearchIndexObjects().begin(), SearchIndexObjects().end(), [&](const SearchIndexObject& o) {
+            return o.type == u"table" && o.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
 }
 
 QStringList ForeignObjects(sqlite3* db, SchemaOwner owner) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid", -1,
-                           &st, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid",
+                           -1, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
         return {QStringLiteral("su lista de tablas, que no se puede leer")};
     }

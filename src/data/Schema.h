@@ -54,7 +54,7 @@ enum class SchemaOwner {
 // A table, trigger or other object of the quick search over the descriptions, exactly as the
 // program makes it.
 struct SearchIndexObject {
-    QString type;  // "table" or "trigger", as the file lists it
+    QString type; // "table" or "trigger", as the file lists it
     QString name;
     QString table; // the table it belongs to
     QString sql;   // the statement that makes it; empty for the index's own inner tables

@@ -228,10 +228,10 @@ bool EntrySearchWindow::showFound(bool quiet) {
     std::vector<books::Entry> found;
     IndexProgress progress(m_env.workspace.mainWindow(), m_progressDelay);
     if (!widgets::Guarded(m_env.messages, this, [&] {
-            found = books::SearchEntries(companyDb(), m_book, m_piece,
-                                         [&](qint64 done, qint64 total) {
-                                             progress.show(done, total);
-                                         });
+            found =
+                books::SearchEntries(companyDb(), m_book, m_piece, [&](qint64 done, qint64 total) {
+                    progress.show(done, total);
+                });
         })) {
         m_piece.clear();
         widgets::ClearEntryGrid(*m_found, currency());
@@ -256,9 +256,10 @@ void EntrySearchWindow::booksChanged(const books::BooksChange& change) {
     if (m_piece.isEmpty() || !change.touches(m_book))
         return;
     const int row = m_found->Row();
-    const qint64 shown = m_date->text().isEmpty()
-                             ? 0
-                             : m_found->textAt(row, books::EntryColumn::Number).trimmed().toLongLong();
+    const qint64 shown =
+        m_date->text().isEmpty()
+            ? 0
+            : m_found->textAt(row, books::EntryColumn::Number).trimmed().toLongLong();
     if (shown > 0 && (change.allEntries(m_book) || change.entries(m_book).contains(shown))) {
         clearEntry();
         setPictureButtons(false);

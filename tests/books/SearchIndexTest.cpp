@@ -19,11 +19,26 @@ namespace {
 // Descriptions with what a search must tell apart: accents written whole and as a letter
 // followed by its mark, capitals, ñ, digits, quotes and wildcard characters, words to span.
 const char16_t* const Descriptions[] = {
-    u"Recibo de la luz", u"LUZ ENERO",      u"Nómina de enero", u"CAMIÓN DE MUDANZA",
-    u"Cuota del año",    u"Ano y mes",      u"pensión febrero", u"PENSIÓN ENERO",
-    u"Pub O'Brien",      u"Rebaja 50%",     u"Factura #12",     u"cuenta_1",
-    u"Ñandú del zoo",    u"Café con leche", u"Cafe\u0301 solo", u"Pago 2004",
-    u"Pago 20045",       u"dijo \"sí\"",    u"",                u"ab",
+    u"Recibo de la luz",
+    u"LUZ ENERO",
+    u"Nómina de enero",
+    u"CAMIÓN DE MUDANZA",
+    u"Cuota del año",
+    u"Ano y mes",
+    u"pensión febrero",
+    u"PENSIÓN ENERO",
+    u"Pub O'Brien",
+    u"Rebaja 50%",
+    u"Factura #12",
+    u"cuenta_1",
+    u"Ñandú del zoo",
+    u"Café con leche",
+    u"Cafe\u0301 solo",
+    u"Pago 2004",
+    u"Pago 20045",
+    u"dijo \"sí\"",
+    u"",
+    u"ab",
 };
 
 // Pieces of one, two, three and more characters; "e\u0301" folds to one letter.
@@ -65,7 +80,8 @@ protected:
     // The numbers of the entries whose description holds the piece, every row read.
     QList<qint64> holding(Book book, const QString& piece) {
         QList<qint64> numbers;
-        data::Recordset all = db().OpenRecordset(books::TableName(book), data::RecordsetType::Table);
+        data::Recordset all =
+            db().OpenRecordset(books::TableName(book), data::RecordsetType::Table);
         for (; !all.Eof(); all.MoveNext()) {
             const data::Field description = all.Fields(books::EntryField::Description);
             if (!description.IsNull() && data::ContainsText(description.Text(), piece))
@@ -119,7 +135,9 @@ TEST_F(SearchIndexTest, AnOlderFileGetsItsIndexOnTheFirstSearchOfThreeLetters) {
 
     QList<std::pair<qint64, qint64>> steps;
     books::SearchEntries(db(), Book::Journal, QStringLiteral("luz"),
-                         [&](qint64 done, qint64 total) { steps.append({done, total}); });
+                         [&](qint64 done, qint64 total) {
+                             steps.append({done, total});
+                         });
     ASSERT_FALSE(steps.isEmpty());
     EXPECT_EQ(steps.back(), std::make_pair(qint64(41), qint64(41)));
     EXPECT_GT(indexObjects(), 0);

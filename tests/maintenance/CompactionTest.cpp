@@ -190,8 +190,8 @@ TEST_F(CompactAndRepair, TheSearchFindsTheSameAfterCompactionAndRepair) {
     ASSERT_TRUE(messages.last().startsWith(u"Reparado: se recuperaron "))
         << messages.last().toStdString();
     ASSERT_TRUE(state.company->isOpen());
-    data::Recordset saved = state.company->db().OpenRecordset(
-        QStringLiteral("SELECT COUNT(*) FROM apuntes WHERE substr(nomconcep, 1, 15) = 'Recibo del agua'"));
+    data::Recordset saved = state.company->db().OpenRecordset(QStringLiteral(
+        "SELECT COUNT(*) FROM apuntes WHERE substr(nomconcep, 1, 15) = 'Recibo del agua'"));
     const qint64 salvaged = saved.Fields(0).Integer();
     saved.Close();
     EXPECT_GT(salvaged, 4000);
