@@ -203,6 +203,9 @@ ScanOutcome scanToFile(const QByteArray& device, const QString& path, std::atomi
         last = frame.parameters.last_frame;
         frames.push_back(std::move(frame));
     }
+    // A cancel that comes while the last bytes are read still cancels: no file is written.
+    if (status == SANE_STATUS_GOOD && cancel.load())
+        status = SANE_STATUS_CANCELLED;
     // Back to idle, as SANE asks once the last frame is read or the scan failed.
     if (status != SANE_STATUS_GOOD)
         letReaderSettle();
