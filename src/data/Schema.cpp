@@ -280,11 +280,11 @@ const std::vector<SearchIndexObject>& SearchIndexObjects() {
 }
 
 QString SearchIndexTable(const QString& bookTable) {
-    return QStringLiteral("busqueda_") + bookTable.toLower();
+    return QLatin1String(SearchIndexPrefix) + bookTable.toLower();
 }
 
 QString SearchChangesTable() {
-    return QStringLiteral("busqueda_cambios");
+    return QLatin1String(SearchIndexPrefix) + QStringLiteral("cambios");
 }
 
 bool IsSearchIndexTable(const QString& name) {

@@ -66,6 +66,8 @@ struct SearchIndexObject {
 // renumbered, given another description or deleted, by this program or any other. Nothing in
 // them calls a function of the program's own.
 const std::vector<SearchIndexObject>& SearchIndexObjects();
+// How the names of the quick search's tables and triggers begin.
+constexpr char SearchIndexPrefix[] = "busqueda_";
 // The table the quick search keeps for a book ("busqueda_apuntes"), and the table of rows
 // changed since it was brought up to date.
 QString SearchIndexTable(const QString& bookTable);
