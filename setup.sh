@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 
 # What building and running the program need.
 PACKAGES="cmake make g++ pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libsqlite3-dev libsodium-dev \
-libsane-dev libofx-dev libuchardet-dev fonts-liberation fonts-dejavu-core qt6-svg-dev libxkbcommon-dev qt6-translations-l10n"
+libsane-dev libofx-dev libuchardet-dev libquazip1-qt6-dev fonts-liberation fonts-dejavu-core qt6-svg-dev libxkbcommon-dev qt6-translations-l10n"
 # What only the tests need besides: GoogleTest, the tools they check files with, and the
 # system languages they run under.
 TEST_PACKAGES="googletest libgtest-dev poppler-utils sqlite3 desktop-file-utils appstream lintian locales \

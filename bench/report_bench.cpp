@@ -74,12 +74,12 @@ void listWithTheWriter(const QString& folder, const std::vector<Line>& lines) {
         writer.PrvTextLeft(5, y, line.description, arial, 8, 0);
         writer.PrvTextRight(line.amount < 0 ? 17 : 13, y, amountFormat(line.amount), arial, 8, 0);
         if (++n == 42) {
-            writer.PrvEndPage(report::WebAddress, report::ContactEmail);
+            writer.PrvEndPage(report::FooterProgram(), report::FooterDate());
             n = 0;
         }
     }
     if (n > 0)
-        writer.PrvEndPage(report::WebAddress, report::ContactEmail);
+        writer.PrvEndPage(report::FooterProgram(), report::FooterDate());
     spool.flush();
 }
 
@@ -142,7 +142,7 @@ void writeReport(report::ReportWriter& writer, int pages = Pages) {
             writer.PrvTextLeft(8.2f, y, QStringLiteral("Compra supermercado"), arial, 8, 0);
             writer.PrvTextRight(18, y, QStringLiteral("1.234,56"), arial, 8, 0);
         }
-        writer.PrvEndPage(report::WebAddress, report::ContactEmail);
+        writer.PrvEndPage(report::FooterProgram(), report::FooterDate());
     }
 }
 

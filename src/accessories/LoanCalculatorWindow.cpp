@@ -3,6 +3,7 @@
 #include "accessories/Loan.h"
 #include "books/AppState.h"
 #include "data/Regional.h"
+#include "export/ExportCommand.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
 #include "widgets/MessageService.h"
@@ -119,6 +120,8 @@ LoanCalculatorWindow::LoanCalculatorWindow(widgets::Env& env)
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(m_calculate);
     buttons->addStretch();
+    buttons->addWidget(exporting::OfferExport(
+        *this, [this] { return exporting::GridTable(*m_grid, windowTitle()); }));
     buttons->addWidget(m_exit);
     auto* top = new QHBoxLayout;
     top->addLayout(fields);

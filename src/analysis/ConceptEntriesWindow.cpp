@@ -6,6 +6,7 @@
 #include "books/AppState.h"
 #include "books/Company.h"
 #include "data/Regional.h"
+#include "export/ExportCommand.h"
 #include "report/ReportContext.h"
 #include "widgets/ConceptCombo.h"
 #include "widgets/Controls.h"
@@ -92,6 +93,8 @@ ConceptEntriesWindow::ConceptEntriesWindow(widgets::Env& env)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_print);
     buttons->addStretch();
+    buttons->addWidget(exporting::OfferExport(
+        *this, [this] { return exporting::GridTable(*m_entries, windowTitle()); }));
     buttons->addWidget(m_exit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(choice);
@@ -190,7 +193,7 @@ void ConceptEntriesWindow::print() {
     writer.PrvTextLeft(5, y, QStringLiteral("Total Ingresos. ") + total(m_income), Arial, 12, -1);
     writer.PrvTextLeft(5, y + LineStep, QStringLiteral("Total Gastos.... ") + total(m_expense),
                        Arial, 12, -1);
-    writer.PrvEndPage(report::WebAddress, report::ContactEmail);
+    writer.PrvEndPage(report::FooterProgram(), report::FooterDate());
 }
 
 } // namespace hacendo::analysis

@@ -6,6 +6,7 @@
 #include "books/AppState.h"
 #include "books/Company.h"
 #include "data/Regional.h"
+#include "export/ExportCommand.h"
 #include "report/ReportContext.h"
 #include "widgets/Controls.h"
 #include "widgets/FieldChecks.h"
@@ -82,6 +83,8 @@ ConceptSummaryWindow::ConceptSummaryWindow(widgets::Env& env)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_print);
     buttons->addStretch();
+    buttons->addWidget(exporting::OfferExport(
+        *this, [this] { return exporting::GridTable(*m_concepts, windowTitle()); }));
     buttons->addWidget(m_exit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(range);
@@ -189,7 +192,7 @@ void ConceptSummaryWindow::print() {
     writer.PrvTextLeft(5, y + LineStep, QStringLiteral("Total ..... "), Arial, 12, -1);
     writer.PrvTextRight(13, y + LineStep, m_income->text(), Arial, 12, -1);
     writer.PrvTextRight(17, y + LineStep, m_expense->text(), Arial, 12, -1);
-    writer.PrvEndPage(report::WebAddress, report::ContactEmail);
+    writer.PrvEndPage(report::FooterProgram(), report::FooterDate());
 }
 
 void ConceptSummaryWindow::booksChanged(const books::BooksChange& change) {

@@ -1,7 +1,11 @@
 #include "analysis/GridPrinting.h"
 
+#include "report/PageRenderer.h"
 #include "report/ReportWriter.h"
+
 #include "widgets/Grid.h"
+#include <algorithm>
+#include <vector>
 
 namespace hacendo::analysis {
 
@@ -17,7 +21,18 @@ float PrintGridPages(report::ReportWriter& writer, const QString& title, const Q
             writer.PrvTextLeft(column.headingX, 1.5f, QString::fromUtf8(column.heading), arial, 14,
                                -1);
     };
-    auto y = [&] { return 2.0f + LineStep * float(line); };
+    // The first row below the headings.
+    auto y = [&] { return 2.5f + LineStep * float(line); };
+    // A text column ends where the next column begins.
+    std::vector<double> room(columns.size(), 0);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c].alignRight)
+            continue;
+        const double end = c + 1 < columns.size()
+                               ? double(std::min(columns[c + 1].headingX, columns[c + 1].cellX))
+                               : 18.5;
+        room[c] = end - columns[c].cellX - 0.2;
+    }
     startPage();
     for (int row = 1; row < grid.Rows(); ++row) {
         for (int col = 0; col < int(columns.size()); ++col) {
@@ -25,12 +40,15 @@ float PrintGridPages(report::ReportWriter& writer, const QString& title, const Q
             if (column.alignRight)
                 writer.PrvTextRight(column.cellX, y(), grid.textAt(row, col), arial, 8, 0);
             else
-                writer.PrvTextLeft(column.cellX, y(), grid.textAt(row, col), arial, 8, 0);
+                writer.PrvTextLeft(
+                    column.cellX, y(),
+                    report::FitToWidth(grid.textAt(row, col), arial, 8, false, room[size_t(col)]),
+                    arial, 8, 0);
         }
         if (++line > 41) {
             ++page;
             line = 0;
-            writer.PrvEndPage(report::WebAddress, report::ContactEmail);
+            writer.PrvEndPage(report::FooterProgram(), report::FooterDate());
             startPage();
         }
     }

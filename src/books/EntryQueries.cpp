@@ -133,13 +133,32 @@ qint64 CountEntries(data::Database& db, Book book) {
 
 qint64 ForEachEntryDated(data::Database& db, Book book, const QDate& first, const QDate& last,
                          const std::function<void(const Entry&)>& take) {
-    data::Recordset rows = db.OpenRecordset(
-        QStringLiteral("SELECT * FROM %1 WHERE [fecha] >=#%2# AND  [fecha]<=#%3#  ORDER BY fecha ")
-            .arg(table(book), regional::SqlDate(first), regional::SqlDate(last)));
+    const auto connection = sql::ConnectionOf(db);
+    // Row by row from the date index, never the whole range at once: a listing or an export
+    // of a whole journal of a million entries holds one entry at a time.
+    data::Statement rows = connection->prepare(
+        QStringLiteral("SELECT * FROM %1 WHERE [fecha] >= ? AND [fecha] <= ? ORDER BY [fecha]")
+            .arg(quotedTable(book)));
+    rows.bind({first, last});
+    const bool hasPath = rows.columnCount() > EntryField::DocumentPath;
+    auto text = [&rows](int column) {
+        const QByteArrayView bytes = rows.bytes(column);
+        return QString::fromUtf8(bytes.data(), bytes.size());
+    };
     qint64 count = 0;
-    for (; !rows.Eof(); rows.MoveNext(), ++count)
-        take(ReadEntry(rows));
-    rows.Close();
+    Entry entry;
+    while (rows.step()) {
+        entry.number = rows.integer(EntryField::Number);
+        entry.date = rows.value(EntryField::Date, data::FieldKind::Date).toDate();
+        entry.conceptCode = text(EntryField::Concept);
+        entry.description = text(EntryField::Description);
+        entry.pesetas = rows.number(EntryField::Pesetas);
+        entry.euros = rows.number(EntryField::Euros);
+        entry.kind = KindOfCode(text(EntryField::Kind));
+        entry.documentPath = hasPath ? text(EntryField::DocumentPath) : QString();
+        take(entry);
+        ++count;
+    }
     return count;
 }
 

@@ -16,7 +16,7 @@ void SizeForWindow(Graph& graph) {
 void PrintThroughMainWindow(Graph& graph, widgets::Env& env, QWidget* window,
                             std::function<QString()> heading) {
     QObject::connect(&graph, &Graph::printRequested, window, [&graph, &env, window, heading] {
-        if (!report::EnsurePrinter(env, window))
+        if (!report::EnsurePrinter(env, window, heading()))
             return;
         if (!graph.print(report::PrinterOf(env), heading()))
             env.messages.message(window, QStringLiteral("No se ha podido imprimir el gráfico."),

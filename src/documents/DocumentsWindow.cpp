@@ -131,7 +131,7 @@ void DocumentsWindow::print() {
     // A file that is gone or unreadable shows no picture, and there is nothing to print.
     if (m_env.state.DocumentPath.trimmed().isEmpty() || m_image1->isEmpty())
         return;
-    if (!report::EnsurePrinter(m_env, this))
+    if (!report::EnsurePrinter(m_env, this, QFileInfo(m_env.state.DocumentPath).completeBaseName()))
         return;
     if (!PrintPictureFitted(report::PrinterOf(m_env), m_image1->image()))
         m_env.messages.message(this, QStringLiteral("No se ha podido imprimir la imagen."),

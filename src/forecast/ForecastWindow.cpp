@@ -3,6 +3,7 @@
 #include "books/AppState.h"
 #include "books/Company.h"
 #include "data/Regional.h"
+#include "export/ExportCommand.h"
 #include "widgets/ChangeNote.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
@@ -124,6 +125,13 @@ ForecastWindow::ForecastWindow(widgets::Env& env)
     buttons->addStretch();
     buttons->addWidget(m_restore);
     buttons->addStretch();
+    // The differences when their page is on show, otherwise the actual figures.
+    buttons->addWidget(exporting::OfferExport(*this, [this] {
+        const int page = m_tabs->currentIndex() == 2 ? 2 : 1;
+        return exporting::GridTable(page == 2 ? *m_differences : *m_actual,
+                                    windowTitle() + u' ' + m_tabs->tabText(page) + u' ' +
+                                        m_year->text());
+    }));
     buttons->addWidget(m_exit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);

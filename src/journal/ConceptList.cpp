@@ -34,12 +34,12 @@ void WriteConceptList(report::ReportWriter& writer, const QString& companyName,
         // A full page turns only when another concept follows: no empty last page.
         if (n >= RowsPerPage && !concepts.Eof()) {
             ++page;
-            writer.PrvEndPage(report::WebAddress, report::ContactEmail);
+            writer.PrvEndPage(report::FooterProgram(), report::FooterDate());
             StartPage(writer, companyName, page);
             n = 0;
         }
     }
-    writer.PrvEndPage(report::WebAddress, report::ContactEmail);
+    writer.PrvEndPage(report::FooterProgram(), report::FooterDate());
 }
 
 } // namespace hacendo::journal

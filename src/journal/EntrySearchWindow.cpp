@@ -9,6 +9,7 @@
 #include "documents/PictureBox.h"
 #include "documents/PicturePrinting.h"
 #include "documents/ZoomWindow.h"
+#include "export/ExportCommand.h"
 #include "report/Printer.h"
 #include "widgets/Controls.h"
 #include "widgets/EntryGrid.h"
@@ -19,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -167,6 +169,9 @@ EntrySearchWindow::EntrySearchWindow(widgets::Env& env)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(exporting::OfferExport(*this, [this] {
+        return exporting::GridTable(*m_found, windowTitle() + u' ' + m_searchText->text());
+    }));
     buttons->addWidget(m_exit);
 
     auto* layout = new QVBoxLayout(this);
@@ -342,7 +347,7 @@ void EntrySearchWindow::print() {
     // A document that is gone or unreadable shows no picture, and there is nothing to print.
     if (m_documentPath.trimmed().isEmpty() || m_picture->isEmpty())
         return;
-    if (!report::EnsurePrinter(m_env, this))
+    if (!report::EnsurePrinter(m_env, this, QFileInfo(m_documentPath).completeBaseName()))
         return;
     if (!documents::PrintPictureFitted(report::PrinterOf(m_env), m_picture->image()))
         m_env.messages.message(this, QStringLiteral("No se ha podido imprimir la imagen."),

@@ -9,6 +9,7 @@
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentsWindow.h"
 #include "documents/PictureBox.h"
+#include "export/ExportCommand.h"
 #include "journal/JournalGridRows.h"
 #include "widgets/ChangeNote.h"
 #include "widgets/ConceptCombo.h"
@@ -122,6 +123,8 @@ EntryWindow::EntryWindow(widgets::Env& env)
     buttons->addWidget(m_borrar);
     buttons->addStretch();
     buttons->addWidget(m_anadir);
+    buttons->addWidget(exporting::OfferExport(
+        *this, [this] { return exporting::GridTable(*m_grid1, windowTitle()); }));
     buttons->addWidget(m_salir);
 
     m_note = new widgets::ChangeNote(this);

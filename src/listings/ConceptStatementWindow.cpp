@@ -3,6 +3,7 @@
 #include "books/AppState.h"
 #include "books/Company.h"
 #include "books/MonthFigures.h"
+#include "export/ExportCommand.h"
 #include "listings/StatementYear.h"
 #include "widgets/ConceptCombo.h"
 #include "widgets/Grid.h"
@@ -51,6 +52,8 @@ ConceptStatementWindow::ConceptStatementWindow(widgets::Env& env)
     choice->setColumnStretch(3, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(exporting::OfferExport(
+        *this, [this] { return exporting::GridTable(*m_grid, windowTitle()); }));
     buttons->addWidget(m_exit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(choice);

@@ -2,7 +2,10 @@
 
 #include "books/AppState.h"
 #include "books/EntryQueries.h"
+#include "export/EntryTable.h"
+#include "export/ExportCommand.h"
 #include "listings/ListingPages.h"
+#include "report/PageRenderer.h"
 #include "report/ReportContext.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Guard.h"
@@ -52,6 +55,7 @@ EntryListingWindow::EntryListingWindow(widgets::Env& env, const ListingKind& kin
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_list);
     buttons->addStretch();
+    buttons->addWidget(exporting::OfferExport(*this, [this] { return rangeTable(); }));
     buttons->addWidget(m_exit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(dates);
@@ -70,6 +74,15 @@ void EntryListingWindow::unloading() {
     report::WriterFor(*this).PrvReset();
 }
 
+std::optional<exporting::Table> EntryListingWindow::rangeTable() {
+    const std::optional<widgets::DateRange> range = widgets::TypedRange(m_from, m_to);
+    if (!range)
+        return std::nullopt;
+    return exporting::EntriesTable(companyDb(), m_kind.book, range->first, range->last, currency(),
+                                   m_kind.titlePrefix + m_from->text() + QStringLiteral(" al ") +
+                                       m_to->text());
+}
+
 void EntryListingWindow::list() {
     const std::optional<widgets::DateRange> range = widgets::TypedRange(m_from, m_to);
     if (!range)
@@ -82,10 +95,12 @@ void EntryListingWindow::list() {
     writer.PrvReset();
     widgets::Guarded(env.messages, this, [&] {
         const money::Currency currency = env.state.company->currency();
-        ListingPages pages(writer, env.state.company->name(),
-                           m_kind.titlePrefix + m_from->text() + QStringLiteral(" al ") +
-                               m_to->text(),
-                           m_kind.descriptionX, currency);
+        ListingPages pages(
+            writer, env.state.company->name(),
+            m_kind.titlePrefix + m_from->text() + QStringLiteral(" al ") + m_to->text(),
+            m_kind.descriptionX, currency, [](const QString& text, double widthCm) {
+                return report::FitToWidth(text, QStringLiteral("Arial"), 8, false, widthCm);
+            });
         const qint64 listed = books::ForEachEntryDated(
             env.state.company->db(), m_kind.book, from, to, [&](const books::Entry& entry) {
                 pages.entry(entry.date, entry.description, entry.amount(currency),

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "books/Entry.h"
+#include "export/Table.h"
 #include "widgets/ChildWindow.h"
+
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -38,6 +41,8 @@ protected:
 
 private:
     void list();
+    // The entries of the range typed, for "Exportar..."; none while a date is not valid.
+    std::optional<exporting::Table> rangeTable();
 
     const ListingKind& m_kind;
     QLineEdit* m_from;

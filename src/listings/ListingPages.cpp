@@ -11,41 +11,33 @@ namespace {
 
 const QString Arial = QStringLiteral("Arial");
 
+// Descriptions end before the income column's heading.
+constexpr double DescriptionEnd = 10.8;
+
 } // namespace
 
 ListingPages::ListingPages(report::ReportWriter& writer, QString companyName, QString title,
-                           float descriptionX, const money::Currency& currency)
+                           float descriptionX, const money::Currency& currency, FitDescription fit)
     : m_writer(writer), m_companyName(std::move(companyName)), m_title(std::move(title)),
-      m_descriptionX(descriptionX), m_currency(currency) {}
+      m_descriptionX(descriptionX), m_currency(currency), m_fit(std::move(fit)) {}
 
 void ListingPages::entry(const QDate& date, const QString& description, double amount,
                          bool income) {
     if (m_page == 0) {
-        m_date = date;
         m_page = 1;
         startPage();
     } else if (date != m_date) {
-        dateTotal();
-        m_n += 2;
-        m_date = date;
-        m_income = m_expense = 0;
+        writeDate();
     }
-    (income ? m_income : m_expense) += amount;
-    const float y = lineY();
-    m_writer.PrvTextLeft(2, y, regional::Format(date, u"dd-mm-yyyy"), Arial, 8, 0);
-    m_writer.PrvTextLeft(m_descriptionX, y, description, Arial, 8, 0);
-    m_writer.PrvTextRight(income ? 13 : 17, y, money::FormatAmount(amount, m_currency), Arial, 8,
-                          0);
-    if (++m_n > 41) {
-        ++m_page;
-        endPage();
-        startPage();
-    }
+    m_date = date;
+    m_day.push_back({description, amount, income});
 }
 
 void ListingPages::finish() {
-    dateTotal();
-    ++m_n;
+    writeDate();
+    if (m_n + 1 > LastLine)
+        nextPage();
+    writeTotal(QStringLiteral("Total del periodo"), m_rangeIncome, m_rangeExpense);
     endPage();
 }
 
@@ -59,20 +51,55 @@ void ListingPages::startPage() {
 }
 
 void ListingPages::endPage() {
-    m_writer.PrvEndPage(report::WebAddress, report::ContactEmail);
+    m_writer.PrvEndPage(report::FooterProgram(), report::FooterDate());
 }
 
-void ListingPages::dateTotal() {
+void ListingPages::nextPage() {
+    ++m_page;
+    endPage();
+    startPage();
+}
+
+void ListingPages::writeDate() {
+    // The entries, the rule and the total; a date that fits on a page never starts low on one.
+    const int needed = int(m_day.size()) + 2;
+    if (m_n > 0 && m_n + needed - 1 > LastLine && needed <= LastLine + 1)
+        nextPage();
+    const QString day = regional::Format(m_date, u"dd-mm-yyyy");
+    double income = 0, expense = 0;
+    for (const Line& line : m_day) {
+        if (m_n > LastLine)
+            nextPage();
+        (line.income ? income : expense) += line.amount;
+        const float y = lineY();
+        m_writer.PrvTextLeft(2, y, day, Arial, 8, 0);
+        m_writer.PrvTextLeft(m_descriptionX, y,
+                             m_fit ? m_fit(line.description, DescriptionEnd - m_descriptionX)
+                                   : line.description,
+                             Arial, 8, 0);
+        m_writer.PrvTextRight(line.income ? 13 : 17, y,
+                              money::FormatAmount(line.amount, m_currency), Arial, 8, 0);
+        ++m_n;
+    }
+    m_day.clear();
+    if (m_n + 1 > LastLine)
+        nextPage();
+    writeTotal(QStringLiteral("Total fecha ") + day, income, expense);
+    m_rangeIncome += income;
+    m_rangeExpense += expense;
+    ++m_n; // a blank line before the next date
+}
+
+void ListingPages::writeTotal(const QString& label, double income, double expense) {
     const QString rule(15, u'-');
     m_writer.PrvTextLeft(11, lineY(), rule, Arial, 12, -1);
     m_writer.PrvTextLeft(15, lineY(), rule, Arial, 12, -1);
     ++m_n;
     const float y = lineY();
-    m_writer.PrvTextLeft(m_descriptionX, y,
-                         QStringLiteral("Total fecha ") + regional::Format(m_date, u"dd-mm-yyyy"),
-                         Arial, 12, -1);
-    m_writer.PrvTextRight(13, y, money::FormatAmount(m_income, m_currency), Arial, 12, -1);
-    m_writer.PrvTextRight(17, y, money::FormatAmount(m_expense, m_currency), Arial, 12, -1);
+    m_writer.PrvTextLeft(m_descriptionX, y, label, Arial, 12, -1);
+    m_writer.PrvTextRight(13, y, money::FormatAmount(income, m_currency), Arial, 12, -1);
+    m_writer.PrvTextRight(17, y, money::FormatAmount(expense, m_currency), Arial, 12, -1);
+    ++m_n;
 }
 
 } // namespace hacendo::listings

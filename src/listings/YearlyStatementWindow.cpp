@@ -4,6 +4,7 @@
 #include "books/Company.h"
 #include "books/MonthFigures.h"
 #include "data/Regional.h"
+#include "export/ExportCommand.h"
 #include "listings/StatementYear.h"
 #include "report/ReportContext.h"
 #include "widgets/FieldChecks.h"
@@ -68,6 +69,9 @@ YearlyStatementWindow::YearlyStatementWindow(widgets::Env& env, const StatementK
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_print);
     buttons->addStretch();
+    buttons->addWidget(exporting::OfferExport(*this, [this] {
+        return exporting::GridTable(*m_grid, windowTitle() + u' ' + m_year->text());
+    }));
     buttons->addWidget(m_exit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -138,7 +142,7 @@ void YearlyStatementWindow::print() {
         writer.PrvTextRight(13, y, m_grid->textAt(row, 2), arial, 8, 0);
         writer.PrvTextRight(18, y, m_grid->textAt(row, 3), arial, 8, 0);
     }
-    writer.PrvEndPage(report::WebAddress, report::ContactEmail);
+    writer.PrvEndPage(report::FooterProgram(), report::FooterDate());
 }
 
 void YearlyStatementWindow::booksChanged(const books::BooksChange& change) {

@@ -3,6 +3,7 @@
 #include "books/AppState.h"
 #include "books/Company.h"
 #include "books/PeriodicEntries.h"
+#include "export/ExportCommand.h"
 #include "periodic/ScheduleGrid.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
@@ -31,6 +32,8 @@ PendingEntriesWindow::PendingEntriesWindow(widgets::Env& env)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_insert);
     buttons->addStretch();
+    buttons->addWidget(exporting::OfferExport(
+        *this, [this] { return exporting::GridTable(*m_grid2, windowTitle()); }));
     buttons->addWidget(m_exit);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_grid2);

@@ -6,6 +6,7 @@
 #include "books/PeriodicEntries.h"
 #include "data/Money.h"
 #include "data/Regional.h"
+#include "export/ExportCommand.h"
 #include "periodic/ScheduleGrid.h"
 #include "widgets/ChangeNote.h"
 #include "widgets/ConceptCombo.h"
@@ -224,6 +225,13 @@ PeriodicEntriesWindow::PeriodicEntriesWindow(widgets::Env& env)
 
     auto* commands = new QVBoxLayout;
     commands->addStretch();
+    // The payments when their list has the focus, otherwise the definitions.
+    commands->addWidget(exporting::OfferExport(*this, [this] {
+        const bool payments = m_grid2->hasFocus();
+        return exporting::GridTable(payments ? *m_grid2 : *m_grid1,
+                                    windowTitle() +
+                                        (payments ? QStringLiteral(" pagos") : QString()));
+    }));
     commands->addWidget(m_anadir);
     commands->addWidget(m_salir);
     auto* bottom = new QHBoxLayout;

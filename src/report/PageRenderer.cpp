@@ -236,4 +236,18 @@ int PrintPages(Spool& spool, QPrinter& printer, int first, int last,
     return printed;
 }
 
+QString FitToWidth(const QString& text, const QString& fontName, int fontSize, bool bold,
+                   double widthCm) {
+    // Measured a hundred times larger, in pixels taken for hundredths of a point, so that
+    // neither the screen's resolution nor hinting at small sizes changes the result.
+    QFont font(fontName);
+    font.setPixelSize(fontSize * 100);
+    font.setBold(bold);
+    const QFontMetricsF metrics(font);
+    const double width = widthCm / 2.54 * 72.0 * 100.0;
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
 } // namespace hacendo::report

@@ -49,6 +49,11 @@ struct DrawnPage {
 // a painter whose origin is the top left corner of the page.
 DrawnPage DrawPage(QPainter& painter, const Canvas& canvas, const QStringList& lines, int page);
 
+// The text as it fits in `widthCm` centimetres of the page in that font, cut short with "…"
+// when it is wider: a long description does not run into the next column.
+QString FitToWidth(const QString& text, const QString& fontName, int fontSize, bool bold,
+                   double widthCm);
+
 // Prints pages first..last of the spool on the printer, each on its own sheet. Before each
 // page, pageStarting(page) runs; when it returns false the run stops there. Returns the pages
 // printed; -1 when the printer could not be started.

@@ -101,6 +101,16 @@ PreviewWindow::PreviewWindow(widgets::Env& env)
     tools->addSpacing(10);
     tools->addWidget(m_zVal);
     tools->addWidget(m_ePag);
+    tools->addSpacing(10);
+    // The report as a PDF file, page for page as it is printed.
+    auto* exportButton = new QToolButton(m_bBar);
+    exportButton->setObjectName(QStringLiteral("Exportar"));
+    exportButton->setText(QStringLiteral("Exportar..."));
+    exportButton->setToolTip(QStringLiteral("Exportar a PDF (Ctrl+E)"));
+    exportButton->setAutoRaise(true);
+    exportButton->setFocusPolicy(Qt::NoFocus);
+    connect(exportButton, &QToolButton::clicked, this, &PreviewWindow::exportPdf);
+    tools->addWidget(exportButton);
     tools->addStretch();
 
     // The visible area: the page surface moves inside it as the bars scroll.
@@ -327,7 +337,11 @@ void PreviewWindow::openPrintDialog() {
 }
 
 void PreviewWindow::choosePrinter() {
-    m_env.messages.printSetup(this, ReportContext::of(m_env).printer());
+    ReportContext::of(m_env).choosePrinter(this);
+}
+
+void PreviewWindow::exportPdf() {
+    ReportContext::of(m_env).exportPdf(this);
 }
 
 void PreviewWindow::firstPage() {
@@ -398,8 +412,14 @@ bool PreviewWindow::handleKey(int key) {
     }
 }
 
+bool PreviewWindow::isExportKey(const QKeyEvent* event) {
+    return event->key() == Qt::Key_E && (event->modifiers() & Qt::ControlModifier);
+}
+
 void PreviewWindow::keyPressEvent(QKeyEvent* event) {
-    if (!handleKey(event->key()))
+    if (isExportKey(event))
+        exportPdf();
+    else if (!handleKey(event->key()))
         ChildWindow::keyPressEvent(event);
 }
 
@@ -409,8 +429,14 @@ bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
             setBarRanges();
         return false;
     }
-    if (event->type() == QEvent::KeyPress && watched != this)
-        return handleKey(static_cast<QKeyEvent*>(event)->key());
+    if (event->type() == QEvent::KeyPress && watched != this) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (isExportKey(key)) {
+            exportPdf();
+            return true;
+        }
+        return handleKey(key->key());
+    }
     if (event->type() == QEvent::Wheel) {
         // A notch of the wheel moves the page half an inch; with Shift, sideways.
         const auto* wheel = static_cast<QWheelEvent*>(event);

@@ -58,6 +58,8 @@ public:
     void zoomOut();
     void openPrintDialog();
     void choosePrinter();
+    // Asks for a file name and writes the report's pages there as a PDF, as they are printed.
+    void exportPdf();
     void firstPage();
     void previousPage();
     void nextPage();
@@ -81,6 +83,7 @@ protected:
 
 private:
     bool handleKey(int key);
+    static bool isExportKey(const QKeyEvent* event);
     void selectPage(int index);
     void selectZoom(int index);
     // Moves the page to the scroll bars' positions.

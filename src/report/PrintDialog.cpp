@@ -170,7 +170,7 @@ void PrintDialog::print() {
 }
 
 void PrintDialog::choosePrinter() {
-    m_env.messages.printSetup(this, ReportContext::of(m_env).printer());
+    ReportContext::of(m_env).choosePrinter(this);
 }
 
 void PrintDialog::cancel() {

@@ -8,8 +8,8 @@ QPrinter& PrinterOf(widgets::Env& env) {
     return ReportContext::of(env).printer();
 }
 
-bool EnsurePrinter(widgets::Env& env, QWidget* parent) {
-    return ReportContext::of(env).ensurePrinter(parent);
+bool EnsurePrinter(widgets::Env& env, QWidget* parent, const QString& documentName) {
+    return ReportContext::of(env).ensurePrinter(parent, documentName);
 }
 
 } // namespace hacendo::report

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
+
 class QPrinter;
+
 class QWidget;
 
 namespace hacendo::widgets {
@@ -13,8 +16,9 @@ namespace hacendo::report {
 // The printer chosen last in print setup, otherwise the system's default printer.
 QPrinter& PrinterOf(widgets::Env& env);
 
-// Makes sure printing has somewhere to go: where no printer is installed and no PDF file was
-// chosen yet, it opens print setup, which offers a PDF file. False when the user cancelled.
-bool EnsurePrinter(widgets::Env& env, QWidget* parent);
+// Makes sure printing has somewhere to go; printing to a PDF file asks the file's name,
+// proposed from `documentName` and the day, and never replaces a file without asking. False
+// when the user cancelled.
+bool EnsurePrinter(widgets::Env& env, QWidget* parent, const QString& documentName = {});
 
 } // namespace hacendo::report

@@ -1,27 +1,29 @@
 #include "report/ReportContext.h"
 
+#include "report/PageRenderer.h"
 #include "report/PreviewWindow.h"
 #include "report/PrintDialog.h"
 #include "widgets/Env.h"
+#include "widgets/FileToWrite.h"
 #include "widgets/MessageService.h"
 #include "widgets/Workspace.h"
 
+#include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScopedValueRollback>
+#include <QTemporaryFile>
+#include <filesystem>
+#include <utility>
 
 namespace hacendo::report {
 
 namespace {
 
-// Somewhere for the pages to go: a chosen PDF file, or a printer that exists.
-bool HasDestination(QPrinter& printer) {
-    if (printer.outputFormat() == QPrinter::PdfFormat)
-        return !printer.outputFileName().isEmpty();
-    return !QPrinterInfo::availablePrinters().isEmpty();
-}
+const QString PdfFilter = QStringLiteral("Documentos PDF (*.pdf)");
 
 // The open child window's frame in the work area; none when the window has closed.
 QMdiSubWindow* OpenFrameOf(const widgets::Workspace& workspace, const QWidget* window) {
@@ -71,10 +73,94 @@ QPrinter& ReportContext::printer() {
     return *m_printer;
 }
 
-bool ReportContext::ensurePrinter(QWidget* parent) {
-    if (HasDestination(printer()))
-        return true;
-    return m_env.messages.printSetup(parent, printer()) && HasDestination(printer());
+bool ReportContext::choosePrinter(QWidget* parent) {
+    QPrinter& p = printer();
+    m_chosenFile.clear();
+    if (!m_env.messages.printSetup(parent, p))
+        return false;
+    if (p.outputFormat() == QPrinter::PdfFormat)
+        m_chosenFile = p.outputFileName();
+    return true;
+}
+
+bool ReportContext::ensurePrinter(QWidget* parent, const QString& documentName) {
+    QPrinter& p = printer();
+    if (p.outputFormat() != QPrinter::PdfFormat) {
+        if (!QPrinterInfo::availablePrinters().isEmpty())
+            return true;
+        if (!choosePrinter(parent))
+            return false;
+        if (p.outputFormat() != QPrinter::PdfFormat)
+            return !QPrinterInfo::availablePrinters().isEmpty();
+    }
+    // Each print to a file goes to a file of its own; the last one is never overwritten
+    // unnoticed by the next.
+    QString name = std::exchange(m_chosenFile, QString());
+    if (name != p.outputFileName() ||
+        (QFileInfo::exists(name) && !widgets::MayReplace(m_env.messages, parent, name)))
+        name.clear();
+    if (name.isEmpty()) {
+        const QString folder =
+            p.outputFileName().isEmpty() ? QString() : QFileInfo(p.outputFileName()).absolutePath();
+        const QString what = documentName.isEmpty() ? m_writer.title() : documentName;
+        name = widgets::AskFileToWrite(
+            m_env.messages, parent, QStringLiteral("Imprimir en un archivo PDF"),
+            widgets::ProposedFileName(what, QStringLiteral("pdf"), QDate::currentDate(), folder),
+            PdfFilter, {QStringLiteral("pdf")});
+        if (name.isEmpty())
+            return false;
+    }
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(name);
+    return true;
+}
+
+bool ReportContext::exportPdf(QWidget* parent) {
+    const int pages = int(m_spool.pageList().size());
+    if (pages == 0)
+        return false;
+    const QString name =
+        widgets::AskFileToWrite(m_env.messages, parent, QStringLiteral("Exportar a PDF"),
+                                widgets::ProposedFileName(m_writer.title(), QStringLiteral("pdf")),
+                                PdfFilter, {QStringLiteral("pdf")});
+    if (name.isEmpty())
+        return false;
+    // The pages are laid out on the paper of the printer they would be printed on, and
+    // written beside the target until they are all there.
+    const QFileInfo target(name);
+    QTemporaryFile partial(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                           QStringLiteral(".XXXXXX"));
+    bool ok = partial.open();
+    int printed = -1;
+    if (ok) {
+        partial.close();
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setPageLayout(printer().pageLayout());
+        pdf.setDocName(m_writer.title());
+        pdf.setCreator(QStringLiteral("Hacendo"));
+        pdf.setOutputFileName(partial.fileName());
+        printed = PrintPages(m_spool, pdf, 1, pages, [](int) { return true; });
+        ok = printed == pages;
+    }
+    if (ok) {
+        std::error_code error;
+        std::filesystem::rename(partial.fileName().toStdString(),
+                                target.absoluteFilePath().toStdString(), error);
+        ok = !error;
+        if (ok) {
+            partial.setAutoRemove(false);
+            QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        }
+    }
+    if (!ok) {
+        m_env.messages.message(
+            parent, QStringLiteral("No se puede escribir %1").arg(QDir::toNativeSeparators(name)),
+            QStringLiteral("Hacendo"), widgets::Icon::Warning);
+        return false;
+    }
+    return true;
 }
 
 void ReportContext::closeReportWindows() {

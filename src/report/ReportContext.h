@@ -38,10 +38,17 @@ public:
 
     // The printer chosen last in print setup, otherwise the system's default printer.
     QPrinter& printer();
-    // Makes sure printing has somewhere to go: where no printer is installed and no PDF file
-    // was chosen yet, it opens print setup, which offers a PDF file. False when the user
-    // cancelled.
-    bool ensurePrinter(QWidget* parent);
+    // Makes sure printing has somewhere to go. Where no printer is installed it opens print
+    // setup first. Pages printed to a PDF file go to a file named for this print: the one
+    // chosen in print setup just before, or one asked for, proposed from `documentName` (the
+    // report's title when empty) and the day. An existing file is never replaced without
+    // asking. False when the user cancelled.
+    bool ensurePrinter(QWidget* parent, const QString& documentName = {});
+    // Print setup; a PDF file chosen there is the one the next print goes to.
+    bool choosePrinter(QWidget* parent);
+    // Writes every page of the spool to a PDF file as the printer prints them; the user is told
+    // when it cannot be written. Asks for the file's name first.
+    bool exportPdf(QWidget* parent);
 
     bool cancelPrint() const { return m_cancelPrint; }
     void setCancelPrint(bool cancel) { m_cancelPrint = cancel; }
@@ -65,6 +72,7 @@ private:
     std::unique_ptr<ReportProgress> m_progress;
     std::unique_ptr<QPrinter> m_printer;
     QPointer<QWidget> m_reportWindow;
+    QString m_chosenFile; // chosen in print setup and not printed to yet
     bool m_cancelPrint = false;
     bool m_closingQuietly = false;
 };

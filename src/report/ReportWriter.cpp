@@ -74,6 +74,7 @@ void ReportWriter::PrvReset() {
     if (m_followsCurrentFolder)
         m_spool.setFolder(QDir::currentPath());
     m_spool.reset();
+    m_title.clear();
     Q_EMIT spoolReset();
 }
 
@@ -106,6 +107,8 @@ void ReportWriter::PrvLine(float x1, float y1, float x2, float y2) {
 }
 
 void ReportWriter::PrvStartPage(const QString& title, const QString& rightHeader) {
+    if (m_title.isEmpty())
+        m_title = title;
     write(u"#startpage");
     PrvLine(2, 0.9f, 18, 0.91f);
     PrvTextLeft(2, 0.55f, title, QStringLiteral("Arial"), 8, 0);
@@ -140,6 +143,14 @@ float PrvParseNumber(QStringView line) {
 
 QString PageHeader(const QString& companyName, int page) {
     return companyName + QStringLiteral(" Página - ") + regional::Format(double(page), u"###");
+}
+
+QString FooterProgram() {
+    return QStringLiteral("Hacendo " HACENDO_VERSION);
+}
+
+QString FooterDate(const QDate& day) {
+    return QStringLiteral("Impreso el ") + regional::Format(day, u"dd/mm/yyyy");
 }
 
 } // namespace hacendo::report

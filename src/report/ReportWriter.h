@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -13,9 +14,10 @@ namespace hacendo::report {
 
 class Spool;
 
-// The footer texts of every report page.
-inline const QString WebAddress = QStringLiteral("www.hacendo.example");
-inline const QString ContactEmail = QStringLiteral("soporte@hacendo.example");
+// The footer texts of every report page: the program and its version on the left ("Hacendo
+// 4.0"), the day the report was printed on the right ("Impreso el 13/12/2026").
+QString FooterProgram();
+QString FooterDate(const QDate& day = QDate::currentDate());
 
 // Writes a report's pages, in the shared page frame, into a spool, and tells whoever shows
 // them when the spool starts over and when its pages are listed anew. It knows no window:
@@ -26,6 +28,8 @@ public:
     explicit ReportWriter(Spool& spool, QObject* parent = nullptr);
 
     Spool& spool() { return m_spool; }
+    // The title of the report's first page; empty until a page is started.
+    const QString& title() const { return m_title; }
 
     // With this on, a report goes to the folder that is current when it begins (PrvReset),
     // as the program's reports do; otherwise the spool stays in its own folder.
@@ -70,6 +74,7 @@ private:
 
     Spool& m_spool;
     bool m_followsCurrentFolder = false;
+    QString m_title;
     bool m_flushPosted = false;
     // A report writes the same few positions on every page: each is formatted once.
     QHash<quint64, QString> m_twips;

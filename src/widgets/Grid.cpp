@@ -119,6 +119,10 @@ void GridModel::setAlignment(int col, int alignment) {
         Q_EMIT dataChanged(index(0, col), index(m_rows - 2, col), {Qt::TextAlignmentRole});
 }
 
+int GridModel::alignment(int col) const {
+    return col >= 0 && size_t(col) < m_alignment.size() ? m_alignment[size_t(col)] : 0;
+}
+
 // Cells are written one at a time, often by the hundred thousand: the view hears of them
 // once, when control returns to the event loop.
 void GridModel::changed(int row) {

@@ -36,6 +36,7 @@ public:
     // the rest moved up or down with them. Every row on screen is drawn again.
     void sourceChanged(int row, int removed, int inserted);
     void setAlignment(int col, int alignment);
+    int alignment(int col) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -83,6 +84,7 @@ public:
     // Widens every column too narrow to show its heading whole; wider columns stay as they
     // are.
     void fitHeadings();
+    int ColAlignment(int col) const { return m_model.alignment(col); }
     // Rows read from a source as they are drawn or asked for (see GridSource); Rows counts
     // them with the heading row, Text and textAt read them as any other cell. setRows lets
     // the source go.
@@ -91,6 +93,7 @@ public:
     void sourceChanged(int row, int removed, int inserted);
 
     GridModel& model() { return m_model; }
+    const GridModel& model() const { return m_model; }
 
 Q_SIGNALS:
     void clicked();

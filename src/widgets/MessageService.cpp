@@ -3,11 +3,13 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 
 namespace hacendo::widgets {
 
@@ -23,6 +25,11 @@ QString DialogFilter(const QString& filter) {
         filters.append(parts[i].trimmed() + QStringLiteral(" (") + patterns.join(u' ') + u')');
     }
     return filters.join(QStringLiteral(";;"));
+}
+
+QString MessageService::newFileName(QWidget* parent, const QString& caption,
+                                    const QString& proposed, const QString& filter) {
+    return saveFileName(parent, caption, proposed, filter);
 }
 
 int MessageService::chooseItem(QWidget*, const QString&, const QString&, const QStringList&, int) {
@@ -89,6 +96,19 @@ QString DialogMessageService::saveFileName(QWidget* parent, const QString& capti
     return QFileDialog::getSaveFileName(parent, caption, folder, DialogFilter(filter));
 }
 
+QString DialogMessageService::newFileName(QWidget* parent, const QString& caption,
+                                          const QString& proposed, const QString& filter) {
+    QString selected;
+    QString name = QFileDialog::getSaveFileName(parent, caption, proposed, DialogFilter(filter),
+                                                &selected, QFileDialog::DontConfirmOverwrite);
+    // "(*.ods)" of the filter chosen gives the extension of a name typed without one.
+    static const QRegularExpression pattern(QStringLiteral(R"(\*\.(\w+))"));
+    const QRegularExpressionMatch m = pattern.match(selected);
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty() && m.hasMatch())
+        name += u'.' + m.captured(1);
+    return name;
+}
+
 QString DialogMessageService::existingFolder(QWidget* parent, const QString& caption,
                                              const QString& folder) {
     return QFileDialog::getExistingDirectory(parent, caption, folder);
@@ -96,19 +116,12 @@ QString DialogMessageService::existingFolder(QWidget* parent, const QString& cap
 
 bool DialogMessageService::printSetup(QWidget* parent, QPrinter& printer) {
     if (QPrinterInfo::availablePrinters().isEmpty()) {
-        QString file = QFileDialog::getSaveFileName(
-            parent,
-            QStringLiteral("No hay ninguna impresora instalada: imprimir en un archivo PDF"),
-            printer.outputFileName().isEmpty()
-                ? QDir::home().filePath(QStringLiteral("hacendo.pdf"))
-                : printer.outputFileName(),
-            QStringLiteral("Documentos PDF (*.pdf)"));
-        if (file.isEmpty())
-            return false;
-        if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-            file += QStringLiteral(".pdf");
+        message(parent,
+                QStringLiteral("No hay ninguna impresora instalada: las páginas se guardarán en "
+                               "un archivo PDF, cuyo nombre se pide al imprimir."),
+                QStringLiteral("Hacendo"), Icon::Information, Buttons::Ok);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
+        printer.setOutputFileName(QString());
         return true;
     }
     QPrintDialog dialog(&printer, parent);

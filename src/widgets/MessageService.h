@@ -30,9 +30,14 @@ public:
                                  const QString& filter) = 0;
     virtual QString existingFolder(QWidget* parent, const QString& caption,
                                    const QString& folder) = 0;
+    // The name of a file about to be written, `proposed` offered at first. The dialog does not
+    // ask about replacing an existing file (whoever asks for the name does), and a name typed
+    // without an extension gets the one of the filter chosen. By default, saveFileName.
+    virtual QString newFileName(QWidget* parent, const QString& caption, const QString& proposed,
+                                const QString& filter);
 
     // The print-setup dialog on the given printer; false when the user cancelled. Where no
-    // printer is installed it offers printing to a PDF file.
+    // printer is installed the pages go to a PDF file, whose name is asked as they are printed.
     virtual bool printSetup(QWidget* parent, QPrinter& printer) = 0;
 
     // A list to choose one item from, `current` chosen at first; the index chosen, or -1 when
@@ -57,6 +62,8 @@ public:
     QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
                          const QString& filter) override;
     QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) override;
+    QString newFileName(QWidget* parent, const QString& caption, const QString& proposed,
+                        const QString& filter) override;
     bool printSetup(QWidget* parent, QPrinter& printer) override;
     int chooseItem(QWidget* parent, const QString& caption, const QString& label,
                    const QStringList& items, int current) override;

@@ -221,13 +221,13 @@ TEST_F(ConceptEntriesTest, FortyFiveEntriesPrintOnTwoPages) {
     const QString title = "Apuntes por Conceptos del 01/01/2004 al 31/12/2004";
     QStringList expected = test::PageStart(title, "Casa Página - 1") + heads;
     for (int line = 0; line < 42; ++line)
-        expected += row(test::Twips(2 + 0.5f * float(line)), 45 - line);
+        expected += row(test::Twips(2.5f + 0.5f * float(line)), 45 - line);
     expected += test::PageEnd();
     expected += test::PageStart(title, "Casa Página - 2") + heads;
     for (int line = 0; line < 3; ++line)
-        expected += row(test::Twips(2 + 0.5f * float(line)), 3 - line);
-    expected += Left("2835", "1984,5", "Total Ingresos. 0,00", 12, true) +
-                Left("2835", "2268", "Total Gastos.... 90,00", 12, true) + test::PageEnd();
+        expected += row(test::Twips(2.5f + 0.5f * float(line)), 3 - line);
+    expected += Left("2835", "2268", "Total Ingresos. 0,00", 12, true) +
+                Left("2835", "2551,5", "Total Gastos.... 90,00", 12, true) + test::PageEnd();
     EXPECT_EQ(test::SpoolLines(), expected);
 
     test::click(child<QPushButton>("SSCommand2"));

@@ -227,13 +227,14 @@ TEST_F(ConceptSummaryTest, ThePrintedSummary) {
         Left("1134", "850,5", "Código", 14, true) + Left("2835", "850,5", "Descripción", 14, true) +
         Left("6237", "850,5", "Ingresos", 14, true) + Left("7654,5", "850,5", "%", 14, true) +
         Left("8505", "850,5", "Gastos", 14, true) + Left("9922,5", "850,5", "%", 14, true) +
-        line("1134", "A", "Alquiler", "200,00", "80,00", "75,00", "100,00") +
-        line("1417,5", "B", "Banco", "50,00", "20,00", "0,00", "0,00") +
-        line("1701", "C", "Comida", "0,00", "0,00", "0,00", "0,00") +
-        Left("6237", "1984,5", "---------------", 12, true) +
-        Left("8505", "1984,5", "---------------", 12, true) +
-        Left("2835", "2268", "Total ..... ", 12, true) + Right("7371", "2268", "250,00", 12, true) +
-        Right("9639", "2268", "75,00", 12, true) + test::PageEnd();
+        line("1417,5", "A", "Alquiler", "200,00", "80,00", "75,00", "100,00") +
+        line("1701", "B", "Banco", "50,00", "20,00", "0,00", "0,00") +
+        line("1984,5", "C", "Comida", "0,00", "0,00", "0,00", "0,00") +
+        Left("6237", "2268", "---------------", 12, true) +
+        Left("8505", "2268", "---------------", 12, true) +
+        Left("2835", "2551,5", "Total ..... ", 12, true) +
+        Right("7371", "2551,5", "250,00", 12, true) + Right("9639", "2551,5", "75,00", 12, true) +
+        test::PageEnd();
     EXPECT_EQ(test::SpoolLines(), expected);
 }
 
@@ -251,7 +252,7 @@ TEST_F(ConceptSummaryTest, FortyThreeConceptsPrintOnTwoPages) {
     ASSERT_EQ(lines.count("#startpage"), 2);
     const qsizetype second = lines.lastIndexOf("#startpage");
     const QStringList first = lines.mid(0, second);
-    const QString last = test::Twips(22.5f);
+    const QString last = test::Twips(23.0f);
     EXPECT_EQ(first.count("#txt_l"), 2 + 6 + 42 * 2);
     const QStringList row42 =
         Left("1134", last, "C42", 8, false) + Left("2268", last, "Concepto", 8, false) +
@@ -265,13 +266,14 @@ TEST_F(ConceptSummaryTest, FortyThreeConceptsPrintOnTwoPages) {
         Left("1134", "850,5", "Código", 14, true) + Left("2835", "850,5", "Descripción", 14, true) +
         Left("6237", "850,5", "Ingresos", 14, true) + Left("7654,5", "850,5", "%", 14, true) +
         Left("8505", "850,5", "Gastos", 14, true) + Left("9922,5", "850,5", "%", 14, true) +
-        Left("1134", "1134", "C43", 8, false) + Left("2268", "1134", "Concepto", 8, false) +
-        Right("7371", "1134", "0,00", 8, false) + Right("8221,5", "1134", "0,00", 8, false) +
-        Right("9639", "1134", "0,00", 8, false) + Right("10489,5", "1134", "00.00", 8, false) +
-        Left("6237", "1417,5", "---------------", 12, true) +
-        Left("8505", "1417,5", "---------------", 12, true) +
-        Left("2835", "1701", "Total ..... ", 12, true) + Right("7371", "1701", "10,00", 12, true) +
-        Right("9639", "1701", "0,00", 12, true) + test::PageEnd();
+        Left("1134", "1417,5", "C43", 8, false) + Left("2268", "1417,5", "Concepto", 8, false) +
+        Right("7371", "1417,5", "0,00", 8, false) + Right("8221,5", "1417,5", "0,00", 8, false) +
+        Right("9639", "1417,5", "0,00", 8, false) + Right("10489,5", "1417,5", "00.00", 8, false) +
+        Left("6237", "1701", "---------------", 12, true) +
+        Left("8505", "1701", "---------------", 12, true) +
+        Left("2835", "1984,5", "Total ..... ", 12, true) +
+        Right("7371", "1984,5", "10,00", 12, true) + Right("9639", "1984,5", "0,00", 12, true) +
+        test::PageEnd();
     EXPECT_EQ(lines.mid(second), expected);
 }
 

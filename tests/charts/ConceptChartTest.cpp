@@ -271,7 +271,7 @@ TEST_F(ConceptChartTest, PrintsTheChartOnOnePage) {
     addEntry("apuntes", 1, QDate(2004, 3, 1), "NOM", "Nomina", 0, 300, "I");
     draw("01/01/2004", "31/12/2004");
     const QString pdf = folder.file(QStringLiteral("conceptos.pdf"));
-    messages.printerFile = pdf;
+    messages.fileNames.enqueue(pdf); // printing to a file asks its name
     report::PrinterOf(env).setOutputFileName(QString());
     // The dates typed after the draw are not the chart's: the paper tells the range drawn.
     typeInto(from, "01/02/2004");

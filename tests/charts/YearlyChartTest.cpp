@@ -137,8 +137,8 @@ TEST_P(EveryYearlyChart, PrintsTheChartOnOneLandscapePage) {
     open(*GetParam());
     draw("2004");
     const QString pdf = folder.file(QStringLiteral("grafico.pdf"));
-    messages.printerFile = pdf;
-    report::PrinterOf(env).setOutputFileName(QString()); // print setup chooses the file
+    messages.fileNames.enqueue(pdf);
+    report::PrinterOf(env).setOutputFileName(QString()); // the file's name is asked
     test::click(button("SSCommand3"));
     const test::PdfPages printed = test::ReadPdf(pdf);
     EXPECT_EQ(printed.pages, 1);

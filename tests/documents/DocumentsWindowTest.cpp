@@ -166,8 +166,8 @@ TEST_F(DocumentsWindowTest, APictureWiderThanTallPrintsInLandscape) {
     };
     for (const Case& c : {Case{landscape, true}, Case{portrait, false}}) {
         const QString pdf = folder.file(QStringLiteral("impreso-%1.pdf").arg(c.landscape));
-        messages.printerFile = pdf;
-        report::PrinterOf(env).setOutputFileName(QString()); // print setup chooses the file
+        messages.fileNames.enqueue(pdf);
+        report::PrinterOf(env).setOutputFileName(QString()); // the file's name is asked
         state.DocumentPath = c.picture;
         ASSERT_NE(open(), nullptr);
         test::click(button("SSCommand1"));

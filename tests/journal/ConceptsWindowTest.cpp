@@ -203,8 +203,8 @@ TEST_F(Concepts, TheListPrintsFortyThreeConceptsAPage) {
                 EXPECT_EQ(description.text, QStringLiteral("Concepto número %1").arg(listed));
                 EXPECT_NEAR(code.y, (n * 0.5 + 2) * 567, 0.1); // 2.5 cm to 23.5 cm
             }
-            EXPECT_EQ(all[all.size() - 2].text, report::WebAddress);
-            EXPECT_EQ(all.last().text, report::ContactEmail);
+            EXPECT_EQ(all[all.size() - 2].text, report::FooterProgram());
+            EXPECT_EQ(all.last().text, report::FooterDate());
         }
         EXPECT_EQ(listed, c.concepts);
     }

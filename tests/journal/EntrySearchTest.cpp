@@ -320,8 +320,9 @@ TEST_F(EntrySearchTest, ZoomShowsThePictureAndPrintPrintsIt) {
     ASSERT_NE(zoom, nullptr);
     EXPECT_FALSE(zoom->findChild<documents::PictureBox*>("Image1")->isEmpty());
 
+    // Printing to a file asks for its name.
     const QString pdf = folder.file("recibo.pdf");
-    messages.printerFile = pdf;
+    messages.fileNames.enqueue(pdf);
     report::PrinterOf(env).setOutputFileName(QString());
     test::click(button("Imprimir"));
     QFile printed(pdf);

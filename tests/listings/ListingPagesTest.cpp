@@ -23,7 +23,7 @@ protected:
     const money::Currency euros{QStringLiteral("E"), 166.386};
 };
 
-TEST_F(ListingPagesTest, EachDateEndsWithItsTotalsAndTheNextStartsAfterABlankLine) {
+TEST_F(ListingPagesTest, EachDateEndsWithItsTotalsAndTheRangeEndsWithItsOwn) {
     ListingPages pages(writer, QStringLiteral("Casa"), QStringLiteral("Listado"), 5.0f, euros);
     pages.entry(QDate(2004, 3, 1), QStringLiteral("Nomina"), 100, true);
     pages.entry(QDate(2004, 3, 1), QStringLiteral("Pan"), 1.5, false);
@@ -38,29 +38,51 @@ TEST_F(ListingPagesTest, EachDateEndsWithItsTotalsAndTheNextStartsAfterABlankLin
         }
         return false;
     };
-    EXPECT_TRUE(holds(Left("2835", "1984,5", "Total fecha 01-03-2004", 12, true) +
-                      Right("7371", "1984,5", "100,00", 12, true) +
-                      Right("9639", "1984,5", "1,50", 12, true)));
-    // Two lines on: the second date's entry, then its own totals, income back at 0.
-    EXPECT_TRUE(holds(Left("1134", "2551,5", "02-03-2004", 8, false)));
-    EXPECT_TRUE(holds(Left("2835", "3118,5", "Total fecha 02-03-2004", 12, true) +
-                      Right("7371", "3118,5", "0,00", 12, true) +
-                      Right("9639", "3118,5", "40,00", 12, true)));
+    // The first entry sits below the headings, at 2,5 cm.
+    EXPECT_TRUE(holds(Left("1134", "1417,5", "01-03-2004", 8, false)));
+    EXPECT_TRUE(holds(Left("2835", "2268", "Total fecha 01-03-2004", 12, true) +
+                      Right("7371", "2268", "100,00", 12, true) +
+                      Right("9639", "2268", "1,50", 12, true)));
+    // After a blank line: the second date's entry, then its own totals, income back at 0.
+    EXPECT_TRUE(holds(Left("1134", "2835", "02-03-2004", 8, false)));
+    EXPECT_TRUE(holds(Left("2835", "3402", "Total fecha 02-03-2004", 12, true) +
+                      Right("7371", "3402", "0,00", 12, true) +
+                      Right("9639", "3402", "40,00", 12, true)));
+    EXPECT_TRUE(holds(Left("2835", "4252,5", "Total del periodo", 12, true) +
+                      Right("7371", "4252,5", "100,00", 12, true) +
+                      Right("9639", "4252,5", "41,50", 12, true)));
     EXPECT_EQ(spool.pageCount(), 1);
 }
 
-TEST_F(ListingPagesTest, APageHoldsFortyTwoEntryLines) {
-    for (int entries : {42, 43}) {
-        SCOPED_TRACE(entries);
+// A page holds 42 entries with their date's total; one more and the total follows them over.
+TEST_F(ListingPagesTest, ADateKeepsItsTotalOnItsPageWhileItFits) {
+    struct Case {
+        int entries;
+        int totalPage;
+    };
+    for (const Case c : {Case{42, 1}, Case{43, 2}}) {
+        SCOPED_TRACE(c.entries);
         writer.PrvReset();
         ListingPages pages(writer, QStringLiteral("Casa"), QStringLiteral("Listado"), 5.0f, euros);
-        for (int i = 0; i < entries; ++i)
+        for (int i = 0; i < c.entries; ++i)
             pages.entry(QDate(2004, 3, 1), QStringLiteral("apunte"), 1, false);
         pages.finish();
-        // The 42nd entry fills the page: its date's total goes to the top of the next one.
         EXPECT_EQ(spool.pageCount(), 2);
-        EXPECT_EQ(spool.pageLines(2).contains(QStringLiteral("Total fecha 01-03-2004")), true);
+        EXPECT_TRUE(
+            spool.pageLines(c.totalPage).contains(QStringLiteral("Total fecha 01-03-2004")));
+        EXPECT_TRUE(spool.pageLines(2).contains(QStringLiteral("Total del periodo")));
     }
+}
+
+TEST_F(ListingPagesTest, DescriptionsAreFittedToTheirColumn) {
+    ListingPages pages(writer, QStringLiteral("Casa"), QStringLiteral("Listado"), 5.0f, euros,
+                       [](const QString& text, double widthCm) {
+                           EXPECT_DOUBLE_EQ(widthCm, 5.8);
+                           return text.left(4) + u'…';
+                       });
+    pages.entry(QDate(2004, 3, 1), QStringLiteral("Mercadona Valencia"), 10, false);
+    pages.finish();
+    EXPECT_TRUE(spool.lines().contains(QStringLiteral("Merc…")));
 }
 
 } // namespace

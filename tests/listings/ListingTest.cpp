@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace hacendo;
@@ -99,15 +100,20 @@ TEST_F(ListingTest, OneDayWithItsTotal) {
 
     const QStringList expected =
         test::PageStart("Listado de Apuntes del 01/05/2003 al 01/05/2003", "Casa Página - 1") +
-        heads() + Left("1134", "1134", "01-05-2003", 8, false) +
-        Left("2835", "1134", "Nomina", 8, false) + Right("7371", "1134", "10", 8, false) +
-        Left("1134", "1417,5", "01-05-2003", 8, false) +
-        Left("2835", "1417,5", "Intereses", 8, false) + Right("7371", "1417,5", "5", 8, false) +
-        Left("1134", "1701", "01-05-2003", 8, false) + Left("2835", "1701", "Pan", 8, false) +
-        Right("9639", "1701", "7", 8, false) + Left("6237", "1984,5", "---------------", 12, true) +
-        Left("8505", "1984,5", "---------------", 12, true) +
-        Left("2835", "2268", "Total fecha 01-05-2003", 12, true) +
-        Right("7371", "2268", "15", 12, true) + Right("9639", "2268", "7", 12, true) +
+        heads() + Left("1134", "1417,5", "01-05-2003", 8, false) +
+        Left("2835", "1417,5", "Nomina", 8, false) + Right("7371", "1417,5", "10", 8, false) +
+        Left("1134", "1701", "01-05-2003", 8, false) + Left("2835", "1701", "Intereses", 8, false) +
+        Right("7371", "1701", "5", 8, false) + Left("1134", "1984,5", "01-05-2003", 8, false) +
+        Left("2835", "1984,5", "Pan", 8, false) + Right("9639", "1984,5", "7", 8, false) +
+        Left("6237", "2268", "---------------", 12, true) +
+        Left("8505", "2268", "---------------", 12, true) +
+        Left("2835", "2551,5", "Total fecha 01-05-2003", 12, true) +
+        Right("7371", "2551,5", "15", 12, true) + Right("9639", "2551,5", "7", 12, true) +
+        // after a blank line, the total of the whole range
+        Left("6237", "3118,5", "---------------", 12, true) +
+        Left("8505", "3118,5", "---------------", 12, true) +
+        Left("2835", "3402", "Total del periodo", 12, true) +
+        Right("7371", "3402", "15", 12, true) + Right("9639", "3402", "7", 12, true) +
         test::PageEnd();
     EXPECT_EQ(test::SpoolLines(), expected);
     EXPECT_TRUE(messages.shown.isEmpty());
@@ -123,19 +129,23 @@ TEST_F(ListingTest, DatesGroupWithABlankLineBetweenThemInTheHistory) {
     const QStringList lines = test::SpoolLines();
     const QStringList expected =
         test::PageStart("Listado de Histórico del 01-01-2001 al 31/12/2001", "Casa Página - 1") +
-        heads() + Left("1134", "1134", "03-02-2001", 8, false) +
-        Left("2268", "1134", "Nomina", 8, false) + Right("7371", "1134", "100,00", 8, false) +
-        Left("6237", "1417,5", "---------------", 12, true) +
-        Left("8505", "1417,5", "---------------", 12, true) +
-        Left("2268", "1701", "Total fecha 03-02-2001", 12, true) +
-        Right("7371", "1701", "100,00", 12, true) + Right("9639", "1701", "0,00", 12, true) +
+        heads() + Left("1134", "1417,5", "03-02-2001", 8, false) +
+        Left("2268", "1417,5", "Nomina", 8, false) + Right("7371", "1417,5", "100,00", 8, false) +
+        Left("6237", "1701", "---------------", 12, true) +
+        Left("8505", "1701", "---------------", 12, true) +
+        Left("2268", "1984,5", "Total fecha 03-02-2001", 12, true) +
+        Right("7371", "1984,5", "100,00", 12, true) + Right("9639", "1984,5", "0,00", 12, true) +
         // the next date starts after a blank line, with its sums from zero
-        Left("1134", "2268", "04-02-2001", 8, false) + Left("2268", "2268", "Pan", 8, false) +
-        Right("9639", "2268", "1,00", 8, false) +
-        Left("6237", "2551,5", "---------------", 12, true) +
-        Left("8505", "2551,5", "---------------", 12, true) +
-        Left("2268", "2835", "Total fecha 04-02-2001", 12, true) +
-        Right("7371", "2835", "0,00", 12, true) + Right("9639", "2835", "1,00", 12, true) +
+        Left("1134", "2551,5", "04-02-2001", 8, false) + Left("2268", "2551,5", "Pan", 8, false) +
+        Right("9639", "2551,5", "1,00", 8, false) +
+        Left("6237", "2835", "---------------", 12, true) +
+        Left("8505", "2835", "---------------", 12, true) +
+        Left("2268", "3118,5", "Total fecha 04-02-2001", 12, true) +
+        Right("7371", "3118,5", "0,00", 12, true) + Right("9639", "3118,5", "1,00", 12, true) +
+        Left("6237", "3685,5", "---------------", 12, true) +
+        Left("8505", "3685,5", "---------------", 12, true) +
+        Left("2268", "3969", "Total del periodo", 12, true) +
+        Right("7371", "3969", "100,00", 12, true) + Right("9639", "3969", "1,00", 12, true) +
         test::PageEnd();
     EXPECT_EQ(lines, expected);
 }
@@ -154,14 +164,14 @@ TEST_F(ListingTest, AmountsInTheWorkingCurrency) {
         setWorkingCurrency(QString::fromLatin1(c.currency));
         listRange("01/05/2003", "01/05/2003");
         const QStringList lines = test::SpoolLines();
-        EXPECT_TRUE(holds(lines, Right("7371", "1134", c.income, 8, false)));
-        EXPECT_TRUE(holds(lines, Right("9639", "1417,5", c.expense, 8, false)));
-        EXPECT_TRUE(holds(lines, Right("7371", "1984,5", c.income, 12, true)));
-        EXPECT_TRUE(holds(lines, Right("9639", "1984,5", c.expense, 12, true)));
+        EXPECT_TRUE(holds(lines, Right("7371", "1417,5", c.income, 8, false)));
+        EXPECT_TRUE(holds(lines, Right("9639", "1701", c.expense, 8, false)));
+        EXPECT_TRUE(holds(lines, Right("7371", "2268", c.income, 12, true)));
+        EXPECT_TRUE(holds(lines, Right("9639", "2268", c.expense, 12, true)));
     }
 }
 
-TEST_F(ListingTest, FortyTwoEntriesOfADatePushItsTotalToTheNextPage) {
+TEST_F(ListingTest, FortyTwoEntriesOfADateFillAPageWithTheirTotal) {
     addSameDay(1, 42, QDate(2004, 3, 5));
     openListing(JournalListing);
 
@@ -170,26 +180,55 @@ TEST_F(ListingTest, FortyTwoEntriesOfADatePushItsTotalToTheNextPage) {
     const QStringList lines = test::SpoolLines();
     EXPECT_EQ(lines.count("#startpage"), 2);
     const QStringList first = page(lines, 1);
-    // the 42nd entry is the last line of the first page, at 22,5 cm
-    const QStringList last = Left("1134", "12757,5", "05-03-2004", 8, false) +
-                             Left("2835", "12757,5", "apunte 42", 8, false) +
-                             Right("7371", "12757,5", "0,06", 8, false) + test::PageEnd();
+    // the 42nd entry at 23 cm, its date's total on the last line of the page, at 24 cm
+    const QStringList last = Left("1134", "13041", "05-03-2004", 8, false) +
+                             Left("2835", "13041", "apunte 42", 8, false) +
+                             Right("7371", "13041", "0,06", 8, false) +
+                             Left("6237", "13324,5", "---------------", 12, true) +
+                             Left("8505", "13324,5", "---------------", 12, true) +
+                             Left("2835", "13608", "Total fecha 05-03-2004", 12, true) +
+                             Right("7371", "13608", "2,52", 12, true) +
+                             Right("9639", "13608", "0,00", 12, true) + test::PageEnd();
     EXPECT_EQ(first.mid(first.size() - last.size()), last);
-    EXPECT_EQ(first.count("#txt_l"), 2 + 4 + 42 * 2);
 
+    // The range's total did not fit under it.
     const QStringList expected =
         test::PageStart("Listado de Apuntes del 05/03/2004 al 05/03/2004", "Casa Página - 2") +
-        heads() + Left("6237", "1134", "---------------", 12, true) +
-        Left("8505", "1134", "---------------", 12, true) +
-        Left("2835", "1417,5", "Total fecha 05-03-2004", 12, true) +
-        Right("7371", "1417,5", "2,52", 12, true) + Right("9639", "1417,5", "0,00", 12, true) +
+        heads() + Left("6237", "1417,5", "---------------", 12, true) +
+        Left("8505", "1417,5", "---------------", 12, true) +
+        Left("2835", "1701", "Total del periodo", 12, true) +
+        Right("7371", "1701", "2,52", 12, true) + Right("9639", "1701", "0,00", 12, true) +
         test::PageEnd();
     EXPECT_EQ(page(lines, 2), expected);
     EXPECT_EQ(lines.size(), first.size() + expected.size());
 }
 
+TEST_F(ListingTest, ADateThatDoesNotFitUnderThePageStartsTheNext) {
+    addSameDay(1, 30, QDate(2004, 3, 5));
+    addSameDay(31, 20, QDate(2004, 3, 6));
+    openListing(JournalListing);
+
+    listRange("05/03/2004", "06/03/2004");
+
+    const QStringList lines = test::SpoolLines();
+    ASSERT_EQ(lines.count("#startpage"), 2);
+    const QStringList first = page(lines, 1);
+    const QStringList second = page(lines, 2);
+    EXPECT_TRUE(first.contains(QStringLiteral("Total fecha 05-03-2004")));
+    EXPECT_FALSE(first.contains(QStringLiteral("06-03-2004")));
+    // The second date's first entry is the first line under the headings.
+    EXPECT_TRUE(holds(second, heads() + Left("1134", "1417,5", "06-03-2004", 8, false) +
+                                  Left("2835", "1417,5", "apunte 31", 8, false)));
+    EXPECT_TRUE(holds(second, Left("2835", "7371", "Total fecha 06-03-2004", 12, true) +
+                                  Right("7371", "7371", "1,20", 12, true)));
+    EXPECT_TRUE(holds(second, Left("2835", "8221,5", "Total del periodo", 12, true) +
+                                  Right("7371", "8221,5", "3,00", 12, true) +
+                                  Right("9639", "8221,5", "0,00", 12, true)));
+}
+
 TEST_F(ListingTest, PageTwelveOfCasa) {
-    addSameDay(1, 11 * 42 + 1, QDate(2004, 3, 5));
+    // 44 lines a page; a date longer than a page runs on over pages.
+    addSameDay(1, 11 * 44 + 1, QDate(2004, 3, 5));
     openListing(JournalListing);
 
     listRange("05/03/2004", "05/03/2004");
@@ -200,6 +239,26 @@ TEST_F(ListingTest, PageTwelveOfCasa) {
     const QStringList start =
         test::PageStart("Listado de Apuntes del 05/03/2004 al 05/03/2004", "Casa Página - 12");
     EXPECT_EQ(twelve.mid(0, start.size()), start);
+}
+
+TEST_F(ListingTest, ALongDescriptionStopsShortOfTheIncomeColumn) {
+    const QString longText =
+        QStringLiteral("Transferencia recibida de la comunidad de propietarios "
+                       "por el reparto de la derrama del ascensor");
+    addEntry("apuntes", 1, QDate(2003, 5, 1), "COM", longText, 10, 0.06, "I");
+    openListing(JournalListing);
+
+    listRange("01/05/2003", "01/05/2003");
+
+    const QStringList lines = test::SpoolLines();
+    const auto at = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("Transferencia"));
+    });
+    ASSERT_NE(at, lines.end());
+    const QString written = *at;
+    EXPECT_TRUE(written.endsWith(u'…')) << written.toStdString();
+    EXPECT_TRUE(longText.startsWith(written.chopped(1)));
+    EXPECT_GT(written.size(), 20);
 }
 
 TEST_F(ListingTest, DescriptionsThatReadLikePageCommandsListNoPages) {
@@ -219,8 +278,8 @@ TEST_F(ListingTest, DescriptionsThatReadLikePageCommandsListNoPages) {
     EXPECT_EQ(listed, QStringList({"1"}));
     EXPECT_EQ(preview->shownPage(), 1);
     const QStringList lines = test::SpoolLines();
-    EXPECT_TRUE(holds(lines, Left("2835", "1134", "#endpage", 8, false)));
-    EXPECT_TRUE(holds(lines, Left("2835", "1417,5", "#startpage", 8, false)));
+    EXPECT_TRUE(holds(lines, Left("2835", "1417,5", "#endpage", 8, false)));
+    EXPECT_TRUE(holds(lines, Left("2835", "1701", "#startpage", 8, false)));
 }
 
 TEST_F(ListingTest, NoEntriesInTheRange) {

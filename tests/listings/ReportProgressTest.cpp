@@ -58,7 +58,7 @@ void PrintTo(const Pace& c, std::ostream* os) {
     *os << c.name;
 }
 
-// A listing of five pages: 169 entries of one day, 42 a page, the day's total on page 5.
+// A listing of five pages: 177 entries of one day, 44 a page, the day's total on page 5.
 constexpr int Pages = 5;
 const Pace Paces[] = {
     {"EveryPageWhenShownAtOnce", 0, 0, Pages},
@@ -74,7 +74,7 @@ class ListingProgress : public test::WindowFixture, public ::testing::WithParamI
 protected:
     ListingProgress() {
         state.company->db().BeginTrans();
-        for (int i = 1; i <= 4 * 42 + 1; ++i)
+        for (int i = 1; i <= 4 * 44 + 1; ++i)
             addEntry("apuntes", i, QDate(2004, 3, 5), "VAR", QStringLiteral("apunte %1").arg(i), 10,
                      0.06, "I");
         state.company->db().CommitTrans();

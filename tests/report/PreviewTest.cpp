@@ -51,7 +51,7 @@ TEST_F(Preview, OpensAtTheFirstPageEndAndShowsPageOneOnceTheReportIsWritten) {
     writer().PrvReset();
     writer().PrvStartPage(QStringLiteral("Listado"), PageHeader(state.company->name(), 1));
     EXPECT_EQ(preview(), nullptr);
-    writer().PrvEndPage(WebAddress, ContactEmail);
+    writer().PrvEndPage(FooterProgram(), FooterDate());
     ASSERT_NE(preview(), nullptr);
     EXPECT_EQ(preview()->windowTitle(), "Vista Preliminar");
 

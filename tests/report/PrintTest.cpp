@@ -5,13 +5,16 @@
 #include "report/ReportWriter.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -91,10 +94,10 @@ TEST_F(Printing, ARangePrintsItsPagesEachOnASheet) {
     const QString third = test::PdfText(pdf, 2);
     EXPECT_TRUE(second.contains(QStringLiteral("Fila 3 de la página 2"))) << second.toStdString();
     EXPECT_TRUE(second.contains(QStringLiteral("Casa Página - 2")));
-    EXPECT_TRUE(second.contains(QStringLiteral("www.hacendo.example")));
+    EXPECT_TRUE(second.contains(report::FooterProgram()));
     EXPECT_FALSE(second.contains(QStringLiteral("página 3")));
     EXPECT_TRUE(third.contains(QStringLiteral("Fila 1 de la página 3")));
-    EXPECT_TRUE(third.contains(QStringLiteral("soporte@hacendo.example")));
+    EXPECT_TRUE(third.contains(report::FooterDate()));
     EXPECT_FALSE(third.contains(QStringLiteral("página 4")));
     // The dialog stays open after printing.
     EXPECT_NE(printDialog(), nullptr);
@@ -185,14 +188,79 @@ TEST_F(Printing, APrinterThatCannotStartIsToldAndAnewReportClosesTheDialog) {
     EXPECT_EQ(printDialog(), nullptr);
 }
 
-TEST_F(Printing, WithoutAPrinterPrintSetupIsOfferedFirst) {
+TEST_F(Printing, APdfChosenInPrintSetupIsTheOneTheNextPrintGoesTo) {
+    ASSERT_NE(openDialog(2), nullptr);
+    print();
+    EXPECT_EQ(test::PdfPages(pdf), 2);
+    EXPECT_TRUE(messages.proposedNames.isEmpty());
+}
+
+TEST_F(Printing, EachPrintToAFileAsksItsNameAndNeverReplacesOneUnasked) {
+    ASSERT_NE(openDialog(1), nullptr);
+    print();
+    ASSERT_TRUE(QFile::exists(pdf));
+    const qint64 printedSize = QFileInfo(pdf).size();
+
+    // The next print asks again, proposing the report's name and the day in the folder of the
+    // last file; the name of an existing file is answered with a question.
+    messages.clear();
+    messages.fileNames.enqueue(pdf);
+    messages.answers.enqueue(widgets::Answer::Yes); // print the range
+    messages.answers.enqueue(widgets::Answer::No);  // do not replace it
+    messages.fileNames.enqueue(QString());          // and no other name: nothing printed
+    test::click(printDialog()->findChild<QPushButton*>("Command1"));
+    ASSERT_EQ(messages.proposedNames.size(), 2);
+    EXPECT_EQ(QFileInfo(messages.proposedNames[0]).absolutePath(), folder.path());
+    EXPECT_TRUE(
+        QFileInfo(messages.proposedNames[0]).fileName().startsWith(QStringLiteral("Listado")))
+        << messages.proposedNames[0].toStdString();
+    EXPECT_TRUE(messages.proposedNames[0].endsWith(QDate::currentDate().toString(Qt::ISODate) +
+                                                   QStringLiteral(".pdf")));
+    ASSERT_EQ(messages.shown.size(), 2);
+    EXPECT_EQ(messages.shown[1].text,
+              QStringLiteral("El archivo %1 ya existe.\n¿Desea reemplazarlo?").arg(pdf));
+    EXPECT_EQ(QFileInfo(pdf).size(), printedSize);
+
+    // A name without extension gets ".pdf"; the file named is new, so nothing is asked.
+    messages.clear();
+    messages.fileNames.enqueue(folder.file(QStringLiteral("segundo")));
+    print();
+    EXPECT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(test::PdfPages(folder.file(QStringLiteral("segundo.pdf"))), 1);
+}
+
+TEST_F(Printing, WithoutAPrinterTheFileNameIsAsked) {
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "this machine has a printer";
-    PrinterOf(env).setOutputFileName(QString()); // nothing chosen yet
     messages.printSetups.enqueue(false);
-    EXPECT_FALSE(EnsurePrinter(env, main));
-    messages.printerFile = pdf;
-    EXPECT_TRUE(EnsurePrinter(env, main));
+    PrinterOf(env).setOutputFileName(QString());
+    EXPECT_FALSE(EnsurePrinter(env, main, QStringLiteral("Gráfico")));
+    messages.fileNames.enqueue(pdf);
+    EXPECT_TRUE(EnsurePrinter(env, main, QStringLiteral("Gráfico")));
     EXPECT_EQ(PrinterOf(env).outputFileName(), pdf);
-    EXPECT_TRUE(EnsurePrinter(env, main)); // nothing more to ask
+    ASSERT_FALSE(messages.proposedNames.isEmpty());
+    EXPECT_TRUE(
+        QFileInfo(messages.proposedNames.last()).fileName().startsWith(QStringLiteral("Gráfico ")));
+}
+
+TEST_F(Printing, ThePreviewExportsThePagesAsPrinted) {
+    writeReport(3);
+    settle();
+    ASSERT_NE(preview(), nullptr);
+    const QString exported = folder.file(QStringLiteral("informe.pdf"));
+    messages.fileNames.enqueue(exported);
+    QTest::keyClick(preview(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(test::PdfPages(exported), preview()->pageCount());
+    EXPECT_TRUE(test::PdfText(exported, 2).contains(QStringLiteral("Fila 3 de la página 2")));
+    EXPECT_EQ(messages.fileDialogs.last(), QStringLiteral("Exportar a PDF|Documentos PDF (*.pdf)"));
+
+    // Again from the toolbar, onto the same file: asked first, and "No" with no other name
+    // keeps the file as it was.
+    const qint64 size = QFileInfo(exported).size();
+    messages.fileNames.enqueue(exported);
+    messages.answers.enqueue(widgets::Answer::No);
+    test::click(preview()->findChild<QToolButton*>("Exportar"));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].text.endsWith(QStringLiteral("¿Desea reemplazarlo?")));
+    EXPECT_EQ(QFileInfo(exported).size(), size);
 }

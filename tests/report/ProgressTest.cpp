@@ -52,7 +52,7 @@ protected:
                               report::PageHeader(QStringLiteral("Casa"), page));
         writer().PrvTextLeft(2, 2, QStringLiteral("Fila de la página %1").arg(page),
                              QStringLiteral("Arial"), 8, 0);
-        writer().PrvEndPage(report::WebAddress, report::ContactEmail);
+        writer().PrvEndPage(report::FooterProgram(), report::FooterDate());
     }
     void writeReport(int pages) {
         writer().PrvReset();

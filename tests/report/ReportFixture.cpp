@@ -46,7 +46,7 @@ void ReportFixture::writeReport(int pages, int rows) {
                                  arial, 8, 0);
             writer().PrvTextRight(18, y, QStringLiteral("%1,50").arg(r * 100), arial, 8, 0);
         }
-        writer().PrvEndPage(WebAddress, ContactEmail);
+        writer().PrvEndPage(FooterProgram(), FooterDate());
     }
 }
 

@@ -69,7 +69,7 @@ TEST_P(PageFrame, IsWrittenLineByLine) {
     writer.PrvStartPage(QStringLiteral("Listado de Apuntes del 01/05/2003 al 31/05/2003"),
                         PageHeader(QStringLiteral("Casa Pérez"), 12));
     writer.PrvTextLeft(2, 1.5f, QStringLiteral("Fecha"), QStringLiteral("Arial"), 14, -1);
-    writer.PrvEndPage(WebAddress, ContactEmail);
+    writer.PrvEndPage(FooterProgram(), FooterDate());
     // clang-format off
     const QStringList expected = {
         "#startpage",
@@ -84,9 +84,9 @@ TEST_P(PageFrame, IsWrittenLineByLine) {
         "#fill", "1", "#color", "0", "#line", "1134", "14742", "10206", On(system, "14747,67"),
         "", "B",
         "#fontname", "Arial", "#fontsize", "8", "#fontbold", "0", "#y", On(system, "14798,7"),
-        "#x", "1134", "#txt_l", "www.hacendo.example",
+        "#x", "1134", "#txt_l", report::FooterProgram(),
         "#fontname", "Arial", "#fontsize", "8", "#fontbold", "0", "#y", On(system, "14798,7"),
-        "#x", "10206", "#txt_r", "soporte@hacendo.example",
+        "#x", "10206", "#txt_r", report::FooterDate(),
         "#endpage"};
     // clang-format on
     EXPECT_EQ(spool.lines(), expected);
@@ -104,7 +104,7 @@ TEST_F(WriterAlone, TellsWhenTheSpoolStartsOverAndWhenPagesEnd) {
     EXPECT_TRUE(listed.isEmpty());
     for (int page = 1; page <= 3; ++page) {
         writer.PrvStartPage(QStringLiteral("Listado"), QStringLiteral("Casa"));
-        writer.PrvEndPage(WebAddress, ContactEmail);
+        writer.PrvEndPage(FooterProgram(), FooterDate());
     }
     EXPECT_EQ(pagesEnded, 3);
     EXPECT_EQ(listed, QList<QList<int>>({{1}, {1, 2}, {1, 2, 3}}));
@@ -126,7 +126,7 @@ TEST_F(WriterAlone, ASpoolThatCannotBeWrittenIsToldOnce) {
     writer.PrvReset();
     for (int page = 1; page <= 3; ++page) {
         writer.PrvStartPage(QStringLiteral("Listado"), QStringLiteral("Casa"));
-        writer.PrvEndPage(WebAddress, ContactEmail);
+        writer.PrvEndPage(FooterProgram(), FooterDate());
     }
     ASSERT_EQ(failures.size(), 3);
     EXPECT_FALSE(failures[0].isEmpty());

@@ -66,7 +66,7 @@ TEST_F(Writer, APageIsFramedAndListedInThePreview) {
     writer().PrvReset();
     writer().PrvStartPage(QStringLiteral("Listado"), PageHeader(QStringLiteral("Casa Pérez"), 1));
     EXPECT_EQ(preview(), nullptr);
-    writer().PrvEndPage(WebAddress, ContactEmail);
+    writer().PrvEndPage(FooterProgram(), FooterDate());
     // clang-format off
     const QStringList expected = {
         "#startpage",
@@ -77,9 +77,9 @@ TEST_F(Writer, APageIsFramedAndListedInThePreview) {
         "#txt_r", QStringLiteral("Casa Pérez Página - 1"),
         "#fill", "1", "#color", "0", "#line", "1134", "14742", "10206", "14747,67", "", "B",
         "#fontname", "Arial", "#fontsize", "8", "#fontbold", "0", "#y", "14798,7", "#x", "1134",
-        "#txt_l", "www.hacendo.example",
+        "#txt_l", report::FooterProgram(),
         "#fontname", "Arial", "#fontsize", "8", "#fontbold", "0", "#y", "14798,7", "#x", "10206",
-        "#txt_r", "soporte@hacendo.example",
+        "#txt_r", report::FooterDate(),
         "#endpage"};
     // clang-format on
     EXPECT_EQ(spoolLines(), expected);

@@ -31,6 +31,12 @@ QString ScriptedMessages::saveFileName(QWidget*, const QString& caption, const Q
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
+QString ScriptedMessages::newFileName(QWidget* parent, const QString& caption,
+                                      const QString& proposed, const QString& filter) {
+    proposedNames.append(proposed);
+    return saveFileName(parent, caption, proposed, filter);
+}
+
 QString ScriptedMessages::existingFolder(QWidget*, const QString& caption, const QString&) {
     fileDialogs.append(caption);
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();

@@ -26,6 +26,7 @@ public:
     QQueue<bool> printSetups;  // answers to print setup (default: accepted)
     QString printerFile;       // print setup sends the output to this PDF when set
     QStringList fileDialogs;   // captions and filters asked
+    QStringList proposedNames; // the names new-file dialogs offered at first
 
     // Answers to lists to choose from (default: the item chosen at first; -1 cancels), and
     // the items of each list offered.
@@ -43,6 +44,8 @@ public:
     QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
                          const QString& filter) override;
     QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) override;
+    QString newFileName(QWidget* parent, const QString& caption, const QString& proposed,
+                        const QString& filter) override;
     bool printSetup(QWidget* parent, QPrinter& printer) override;
     int chooseItem(QWidget* parent, const QString& caption, const QString& label,
                    const QStringList& items, int current) override;

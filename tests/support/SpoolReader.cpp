@@ -1,6 +1,7 @@
 #include "SpoolReader.h"
 
 #include "data/Regional.h"
+#include "report/ReportWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,10 +87,10 @@ QStringList PageStart(const QString& title, const QString& rightHeader) {
 
 QStringList PageEnd() {
     return rule(QStringLiteral("14742"), QStringLiteral("14747,67")) +
-           Left(QStringLiteral("1134"), QStringLiteral("14798,7"),
-                QStringLiteral("www.hacendo.example"), 8, false) +
-           Right(QStringLiteral("10206"), QStringLiteral("14798,7"),
-                 QStringLiteral("soporte@hacendo.example"), 8, false) +
+           Left(QStringLiteral("1134"), QStringLiteral("14798,7"), report::FooterProgram(), 8,
+                false) +
+           Right(QStringLiteral("10206"), QStringLiteral("14798,7"), report::FooterDate(), 8,
+                 false) +
            QStringList{QStringLiteral("#endpage")};
 }
 
