@@ -1,4 +1,5 @@
 #include "BooksFixture.h"
+#include "PinnedSettings.h"
 
 #include "books/EntryQueries.h"
 #include "books/History.h"
@@ -9,6 +10,7 @@
 
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sqlite3.h>
 
 using namespace hacendo;
@@ -220,17 +222,48 @@ TEST_F(SearchIndexTest, AFileHeldByAnotherProgramIsSearchedRowByRow) {
     EXPECT_EQ(found(Book::Journal, QStringLiteral("luz")), QList<qint64>({1, 2, 70}));
 }
 
-TEST_F(SearchIndexTest, ATriggerUnderTheIndexsNameThatDoesSomethingElseIsRefused) {
+// What the file holds under the index's names is accepted only as the program makes it: a
+// trigger there would run on the user's books, and an index of another kind is not ours.
+struct Impostor {
+    const char* name;
+    const char* statements;
+    const char16_t* named;
+};
+
+void PrintTo(const Impostor& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SearchIndexImpostors : public SearchIndexTest,
+                             public ::testing::WithParamInterface<Impostor> {};
+
+TEST_P(SearchIndexImpostors, AreRefusedWhenTheFileIsOpened) {
     fill();
     found(Book::Journal, QStringLiteral("luz"));
-    outside(QStringLiteral("DROP TRIGGER busqueda_apuntes_baja; CREATE TRIGGER "
-                           "busqueda_apuntes_baja AFTER DELETE ON apuntes BEGIN DELETE FROM "
-                           "hisapun; END"));
+    ASSERT_EQ(problems(), QStringList());
+    outside(QString::fromUtf8(GetParam().statements));
     db().connection()->schemaChanged();
     const QStringList said = problems();
-    ASSERT_EQ(said.size(), 1);
-    EXPECT_TRUE(said[0].contains(u"el desencadenador «busqueda_apuntes_baja»"))
-        << said[0].toStdString();
+    ASSERT_EQ(said.size(), 1) << said.join(u'|').toStdString();
+    EXPECT_TRUE(said[0].contains(QString::fromUtf16(GetParam().named))) << said[0].toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Objects, SearchIndexImpostors,
+    ::testing::Values(
+        Impostor{"ATriggerThatEmptiesTheHistory",
+                 "DROP TRIGGER busqueda_apuntes_baja; CREATE TRIGGER busqueda_apuntes_baja AFTER "
+                 "DELETE ON apuntes BEGIN DELETE FROM hisapun; END",
+                 u"el desencadenador «busqueda_apuntes_baja»"},
+        Impostor{"ATriggerOnAnotherTable",
+                 "DROP TRIGGER busqueda_hisapun_alta; CREATE TRIGGER busqueda_hisapun_alta AFTER "
+                 "INSERT ON Conceptos BEGIN INSERT INTO busqueda_cambios (libro, fila) VALUES "
+                 "('hisapun', NEW.rowid); END",
+                 u"el desencadenador «busqueda_hisapun_alta»"},
+        Impostor{"AnIndexOfAnotherKind",
+                 "DROP TABLE busqueda_apuntes; CREATE VIRTUAL TABLE busqueda_apuntes USING "
+                 "fts5(texto, descripcion)",
+                 u"la tabla «busqueda_apuntes»"}),
+    test::NameOfCase());
 
 } // namespace
