@@ -4,12 +4,12 @@
  *
  * listing_bare FILE FROM TO SPOOL COMPANY TITLE FOOTER_LEFT FOOTER_RIGHT DESCRIPTION_X
  * (dates as yyyy-mm-dd) prints the milliseconds taken and the peak resident memory in kB. */
+#define _GNU_SOURCE
 #include <sqlite3.h>
 #include <stdio.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
 #include <time.h>
 
 static FILE* out;
@@ -20,19 +20,33 @@ static const char* footerRight;
 static float descriptionX;
 
 static void line(const char* text) {
-    fputs(text, out);
-    fputs("\r\n", out);
+    fputs_unlocked(text, out);
+    fputs_unlocked("\r\n", out);
 }
 
 /* A position as the program writes it: twips in single precision, seven digits, decimal
  * comma. */
 static void twips(float cm) {
-    char buf[32];
+    /* A listing writes the same few positions on every page: each is formatted once. */
+    static float known[128];
+    static char texts[128][32];
+    static int count;
     const float value = cm * 567.0f;
+    for (int i = 0; i < count; ++i) {
+        if (known[i] == value) {
+            line(texts[i]);
+            return;
+        }
+    }
+    char buf[32];
     snprintf(buf, sizeof buf, "%.7g", (double)value);
     for (char* p = buf; *p; ++p)
         if (*p == '.')
             *p = ',';
+    if (count < 128) {
+        known[count] = value;
+        memcpy(texts[count++], buf, sizeof buf);
+    }
     line(buf);
 }
 
@@ -192,9 +206,12 @@ int main(int argc, char** argv) {
     sqlite3* db = NULL;
     if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READONLY, NULL) != SQLITE_OK)
         return 1;
+    remove(argv[4]);
     out = fopen(argv[4], "wb");
     if (!out)
         return 1;
+    static char buffer[64 * 1024];
+    setvbuf(out, buffer, _IOFBF, sizeof buffer);
     sqlite3_stmt* rows = NULL;
     if (sqlite3_prepare_v2(db,
                            "SELECT * FROM [apuntes] WHERE [fecha] >= ? AND [fecha] <= ? "
@@ -243,9 +260,16 @@ int main(int argc, char** argv) {
     free(day);
 
     clock_gettime(CLOCK_MONOTONIC, &t1);
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
+    /* The peak of this program alone: getrusage() would start at its parent's. */
+    long peak = 0;
+    char status[256];
+    FILE* in = fopen("/proc/self/status", "r");
+    while (in && fgets(status, sizeof status, in))
+        if (strncmp(status, "VmHWM:", 6) == 0)
+            peak = atol(status + 6);
+    if (in)
+        fclose(in);
     printf("%.1f\t%ld\t%lld\n", (t1.tv_sec - t0.tv_sec) * 1e3 + (t1.tv_nsec - t0.tv_nsec) / 1e6,
-           usage.ru_maxrss, listed);
+           peak, listed);
     return 0;
 }

@@ -28,6 +28,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -37,11 +38,11 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 using namespace hacendo;
 
@@ -51,21 +52,25 @@ const QString CompanyName = QStringLiteral("Casa");
 const QDate FirstDay(1996, 1, 1);
 constexpr int Days = 10957; // thirty years
 
-long residentKb() {
+// A figure of /proc/self/status in kB: VmRSS now, VmHWM the peak. The peak of getrusage()
+// would start at the parent's, which it keeps across exec.
+long statusKb(const char* field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
     }
     return 0;
 }
 
+long residentKb() {
+    return statusKb("VmRSS:");
+}
+
 long peakKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    return statusKb("VmHWM:");
 }
 
 // A company whose journal holds `entries` entries spread evenly over thirty years.
@@ -139,8 +144,15 @@ int measure(const QString& folder, const QDate& from, const QDate& to, int repea
     for (int run = 0; run < repeats; ++run) {
         QElapsedTimer timer;
         timer.start();
-        list->click();
-        QApplication::processEvents(); // the preview draws its first page
+        // Clicked inside an event loop, as the program's are: what the click lets go of
+        // is freed when the loop takes over again.
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            list->click();
+            // Queued after the preview's drawing of its first page.
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        });
+        loop.exec();
         const double ms = timer.nsecsElapsed() / 1e6;
         std::printf("\t%.1f\t%ld", ms, residentKb());
     }
