@@ -196,22 +196,21 @@ void compare(const QString& folder, int entries, const QString& what, const QDat
     const QString spools = QDir(folder).filePath(QStringLiteral("spools"));
     QDir().mkpath(spools);
     const QString bareSpool = QDir(spools).filePath(QStringLiteral("bare.txt"));
-    const QString title = listings::JournalListing.titlePrefix + typed(from) +
-                          QStringLiteral(" al ") + typed(to);
+    const QString title =
+        listings::JournalListing.titlePrefix + typed(from) + QStringLiteral(" al ") + typed(to);
     Figures program, plain;
     for (int turn = 0; turn < turns; ++turn) {
-        const QStringList p = run(self, {QStringLiteral("--window"), folder,
-                                         from.toString(Qt::ISODate), to.toString(Qt::ISODate),
-                                         QStringLiteral("1"), spools});
+        const QStringList p =
+            run(self, {QStringLiteral("--window"), folder, from.toString(Qt::ISODate),
+                       to.toString(Qt::ISODate), QStringLiteral("1"), spools});
         if (p.value(1).toDouble() < program.ms) {
             program.ms = p.value(1).toDouble();
             program.peakMb = p.last().toDouble() / 1024;
         }
-        const QStringList b =
-            run(bare, {QDir(folder).filePath(data::CompanyOneFile), from.toString(Qt::ISODate),
-                       to.toString(Qt::ISODate), bareSpool, CompanyName, title,
-                       report::FooterProgram(), report::FooterDate(),
-                       QString::number(listings::JournalListing.descriptionX)});
+        const QStringList b = run(
+            bare, {QDir(folder).filePath(data::CompanyOneFile), from.toString(Qt::ISODate),
+                   to.toString(Qt::ISODate), bareSpool, CompanyName, title, report::FooterProgram(),
+                   report::FooterDate(), QString::number(listings::JournalListing.descriptionX)});
         if (b.value(0).toDouble() < plain.ms) {
             plain.ms = b.value(0).toDouble();
             plain.peakMb = b.value(1).toDouble() / 1024;
@@ -222,18 +221,17 @@ void compare(const QString& folder, int entries, const QString& what, const QDat
     const bool same = digest(spool) == digest(bareSpool) && !digest(spool).isEmpty();
     std::printf("%-10d %-12s %8s %10.1f %9.1f %10.1f %9.1f %6.2f %9.1f  %s\n", entries,
                 qPrintable(what), qPrintable(plain.fields.value(2)), program.ms, program.peakMb,
-                plain.ms, plain.peakMb, program.ms / plain.ms,
-                QFileInfo(spool).size() / 1048576.0, same ? "same bytes" : "SPOOLS DIFFER");
+                plain.ms, plain.peakMb, program.ms / plain.ms, QFileInfo(spool).size() / 1048576.0,
+                same ? "same bytes" : "SPOOLS DIFFER");
     std::fflush(stdout);
 }
 
 // One year listed five times in one process: the time of each and the memory after each.
 void repeats(const QString& folder, int entries, const QDate& from, const QDate& to) {
     const QString spools = QDir(folder).filePath(QStringLiteral("spools"));
-    const QStringList p =
-        run(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--window"), folder, from.toString(Qt::ISODate),
-             to.toString(Qt::ISODate), QStringLiteral("5"), spools});
+    const QStringList p = run(QCoreApplication::applicationFilePath(),
+                              {QStringLiteral("--window"), folder, from.toString(Qt::ISODate),
+                               to.toString(Qt::ISODate), QStringLiteral("5"), spools});
     std::printf("%-10d one year x5: before %.1f MB;", entries, p.value(0).toDouble() / 1024);
     for (int i = 0; i < 5; ++i)
         std::printf(" %s ms → %.1f MB;", qPrintable(p.value(1 + 2 * i)),
@@ -278,8 +276,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         const QDate yearFrom(2010, 1, 1), yearTo(2010, 12, 31);
-        compare(dir.path(), entries, QStringLiteral("whole"), FirstDay,
-                FirstDay.addDays(Days - 1), entries >= 1000000 ? 2 : 3);
+        compare(dir.path(), entries, QStringLiteral("whole"), FirstDay, FirstDay.addDays(Days - 1),
+                entries >= 1000000 ? 2 : 3);
         compare(dir.path(), entries, QStringLiteral("one year"), yearFrom, yearTo, 3);
         repeats(dir.path(), entries, yearFrom, yearTo);
     }

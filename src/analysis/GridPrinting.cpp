@@ -44,8 +44,8 @@ float PrintGridPages(report::ReportWriter& writer, const QString& title, const Q
             else
                 writer.PrvTextLeft(
                     column.cellX, y(),
-                    fitters[size_t(col)].fit(grid.textAt(row, col), room[size_t(col)]),
-                    arial, 8, 0);
+                    fitters[size_t(col)].fit(grid.textAt(row, col), room[size_t(col)]), arial, 8,
+                    0);
         }
         if (++line > 41) {
             ++page;

@@ -99,9 +99,8 @@ void EntryListingWindow::list() {
         ListingPages pages(
             writer, env.state.company->name(),
             m_kind.titlePrefix + m_from->text() + QStringLiteral(" al ") + m_to->text(),
-            m_kind.descriptionX, currency, [&fitter](const QString& text, double widthCm) {
-                return fitter.fit(text, widthCm);
-            });
+            m_kind.descriptionX, currency,
+            [&fitter](const QString& text, double widthCm) { return fitter.fit(text, widthCm); });
         const qint64 listed = books::ForEachEntryDated(
             env.state.company->db(), m_kind.book, from, to, [&](const books::Entry& entry) {
                 pages.entry(entry.date, entry.description, entry.amount(currency),

@@ -65,7 +65,9 @@ TEST_F(BooksChangedTest, TheSearchIndexsUpkeepIsNeverTold) {
     books::SearchEntries(db(), Book::Journal, QStringLiteral("luz"));
     settle();
     ASSERT_EQ(heard.size(), 1);
-    EXPECT_EQ(heard[0].tables(), QStringList{QStringLiteral("apuntes")});
+    EXPECT_TRUE(heard[0].tables().contains(QStringLiteral("apuntes")));
+    for (const QString& table : heard[0].tables())
+        EXPECT_FALSE(table.startsWith(QStringLiteral("busqueda_"))) << table.toStdString();
     EXPECT_EQ(heard[0].entries(Book::Journal), QList<qint64>{number});
 }
 

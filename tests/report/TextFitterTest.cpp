@@ -20,14 +20,15 @@ TEST(TextFitter, FitsEveryTextAsTheOneOffMeasureDoes) {
     TextFitter fitter(QStringLiteral("Arial"), 8, false);
     for (const double width : {5.8, 5.8, 1.0, 6.8}) {
         for (const QString& text : texts)
-            EXPECT_EQ(fitter.fit(text, width), FitToWidth(text, QStringLiteral("Arial"), 8, false,
-                                                           width))
+            EXPECT_EQ(fitter.fit(text, width),
+                      FitToWidth(text, QStringLiteral("Arial"), 8, false, width))
                 << qPrintable(text) << " in " << width << " cm";
     }
     // More texts than it keeps: it starts over and still answers alike.
     for (int i = 0; i < 5000; ++i)
         fitter.fit(QStringLiteral("Recibo %1").arg(i), 5.8);
-    EXPECT_EQ(fitter.fit(texts[2], 5.8), FitToWidth(texts[2], QStringLiteral("Arial"), 8, false, 5.8));
+    EXPECT_EQ(fitter.fit(texts[2], 5.8),
+              FitToWidth(texts[2], QStringLiteral("Arial"), 8, false, 5.8));
     EXPECT_TRUE(fitter.fit(texts[2], 1.0).endsWith(QChar(0x2026)));
 }
 
