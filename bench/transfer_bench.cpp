@@ -1,18 +1,19 @@
 // The transfer of entries between the journal and the history, on journals of 10,000, 100,000
 // and 1,000,000 entries (`transfer_bench 100000` runs one size): 100,000 entries (the whole
-// journal when smaller) moved to the history in one step and back in steps with a progress
-// report, as the transfer window moves them (and both ways in one step), beside the same move as two bare statements on a
-// copy of the same file. Two more bare runs show what each piece of the program's cost takes:
-// the same statements with every row recorded through SQLite's session extension and the
-// changes kept in the file (what undo keeps of a step), and the same statements on a copy with
-// the file's triggers dropped. The runs take turns; the best of five is shown, on the clock and
-// in processor time.
+// journal when smaller) moved to the history and back as the transfer window moves them, in
+// steps with a progress report, and in one step; beside the same move as two bare statements
+// on a copy of the same file, the search index made in it first as a search makes it. More
+// bare runs show what each piece of the program's cost takes: the same statements with every
+// row recorded through SQLite's session extension and the changes kept in the file (what undo
+// keeps of a step) or not kept, and the same statements on a copy with the file's triggers
+// dropped. The runs take turns; the best of five is shown, on the clock and in processor time.
 
 #define SQLITE_ENABLE_SESSION
 #define SQLITE_ENABLE_PREUPDATE_HOOK
 #include "BareSqlite.h"
 #include "Timing.h"
 #include "books/History.h"
+#include "books/SearchIndex.h"
 #include "data/Database.h"
 #include "data/Money.h"
 #include "data/Regional.h"
@@ -160,6 +161,11 @@ int main(int argc, char** argv) {
         const QString template_ = dir.filePath(QStringLiteral("plantilla%1.mdb").arg(entries));
         data::schema::CreateCompanyDatabase(template_, money::Currency{});
         fillJournal(template_, entries);
+        {
+            // A company that has been searched keeps the search index and its triggers.
+            auto db = data::Database::OpenDatabase(template_);
+            books::UpdateSearchIndex(*db);
+        }
         const int moving = std::min(entries, MoveAtMost);
         const QDate last = FirstDay.addDays((moving - 1) / 10);
 
