@@ -1,11 +1,13 @@
 // Backing up and compacting a company of 10,000, 100,000 and 1,000,000 entries: the backup of
-// the data folder's databases (each copied through SQLite's online backup, flushed and renamed
-// into place) beside `cp` of the same files followed by `sync`, and the compaction (the safety
+// the data folder's databases (each copied as one committed state, flushed and renamed into
+// place, with the documents its entries link to) beside `cp` of the same files followed by
+// `sync`, the two taking turns, best of five; and the compaction (the safety
 // copy plus VACUUM INTO) beside `cp` of the file and the `sqlite3` shell's VACUUM INTO on the
 // same file. A fifth of the entries are deleted first, so there is free space to drop. The
-// closing backup (the automatic copy of the day: the same copies, each checked with
-// integrity_check, put in place and rotated) is measured beside the same `cp` and `sync`. Each
-// figure is the best of three runs.
+// closing backup (the automatic copy of the day: the same copies, put beside the others to be
+// checked) is measured beside the same `cp` and `sync`, and so is the check that follows at the
+// next start without keeping the user waiting (integrity_check of each copy, its day's name,
+// the rotation). The other figures are the best of three runs.
 #include "Timing.h"
 #include "data/DataFolder.h"
 #include "maintenance/AutoBackup.h"
@@ -19,6 +21,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <sqlite3.h>
@@ -69,8 +72,9 @@ void run(const QString& program, const QStringList& arguments) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    std::printf("%10s  %12s  %12s  %12s  %12s  %14s  %14s\n", "entries", "file (MB)", "backup ms",
-                "closing ms", "cp+sync ms", "compaction ms", "cp+VACUUM ms");
+    std::printf("%10s  %10s  %10s  %10s  %10s  %10s  %14s  %14s\n", "entries", "file (MB)",
+                "backup ms", "closing ms", "check ms", "cp+sync ms", "compaction ms",
+                "cp+VACUUM ms");
     for (int count : {10000, 100000, 1000000}) {
         QTemporaryDir folder;
         if (!data::PrepareDataFolder(folder.path()).ready)
@@ -81,26 +85,43 @@ int main(int argc, char** argv) {
         const double size = QFileInfo(company).size() / 1048576.0;
 
         const QString copies = dir.filePath(QStringLiteral("copias/"));
-        const double backup = bench::Best(Runs, [&] {
-            const maintenance::CopyReport r = maintenance::BackupDatabases(folder.path(), copies);
-            if (!r.failures.isEmpty())
-                throw std::runtime_error("backup failed");
-        });
-        const QString automatic = dir.filePath(QStringLiteral("automaticas"));
-        const double closing = bench::Best(Runs, [&] {
-            if (!maintenance::MakeAutomaticBackup(folder.path(), automatic, QDate(2026, 12, 13))
-                     .made)
-                throw std::runtime_error("closing backup failed");
-        });
         QStringList files;
         for (const QString& name : dir.entryList({QStringLiteral("*.mdb")}, QDir::Files))
             files.append(dir.filePath(name));
         const QString plain = dir.filePath(QStringLiteral("cp"));
         QDir().mkpath(plain);
-        const double cp = bench::Best(Runs, [&] {
-            run(QStringLiteral("cp"), files + QStringList{plain});
-            run(QStringLiteral("sync"), {});
-        });
+        // The backup and its baseline take turns, so both meet the same moments of the disk.
+        double backup = 1e18, cp = 1e18;
+        for (int turn = 0; turn < 5; ++turn) {
+            backup = std::min(backup, bench::Millis([&] {
+                                  const maintenance::CopyReport r =
+                                      maintenance::BackupDatabases(folder.path(), copies);
+                                  if (!r.failures.isEmpty())
+                                      throw std::runtime_error("backup failed");
+                              }));
+            cp = std::min(cp, bench::Millis([&] {
+                              run(QStringLiteral("cp"), files + QStringList{plain});
+                              run(QStringLiteral("sync"), {});
+                          }));
+        }
+        // Closing waits for the copy of the day only; the check and the rotation run at the
+        // next start, in a thread of their own.
+        const QString automatic = dir.filePath(QStringLiteral("automaticas"));
+        double closing = 1e18, check = 1e18;
+        for (int turn = 0; turn < Runs; ++turn) {
+            closing = std::min(closing, bench::Millis([&] {
+                                   if (!maintenance::MakeAutomaticCopy(folder.path(), automatic,
+                                                                       QDate(2026, 12, 13))
+                                            .made)
+                                       throw std::runtime_error("closing backup failed");
+                               }));
+            check = std::min(
+                check, bench::Millis([&] {
+                    const std::atomic<bool> never{false};
+                    if (maintenance::CheckAutomaticCopies(automatic, never).passed.size() != 1)
+                        throw std::runtime_error("check failed");
+                }));
+        }
 
         const QString vacuumed = dir.filePath(QStringLiteral("vacuum.mdb"));
         const double compaction = bench::Best(Runs, [&] {
@@ -113,8 +134,8 @@ int main(int argc, char** argv) {
             run(QStringLiteral("sqlite3"),
                 {company, QStringLiteral("VACUUM INTO '%1'").arg(vacuumed)});
         });
-        std::printf("%10d  %12.1f  %12.0f  %12.0f  %12.0f  %14.0f  %14.0f\n", count, size, backup,
-                    closing, cp, compaction, shell);
+        std::printf("%10d  %10.1f  %10.0f  %10.0f  %10.0f  %10.0f  %14.0f  %14.0f\n", count, size,
+                    backup, closing, check, cp, compaction, shell);
         std::fflush(stdout);
     }
     return 0;

@@ -2,8 +2,10 @@
 // (journal and history, 400 payees under 40 concepts, descriptions with card numbers, places
 // and dates) and 1,000 statement lines proposed with 20 rules before it; beside a bare SQLite
 // connection that only reads the same columns of the same rows (the floor of any training),
-// and a bare lookup of each line's payee in a hash table. `suggest_bench 100000` runs another
-// size. Best of three.
+// and a bare lookup of each line's payee in a hash table. The training is measured again on a
+// company whose descriptions carry accents (half the payees' names and two cities of five), as a
+// Spanish household's own descriptions do. `suggest_bench 100000` runs another size. Best of
+// three.
 
 #include "BareSqlite.h"
 #include "Timing.h"
@@ -27,9 +29,10 @@ constexpr int Concepts = 40;
 constexpr int Lines = 1000;
 constexpr int Runs = 3;
 
-// A payee's name: letters only, as a shop's name is.
-QString payeeName(int i) {
-    QString name = QStringLiteral("TIENDA");
+// A payee's name: letters only, as a shop's name is; with an accent for every other payee in
+// the accented company.
+QString payeeName(int i, bool accented = false) {
+    QString name = accented && i % 2 ? QStringLiteral("CAFETERÍA") : QStringLiteral("TIENDA");
     for (int n = i + 26 * 26; n > 0; n /= 26)
         name += QChar(u'A' + n % 26);
     return name;
@@ -40,20 +43,23 @@ QString conceptOf(int payee) {
 }
 
 const char* const Cities[] = {"VALENCIA", "MADRID", "ALZIRA", "GANDIA", "SEVILLA"};
+const char* const AccentedCities[] = {"VALENCIA", "MÁLAGA", "ALZIRA", "CÓRDOBA", "SEVILLA"};
 
-void fillCompany(const QString& path, int entries) {
+void fillCompany(const QString& path, int entries, bool accented) {
     data::schema::CreateCompanyDatabase(path, {QStringLiteral("E"), 166.386});
     bench::BareSqlite bare(path);
     bare.exec("PRAGMA synchronous = OFF");
     bare.exec("CREATE TEMP TABLE payee (id INTEGER PRIMARY KEY, name TEXT, concept TEXT)");
     for (int p = 0; p < Payees; ++p)
         bare.exec("INSERT INTO payee VALUES (" + std::to_string(p) + ", '" +
-                  payeeName(p).toStdString() + "', '" + conceptOf(p).toStdString() + "')");
+                  payeeName(p, accented).toStdString() + "', '" + conceptOf(p).toStdString() +
+                  "')");
     for (int c = 0; c < Concepts; ++c)
         bare.exec("INSERT INTO Conceptos VALUES ('C" + std::to_string(c) + "', 'Concepto')");
     bare.exec("CREATE TEMP TABLE city (id INTEGER PRIMARY KEY, name TEXT)");
     for (int c = 0; c < 5; ++c)
-        bare.exec("INSERT INTO city VALUES (" + std::to_string(c) + ", '" + Cities[c] + "')");
+        bare.exec("INSERT INTO city VALUES (" + std::to_string(c) + ", '" +
+                  (accented ? AccentedCities : Cities)[c] + "')");
     for (const char* table : {"apuntes", "hisapun"}) {
         bare.exec(std::string("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                               "WHERE i < ") +
@@ -92,7 +98,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("empresa.mdb"));
     std::printf("Building a company of %d entries...\n", entries);
-    fillCompany(path, entries);
+    fillCompany(path, entries, false);
     auto db = data::Database::OpenDatabase(path);
     QList<import::ConceptRule> rules;
     for (int r = 0; r < 20; ++r) {
@@ -107,6 +113,14 @@ int main(int argc, char** argv) {
 
     import::ConceptLearner learner;
     const double training = bench::Best(Runs, [&] { learner.train(*db); });
+    double accentedTraining = 0;
+    {
+        const QString accentedPath = dir.filePath(QStringLiteral("acentos.mdb"));
+        fillCompany(accentedPath, entries, true);
+        auto accentedDb = data::Database::OpenDatabase(accentedPath);
+        import::ConceptLearner accentedLearner;
+        accentedTraining = bench::Best(Runs, [&] { accentedLearner.train(*accentedDb); });
+    }
 
     const import::Statement statement = statementOf();
     QList<import::Proposal> proposals;
@@ -160,6 +174,7 @@ int main(int argc, char** argv) {
     std::printf("  training:    program %.0f (%lld texts learned); bare read of the same rows "
                 "%.0f\n",
                 training, static_cast<long long>(learner.examples()), bareRead);
+    std::printf("  training on descriptions with accents: program %.0f\n", accentedTraining);
     std::printf("  %d lines:  program %.1f with %d rules (%d proposed, %d of them right, %d left "
                 "empty); bare payee lookup %.1f (%d found)\n",
                 Lines, proposing, int(rules.size()), learned, right, empty, bareLookup, bareFound);

@@ -57,21 +57,34 @@ void SaveBackupFolder(Database& companyDb, const QString& folder) {
 }
 
 bool PassesIntegrityCheck(const QString& path) {
+    const std::atomic<bool> never{false};
+    return CheckIntegrity(path, never) == IntegrityVerdict::Sound;
+}
+
+IntegrityVerdict CheckIntegrity(const QString& path, const std::atomic<bool>& stop) {
     OwnConnection c;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &c.db, SQLITE_OPEN_READONLY,
                         nullptr) != SQLITE_OK)
-        return false;
+        return IntegrityVerdict::Damaged;
+    sqlite3_progress_handler(
+        c.db, 10000,
+        [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+        const_cast<std::atomic<bool>*>(&stop));
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(c.db, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
-        return false;
+        return stop ? IntegrityVerdict::Stopped : IntegrityVerdict::Damaged;
     }
+    const int rc = sqlite3_step(st);
     bool ok =
-        sqlite3_step(st) == SQLITE_ROW &&
+        rc == SQLITE_ROW &&
         QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == u"ok" &&
         sqlite3_step(st) == SQLITE_DONE;
+    const bool stopped = rc == SQLITE_INTERRUPT || sqlite3_errcode(c.db) == SQLITE_INTERRUPT;
     sqlite3_finalize(st);
-    return ok;
+    if (stopped)
+        return IntegrityVerdict::Stopped;
+    return ok ? IntegrityVerdict::Sound : IntegrityVerdict::Damaged;
 }
 
 QStringList LinkedDocuments(const QString& path) {
@@ -85,6 +98,8 @@ QStringList LinkedDocuments(const QString& path) {
                         nullptr) != SQLITE_OK)
         fail();
     sqlite3_exec(c.db, "PRAGMA trusted_schema = OFF", nullptr, nullptr, nullptr);
+    // Every page is read once: mapped, they are not copied one by one into the cache.
+    sqlite3_exec(c.db, "PRAGMA mmap_size = 4294967296", nullptr, nullptr, nullptr);
     // Only files with both entry tables and their document field link to documents.
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(c.db,

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 
 // What the automatic backups keep in the company file and ask of the files they copy.
 namespace hacendo::data {
@@ -22,6 +23,11 @@ void SaveBackupFolder(Database& companyDb, const QString& folder);
 // Whether the database file at `path` passes SQLite's integrity_check; a file that cannot be
 // opened or read does not.
 bool PassesIntegrityCheck(const QString& path);
+
+// What an integrity check that may be stopped found.
+enum class IntegrityVerdict { Sound, Damaged, Stopped };
+// The same check, given up as soon as `stop` turns true (looked at while the check runs).
+IntegrityVerdict CheckIntegrity(const QString& path, const std::atomic<bool>& stop);
 
 // The distinct document paths the entries of the journal and the history of the company
 // file at `path` link to, in order; none for a file without those tables. Opens the file

@@ -6,55 +6,101 @@
 #include "import/StatementBooks.h"
 #include "import/TextFolding.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace hacendo::import {
 
 namespace {
 
-// Calls `use` with each word of the text, folded, as UTF-8. Plain ASCII texts (nearly every
-// bank text and description) are cut into words straight from their bytes, without making a
-// string; any other goes through the one folding of the program.
-template <class Use> void eachWord(QByteArrayView utf8, Use&& use) {
-    for (const char ch : utf8) {
-        if (uchar(ch) >= 0x80) {
-            for (const QString& word : Words(QString::fromUtf8(utf8))) {
-                const QByteArray bytes = word.toUtf8();
-                use(QByteArrayView(bytes));
-            }
-            return;
-        }
-    }
+// The key a word or another feature is looked up by (FNV-1a over its bytes).
+constexpr quint64 HashStart = 0xcbf29ce484222325ULL;
+constexpr quint64 hashStep(quint64 hash, char c) {
+    return (hash ^ uchar(c)) * 0x100000001b3ULL;
+}
+
+quint64 keyOfBytes(QByteArrayView bytes) {
+    quint64 hash = HashStart;
+    for (const char c : bytes)
+        hash = hashStep(hash, c);
+    return hash;
+}
+
+// Calls `use` with each word of the text, folded, as UTF-8, and its key. The text is cut into
+// pieces at ASCII bytes that are neither letters nor digits, as the program's folding would cut
+// it. A piece of plain ASCII letters (nearly every one) is folded here, straight from its
+// bytes; a piece holding any other character goes through the one folding of the program, and
+// its words are kept in `pieces` (when given) for the next time the same piece comes.
+template <class Use> void eachWord(QByteArrayView utf8, PieceWords* pieces, Use&& use) {
+    // Per byte: 0 between words, 1 an ASCII letter, 2 a digit, 4 part of another character
+    // (4 also marks a piece to fold the long way).
+    static constexpr auto classes = [] {
+        std::array<char, 256> table{};
+        for (int c = 'a'; c <= 'z'; ++c)
+            table[c] = table[c - 'a' + 'A'] = 1;
+        for (int c = '0'; c <= '9'; ++c)
+            table[c] = 2;
+        for (int c = 0x80; c < 0x100; ++c)
+            table[c] = 4;
+        return table;
+    }();
     char buffer[256];
-    qsizetype start = 0;
-    const qsizetype n = utf8.size();
-    auto isAlnum = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    };
-    while (start < n) {
-        while (start < n && !isAlnum(utf8[start]))
-            ++start;
-        qsizetype end = start;
-        bool digit = false;
-        while (end < n && isAlnum(utf8[end])) {
-            digit = digit || (utf8[end] >= '0' && utf8[end] <= '9');
-            ++end;
-        }
-        if (!digit && end - start >= 3) {
-            const qsizetype length = std::min<qsizetype>(end - start, sizeof buffer);
-            for (qsizetype i = 0; i < length; ++i) {
-                const char c = utf8[start + i];
-                buffer[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    const char* at = utf8.data();
+    const char* const end = at + utf8.size();
+    while (at < end) {
+        while (at < end && classes[uchar(*at)] == 0)
+            ++at;
+        const char* const start = at;
+        char seen = 0;
+        quint64 hash = HashStart;
+        qsizetype length = 0;
+        while (at < end && classes[uchar(*at)] != 0) {
+            const char c = *at++;
+            seen |= classes[uchar(c)];
+            const char lower = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+            if (length < qsizetype(sizeof buffer)) {
+                buffer[length++] = lower;
+                hash = hashStep(hash, lower);
+            } else {
+                seen |= 4; // a word too long for the buffer is folded the long way
             }
-            use(QByteArrayView(buffer, length));
         }
-        start = end;
+        if (seen & 4) {
+            const QByteArrayView piece(start, at - start);
+            auto foldedWords = [&] {
+                QList<QByteArray> words;
+                for (const QString& word : Words(QString::fromUtf8(piece)))
+                    words.append(word.toUtf8());
+                return words;
+            };
+            QList<QByteArray> words;
+            if (!pieces) {
+                words = foldedWords();
+            } else {
+                const QByteArray key = QByteArray::fromRawData(piece.data(), piece.size());
+                auto found = pieces->constFind(key);
+                if (found == pieces->cend()) {
+                    // Pieces that never come back (references, names) must not fill the memory.
+                    if (pieces->size() >= 100000)
+                        pieces->clear();
+                    found = pieces->insert(piece.toByteArray(), foldedWords());
+                }
+                words = *found;
+            }
+            for (const QByteArray& word : std::as_const(words))
+                use(QByteArrayView(word), keyOfBytes(word));
+        } else if (!(seen & 2) && at - start >= 3) {
+            use(QByteArrayView(buffer, length), hash);
+        }
     }
 }
 
 QList<QByteArray> wordsOf(QByteArrayView utf8) {
     QList<QByteArray> words;
-    eachWord(utf8, [&](QByteArrayView word) { words.append(word.toByteArray()); });
+    eachWord(utf8, nullptr,
+             [&](QByteArrayView word, quint64) { words.append(word.toByteArray()); });
     return words;
 }
 
@@ -69,15 +115,95 @@ QByteArray kindFeature(books::EntryKind kind) {
 }
 
 // The amount's size in steps of about three times: 1-3 €, 3-10 €, 10-31 €, ...
-int amountStep(qint64 cents) {
+int amountStepByLog(qint64 cents) {
     return cents <= 0 ? 0 : int(std::floor(2 * std::log10(double(cents))));
+}
+
+// The same steps without a logarithm per amount: the first amount of each step, found once by
+// the rule itself, so both ways give the same step to every amount.
+int amountStep(qint64 cents) {
+    static const QList<qint64> firsts = [] {
+        QList<qint64> list;
+        const qint64 top = std::numeric_limits<qint64>::max();
+        for (int step = 1; step <= amountStepByLog(top); ++step) {
+            qint64 low = 1, high = top; // the first amount with at least this step
+            while (low < high) {
+                const qint64 middle = low + (high - low) / 2;
+                if (amountStepByLog(middle) >= step)
+                    high = middle;
+                else
+                    low = middle + 1;
+            }
+            list.append(low);
+        }
+        return list;
+    }();
+    if (cents <= 0)
+        return 0;
+    return int(std::upper_bound(firsts.cbegin(), firsts.cend(), cents) - firsts.cbegin());
 }
 
 QByteArray amountFeature(qint64 cents) {
     return QByteArrayLiteral("\x02") + QByteArray::number(amountStep(cents));
 }
 
+// Spreads the bits of a key over the table's positions.
+quint64 spread(quint64 key) {
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdULL;
+    key ^= key >> 33;
+    key *= 0xc4ceb9fe1a85ec53ULL;
+    return key ^ (key >> 33);
+}
+
+quint64 keyOfPair(int feature, int category) {
+    return (quint64(quint32(feature)) << 32) | quint32(category);
+}
+
 } // namespace
+
+template <class Same> int ConceptLearner::IdTable::find(quint64 key, Same&& same) const {
+    if (m_slots.isEmpty())
+        return -1;
+    const qsizetype mask = m_slots.size() - 1;
+    for (qsizetype i = qsizetype(spread(key)) & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.id < 0)
+            return -1;
+        if (slot.key == key && same(slot.id))
+            return slot.id;
+    }
+}
+
+void ConceptLearner::IdTable::insert(quint64 key, int id) {
+    // At most half full, so a search meets an empty slot soon.
+    if (2 * (m_used + 1) > m_slots.size()) {
+        const QList<Slot> old =
+            std::exchange(m_slots, QList<Slot>(std::max<qsizetype>(64, 2 * m_slots.size())));
+        m_used = 0;
+        for (const Slot& slot : old) {
+            if (slot.id >= 0)
+                insert(slot.key, slot.id);
+        }
+    }
+    const qsizetype mask = m_slots.size() - 1;
+    qsizetype i = qsizetype(spread(key)) & mask;
+    while (m_slots[i].id >= 0)
+        i = (i + 1) & mask;
+    m_slots[i] = {key, id};
+    ++m_used;
+}
+
+QList<QByteArray> LearnerWords(QByteArrayView utf8) {
+    PieceWords pieces;
+    QList<QByteArray> words;
+    for (int pass = 0; pass < 2; ++pass) { // the second pass takes the pieces as kept
+        words.clear();
+        eachWord(utf8, &pieces,
+                 [&](QByteArrayView word, quint64) { words.append(word.toByteArray()); });
+    }
+    return words;
+}
 
 void ConceptLearner::clear() {
     *this = ConceptLearner();
@@ -95,12 +221,23 @@ int ConceptLearner::conceptIndex(const QString& code) {
     return index;
 }
 
+int ConceptLearner::knownFeature(QByteArrayView key) const {
+    return m_featureIndex.find(keyOfBytes(key),
+                               [&](int id) { return QByteArrayView(m_features[id]) == key; });
+}
+
 int ConceptLearner::featureId(QByteArrayView key) {
-    const auto found = m_featureIndex.constFind(QByteArray::fromRawData(key.data(), key.size()));
-    if (found != m_featureIndex.cend())
-        return *found;
+    return featureId(key, keyOfBytes(key));
+}
+
+int ConceptLearner::featureId(QByteArrayView key, quint64 hash) {
+    const int found =
+        m_featureIndex.find(hash, [&](int id) { return QByteArrayView(m_features[id]) == key; });
+    if (found >= 0)
+        return found;
     const int id = int(m_counts.size());
-    m_featureIndex.insert(key.toByteArray(), id);
+    m_features.append(key.toByteArray());
+    m_featureIndex.insert(hash, id);
     m_counts.emplace_back();
     return id;
 }
@@ -108,7 +245,8 @@ int ConceptLearner::featureId(QByteArrayView key) {
 void ConceptLearner::learnText(QByteArrayView utf8, books::EntryKind kind, qint64 cents,
                                int category) {
     m_scratch.clear();
-    eachWord(utf8, [&](QByteArrayView word) { m_scratch.append(featureId(word)); });
+    eachWord(utf8, &m_pieces,
+             [&](QByteArrayView word, quint64 hash) { m_scratch.append(featureId(word, hash)); });
     if (m_scratch.isEmpty())
         return;
     int& kindId = m_kindIds[kind == books::EntryKind::Income ? 0 : 1];
@@ -126,12 +264,14 @@ void ConceptLearner::learnText(QByteArrayView utf8, books::EntryKind kind, qint6
     m_featureSums[category] += m_scratch.size();
     for (const int id : std::as_const(m_scratch)) {
         auto& counts = m_counts[id];
-        auto it = std::find_if(counts.begin(), counts.end(),
-                               [&](const auto& c) { return c.first == category; });
-        if (it == counts.end())
+        const quint64 pair = keyOfPair(id, category);
+        const int at = m_countIndex.find(pair, [](int) { return true; });
+        if (at >= 0) {
+            ++counts[at].second;
+        } else {
+            m_countIndex.insert(pair, int(counts.size()));
             counts.append({category, 1});
-        else
-            ++it->second;
+        }
     }
     ++m_examples;
 }
@@ -153,16 +293,16 @@ QList<int> ConceptLearner::knownFeatures(const QList<QByteArray>& words, books::
     QList<int> ids;
     *knownWords = 0;
     for (const QByteArray& word : words) {
-        const auto found = m_featureIndex.constFind(word);
-        if (found != m_featureIndex.cend()) {
-            ids.append(*found);
+        const int found = knownFeature(word);
+        if (found >= 0) {
+            ids.append(found);
             ++*knownWords;
         }
     }
     for (const QByteArray& key : {kindFeature(kind), amountFeature(cents)}) {
-        const auto found = m_featureIndex.constFind(key);
-        if (found != m_featureIndex.cend())
-            ids.append(*found);
+        const int found = knownFeature(key);
+        if (found >= 0)
+            ids.append(found);
     }
     return ids;
 }
@@ -223,6 +363,22 @@ void ConceptLearner::train(data::Database& companyDb) {
     clear();
     const auto connection = books::sql::ConnectionOf(companyDb);
     data::Connection& c = *connection;
+    // Each stored code is read once: its concept, or -1 for a code that is only blanks.
+    QList<QByteArray> codes;
+    IdTable codeIndex;
+    QList<int> categories;
+    auto categoryOf = [&](QByteArrayView bytes) {
+        const quint64 hash = keyOfBytes(bytes);
+        const int found =
+            codeIndex.find(hash, [&](int i) { return QByteArrayView(codes[i]) == bytes; });
+        if (found >= 0)
+            return categories[found];
+        const QString code = QString::fromUtf8(bytes).trimmed();
+        codeIndex.insert(hash, int(codes.size()));
+        codes.append(bytes.toByteArray());
+        categories.append(code.isEmpty() ? -1 : conceptIndex(code));
+        return categories.back();
+    };
     for (const books::Book book : {books::Book::History, books::Book::Journal}) {
         const QString table = books::TableName(book);
         if (!c.tableInfo(table))
@@ -230,17 +386,14 @@ void ConceptLearner::train(data::Database& companyDb) {
         data::Statement st =
             c.prepare(QStringLiteral("SELECT nomconcep, concepto, euro, deb_hab FROM %1")
                           .arg(data::QuoteName(table)));
-        QHash<QByteArray, QString> codes; // a category's code read once
         while (st.step()) {
-            const QByteArrayView codeBytes = st.bytes(1);
-            const QByteArray key = codeBytes.toByteArray();
-            auto code = codes.find(key);
-            if (code == codes.end())
-                code = codes.insert(key, QString::fromUtf8(codeBytes).trimmed());
+            const int category = categoryOf(st.bytes(1));
+            if (category < 0)
+                continue;
             const books::EntryKind kind =
                 books::SummedKind(st.bytes(3)).value_or(books::EntryKind::Expense);
             const qint64 cents = std::llround(std::fabs(st.number(2)) * 100);
-            learnUtf8(st.bytes(0), kind, cents, *code);
+            learnText(st.bytes(0), kind, cents, category);
         }
     }
     // The bank's texts of the lines imported, under the category their entries have now.

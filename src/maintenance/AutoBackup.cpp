@@ -19,6 +19,7 @@ namespace {
 const QString DayFormat = QStringLiteral("yyyy-MM-dd");
 const QString NewPrefix = QStringLiteral(".nueva-");
 const QString OldPrefix = QStringLiteral(".vieja-");
+const QString PendingPrefix = QStringLiteral(".sin_comprobar-");
 const QString FailureNote = QStringLiteral(".copia_automatica_fallida");
 
 QDate dayOf(const QString& name) {
@@ -50,6 +51,54 @@ void tidyUp(const QString& folder) {
     data::SyncDirectory(folder);
 }
 
+// A copy still to check: written, flushed and whole, waiting for its integrity check.
+struct Pending {
+    QDate day;
+    int number = 0;
+    QString name;
+};
+
+// The copies still to check, newest first: by day, then by the order they were made in.
+QList<Pending> pendingCopies(const QString& folder) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\.sin_comprobar-(\\d{4}-\\d{2}-\\d{2})-(\\d{1,9})$"));
+    QList<Pending> pending;
+    for (const QString& name :
+         QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        const QDate day = match.hasMatch() ? dayOf(match.captured(1)) : QDate();
+        if (day.isValid())
+            pending.append({day, match.captured(2).toInt(), name});
+    }
+    std::sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
+        return a.day != b.day ? a.day > b.day : a.number > b.number;
+    });
+    return pending;
+}
+
+// The days of the copies that passed their check, newest first.
+QList<QDate> checkedCopies(const QString& folder) {
+    QList<QDate> days;
+    for (const QString& name : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDate day = dayOf(name);
+        if (day.isValid())
+            days.append(day);
+    }
+    std::sort(days.begin(), days.end(), std::greater<>());
+    return days;
+}
+
+// Deletes a copy, first out of the way in one rename, so that a copy half deleted is never
+// taken for one (what a crash leaves of it is tidied up next time).
+bool removeCopy(const QString& folder, const QString& name) {
+    const QDir dir(folder);
+    const QString gone = dir.filePath(NewPrefix + name + QStringLiteral("-borrar"));
+    if (!renameFolder(dir.filePath(name), gone))
+        return false;
+    QDir(gone).removeRecursively();
+    return true;
+}
+
 QString failed(const QString& folder, const QString& why) {
     return QStringLiteral("No se ha podido hacer la copia de seguridad automática en «%1»: %2")
         .arg(Shown(folder), why);
@@ -62,7 +111,14 @@ QString DefaultBackupFolder(const QString& programDir) {
 }
 
 QString AutomaticCopyFolder(const QString& folder, const QDate& day) {
-    return QDir(folder).filePath(day.toString(DayFormat));
+    const QString checked = QDir(folder).filePath(day.toString(DayFormat));
+    if (QFileInfo(checked).isDir())
+        return checked;
+    for (const Pending& p : pendingCopies(folder)) {
+        if (p.day == day)
+            return QDir(folder).filePath(p.name);
+    }
+    return checked;
 }
 
 QDate AutomaticCopyDay(const QString& copyFolder) {
@@ -70,13 +126,11 @@ QDate AutomaticCopyDay(const QString& copyFolder) {
 }
 
 QList<QDate> AutomaticCopies(const QString& folder) {
-    QList<QDate> days;
-    for (const QString& name : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QDate day = dayOf(name);
-        if (day.isValid())
-            days.append(day);
-    }
+    QList<QDate> days = checkedCopies(folder);
+    for (const Pending& p : pendingCopies(folder))
+        days.append(p.day);
     std::sort(days.begin(), days.end(), std::greater<>());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
     return days;
 }
 
@@ -114,8 +168,11 @@ bool StartBackupDue(const QString& folder, const QDate& today) {
     return !AutomaticCopies(folder).contains(today);
 }
 
-AutoBackupResult MakeAutomaticBackup(const QString& programDir, const QString& folder,
-                                     const QDate& today) {
+namespace {
+
+// Makes the copy of the day as a copy still to check; its folder's name in `name`.
+AutoBackupResult makeCopy(const QString& programDir, const QString& folder, const QDate& today,
+                          QString& name) {
     AutoBackupResult result;
     if (!QDir().mkpath(folder)) {
         result.failure =
@@ -138,48 +195,139 @@ AutoBackupResult MakeAutomaticBackup(const QString& programDir, const QString& f
                                         : QStringLiteral("no se puede escribir en la carpeta."));
     if (!report.failures.isEmpty())
         return give_up(report.failures.join(u'\n'));
-    for (const QString& name : DatabaseFiles(fresh)) {
-        if (!data::PassesIntegrityCheck(QDir(fresh).filePath(name)))
-            return give_up(QStringLiteral("la copia de «%1» no ha pasado la comprobación de "
-                                          "integridad.")
-                               .arg(name));
-    }
     data::SyncDirectory(fresh);
-    // The earlier copy of the day steps aside only for a whole one, and comes back if the
-    // program stops in between.
-    const QString target = dir.filePath(day);
-    const QString aside = dir.filePath(OldPrefix + day);
-    if (QFileInfo::exists(target) && !renameFolder(target, aside))
-        return give_up(QStringLiteral("no se puede sustituir la copia de hoy."));
-    if (!renameFolder(fresh, target)) {
-        renameFolder(aside, target);
-        return give_up(QStringLiteral("no se puede dar nombre a la copia."));
+    // Numbered after the copies of the day still to check: none of them is replaced before
+    // this one has passed its check.
+    int number = 0;
+    for (const Pending& p : pendingCopies(folder)) {
+        if (p.day == today)
+            number = std::max(number, p.number);
     }
+    name = PendingPrefix + day + u'-' + QString::number(number + 1);
+    if (!renameFolder(fresh, dir.filePath(name)))
+        return give_up(QStringLiteral("no se puede dar nombre a la copia."));
     data::SyncDirectory(folder);
-    QDir(aside).removeRecursively();
     result.made = true;
     result.documents = report.documents;
+    return result;
+}
 
-    const QList<QDate> keep = CopiesToKeep(AutomaticCopies(folder));
-    for (const QDate& old : AutomaticCopies(folder)) {
-        if (keep.contains(old))
-            continue;
-        // Out of the way in one rename first, so that a copy half deleted is never taken for one.
-        const QString gone =
-            dir.filePath(NewPrefix + old.toString(DayFormat) + QStringLiteral("-borrar"));
-        if (renameFolder(AutomaticCopyFolder(folder, old), gone)) {
-            QDir(gone).removeRecursively();
-            result.removed.append(old);
+// Checks every database of a copy; the name of the first that fails in `damaged`.
+data::IntegrityVerdict checkCopy(const QString& copy, const std::atomic<bool>& stop,
+                                 QString& damaged) {
+    for (const QString& name : DatabaseFiles(copy)) {
+        const data::IntegrityVerdict verdict =
+            data::CheckIntegrity(QDir(copy).filePath(name), stop);
+        if (verdict == data::IntegrityVerdict::Damaged)
+            damaged = name;
+        if (verdict != data::IntegrityVerdict::Sound)
+            return verdict;
+    }
+    return data::IntegrityVerdict::Sound;
+}
+
+} // namespace
+
+AutoBackupResult MakeAutomaticCopy(const QString& programDir, const QString& folder,
+                                   const QDate& today) {
+    QString name;
+    return makeCopy(programDir, folder, today, name);
+}
+
+AutoBackupResult MakeAutomaticBackup(const QString& programDir, const QString& folder,
+                                     const QDate& today) {
+    QString name;
+    AutoBackupResult result = makeCopy(programDir, folder, today, name);
+    if (!result.made)
+        return result;
+    const std::atomic<bool> never{false};
+    const CopyCheckResult check = CheckAutomaticCopies(folder, never);
+    result.removed = check.removed;
+    if (!check.passed.contains(name)) {
+        // The newest copy is checked first: a failure of its check is the first one told.
+        result.made = false;
+        result.failure = check.failures.value(
+            0, failed(folder, QStringLiteral("la copia no se ha podido comprobar.")));
+    }
+    return result;
+}
+
+CopyCheckResult CheckAutomaticCopies(const QString& folder, const std::atomic<bool>& stop) {
+    CopyCheckResult result;
+    if (!QFileInfo(folder).isDir())
+        return result;
+    tidyUp(folder);
+    const QDir dir(folder);
+    QList<QDate> settled; // days whose copy took its name in this check
+    for (const Pending& p : pendingCopies(folder)) {
+        if (stop) {
+            result.stopped = true;
+            break;
         }
+        // An older copy of a day whose newer copy passed is of no more use.
+        if (settled.contains(p.day)) {
+            removeCopy(folder, p.name);
+            continue;
+        }
+        QString damaged;
+        const data::IntegrityVerdict verdict = checkCopy(dir.filePath(p.name), stop, damaged);
+        if (verdict == data::IntegrityVerdict::Stopped) {
+            result.stopped = true;
+            break;
+        }
+        const QString day = p.day.toString(DayFormat);
+        if (verdict == data::IntegrityVerdict::Damaged) {
+            removeCopy(folder, p.name);
+            result.failures.append(
+                failed(folder, QStringLiteral("la copia del %1 no ha pasado la comprobación de "
+                                              "integridad («%2» está dañada) y se ha borrado; "
+                                              "las copias anteriores se conservan.")
+                                   .arg(p.day.toString(QStringLiteral("dd/MM/yyyy")), damaged)));
+            continue;
+        }
+        // The earlier copy of the day steps aside only for a sound one, and comes back if the
+        // program stops in between.
+        const QString target = dir.filePath(day);
+        const QString aside = dir.filePath(OldPrefix + day);
+        if (QFileInfo::exists(target) && !renameFolder(target, aside)) {
+            result.failures.append(
+                failed(folder, QStringLiteral("no se puede sustituir la copia del %1.")
+                                   .arg(p.day.toString(QStringLiteral("dd/MM/yyyy")))));
+            continue;
+        }
+        if (!renameFolder(dir.filePath(p.name), target)) {
+            renameFolder(aside, target);
+            result.failures.append(
+                failed(folder, QStringLiteral("no se puede dar nombre a la copia.")));
+            continue;
+        }
+        data::SyncDirectory(folder);
+        QDir(aside).removeRecursively();
+        result.passed.append(p.name);
+        settled.append(p.day);
+    }
+
+    // Only the copies that passed count: one still to check never has an older one deleted.
+    const QList<QDate> checked = checkedCopies(folder);
+    const QList<QDate> keep = CopiesToKeep(checked);
+    for (const QDate& old : checked) {
+        if (!keep.contains(old) && removeCopy(folder, old.toString(DayFormat)))
+            result.removed.append(old);
     }
     data::SyncDirectory(folder);
     return result;
 }
 
 void RememberBackupFailure(const QString& programDir, const QString& text) {
+    // Added to what the next start has to tell already.
     QFile note(QDir(programDir).filePath(FailureNote));
-    if (note.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        note.write(text.toUtf8());
+    if (note.open(QIODevice::ReadWrite)) {
+        const bool earlier = note.size() > 0 && note.size() < 64 * 1024;
+        if (!earlier)
+            note.resize(0);
+        note.seek(note.size());
+        note.write((earlier ? QStringLiteral("\n\n") + text : text).toUtf8());
+    }
 }
 
 QString TakeBackupFailure(const QString& programDir) {

@@ -2,6 +2,7 @@
 
 #include "data/BackupStore.h"
 #include "data/EngineError.h"
+#include "data/FileSync.h"
 #include "data/Regional.h"
 #include "maintenance/FileCopy.h"
 
@@ -11,6 +12,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
+#include <future>
 
 namespace hacendo::maintenance {
 
@@ -80,16 +83,70 @@ CopyReport BackupDatabases(const QString& programDir, const QString& destination
         return report;
     }
     const QDir source(programDir), target(destination);
-    for (const QString& name : names) {
-        const QString from = source.filePath(name);
+    QList<PendingCopy> written;
+    QStringList failures(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
         try {
-            CopyDatabaseFile(from, target.filePath(name));
-            report.copied.append(Shown(from));
+            written.append(WriteDatabaseCopy(source.filePath(names[i]), target.filePath(names[i])));
         } catch (const data::EngineError& e) {
-            report.failures.append(e.text());
+            failures[i] = e.text();
         }
     }
-    BackupDocuments(destination, report);
+    // The copies are flushed to the disk while another thread reads which documents their
+    // entries link to; only then do they take their names, and the folder is flushed once.
+    QStringList temporaries;
+    for (const PendingCopy& copy : std::as_const(written))
+        temporaries.append(copy.temporary);
+    auto linked = std::async(std::launch::async, [temporaries] {
+        QList<QStringList> lists;
+        for (const QString& path : temporaries) {
+            try {
+                lists.append(data::LinkedDocuments(path));
+            } catch (const data::EngineError&) {
+                lists.append(QStringList()); // a file that cannot be read links to nothing
+            }
+        }
+        return lists;
+    });
+    for (const PendingCopy& copy : std::as_const(written))
+        data::StartWritingFile(copy.temporary);
+    QList<bool> flushed;
+    for (const PendingCopy& copy : std::as_const(written)) {
+        try {
+            FlushCopy(copy);
+            flushed.append(true);
+        } catch (const data::EngineError& e) {
+            failures[names.indexOf(QFileInfo(copy.to).fileName())] = e.text();
+            flushed.append(false);
+        }
+    }
+    const QList<QStringList> lists = linked.get();
+    QStringList documents;
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        if (!flushed[i])
+            continue;
+        try {
+            PlaceCopy(written[i]);
+        } catch (const data::EngineError& e) {
+            failures[names.indexOf(QFileInfo(written[i].to).fileName())] = e.text();
+            continue;
+        }
+        for (const QString& path : lists[i]) {
+            if (!seen.contains(path)) {
+                seen.insert(path);
+                documents.append(path);
+            }
+        }
+    }
+    data::SyncDirectory(destination);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (failures[i].isEmpty())
+            report.copied.append(Shown(source.filePath(names[i])));
+        else
+            report.failures.append(failures[i]);
+    }
+    BackupDocuments(destination, documents, report);
     return report;
 }
 
@@ -103,16 +160,23 @@ QString DocumentsList(const QString& backup) {
 
 void BackupDocuments(const QString& backup, CopyReport& report) {
     QStringList sources;
+    QSet<QString> seen;
     for (const QString& name : DatabaseFiles(backup)) {
         try {
             for (const QString& path : data::LinkedDocuments(QDir(backup).filePath(name))) {
-                if (!sources.contains(path))
+                if (!seen.contains(path)) {
+                    seen.insert(path);
                     sources.append(path);
+                }
             }
         } catch (const data::EngineError&) {
             // A file that cannot be read links to nothing that could be copied.
         }
     }
+    BackupDocuments(backup, sources, report);
+}
+
+void BackupDocuments(const QString& backup, const QStringList& sources, CopyReport& report) {
     const QString folder = DocumentsFolder(backup);
     QDir(folder).removeRecursively();
     QFile::remove(DocumentsList(backup));

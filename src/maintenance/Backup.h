@@ -40,6 +40,8 @@ QString DocumentsList(const QString& backup);
 // Copies the documents the entries of the databases in `backup` link to into its documents
 // folder, with a list of the place each came from, and notes them in `report`.
 void BackupDocuments(const QString& backup, CopyReport& report);
+// The same for the documents at the paths given (distinct, in order), found by the caller.
+void BackupDocuments(const QString& backup, const QStringList& sources, CopyReport& report);
 
 // What putting a backup's documents back did.
 struct DocumentsRestored {

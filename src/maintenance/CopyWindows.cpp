@@ -275,6 +275,8 @@ void RestoreWindow::copy() {
                                widgets::Buttons::YesNo) != widgets::Answer::Yes)
         return;
 
+    // The automatic copies stay where they are while one of them is restored.
+    StopCopyCheck(m_env);
     // Every file is copied and checked before anything of the data folder changes.
     RestorePlan plan;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -45,8 +45,8 @@ QString folderProblem(const QString& file, const QString& otherwise) {
                           .arg(Shown(from), Shown(to), why));
 }
 
-// Copies a database page by page into `temporary` (see data::CopyDatabasePages); throws when
-// the copy cannot be made.
+// Copies a database into `temporary` (see data::CopyDatabasePages); throws when the copy cannot
+// be made.
 data::OnlineCopyResult onlineBackup(const QString& from, const QString& to,
                                     const QString& temporary) {
     QString why;
@@ -93,13 +93,15 @@ void rolledBackCopy(const QString& from, const QString& to, const QString& tempo
 }
 
 // Flushes the finished copy and puts it in the target's place in one rename.
-void putInPlace(const QString& from, const QString& to, const QString& temporary) {
+void flush(const QString& from, const QString& to, const QString& temporary) {
     if (!data::SyncFile(temporary))
         cannotCopy(from, to, QStringLiteral("no se ha podido escribir en el disco"));
+}
+
+void rename(const QString& from, const QString& to, const QString& temporary) {
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(to).constData()) !=
         0)
         cannotCopy(from, to, systemError());
-    data::SyncDirectory(QFileInfo(to).absolutePath());
 }
 
 void removeTemporary(const QString& temporary) {
@@ -107,18 +109,40 @@ void removeTemporary(const QString& temporary) {
     QFile::remove(temporary);
 }
 
-template <class Copy> void copyThroughTemporary(const QString& from, const QString& to, Copy copy) {
+// Writes the copy under the temporary name of `to`; removes it and throws when it fails.
+template <class Copy> QString writeTemporary(const QString& from, const QString& to, Copy copy) {
     if (!QFileInfo(from).isFile())
         cannotCopy(from, to, QStringLiteral("no se encuentra el archivo"));
     const QString temporary = CopyingName(to);
     removeTemporary(temporary);
     try {
         copy(temporary);
-        putInPlace(from, to, temporary);
     } catch (...) {
         removeTemporary(temporary);
         throw;
     }
+    return temporary;
+}
+
+// Flushes the copy and renames it over `to`, then flushes the folder.
+void putInPlace(const QString& from, const QString& to, const QString& temporary) {
+    try {
+        flush(from, to, temporary);
+        rename(from, to, temporary);
+    } catch (...) {
+        removeTemporary(temporary);
+        throw;
+    }
+    data::SyncDirectory(QFileInfo(to).absolutePath());
+}
+
+void copyDatabase(const QString& from, const QString& to, const QString& temporary) {
+    // What SQLite cannot read as a database is kept as it is: a backup loses nothing.
+    const data::OnlineCopyResult result = onlineBackup(from, to, temporary);
+    if (result == data::OnlineCopyResult::InterruptedReadOnly)
+        rolledBackCopy(from, to, temporary);
+    else if (result == data::OnlineCopyResult::NotADatabase)
+        byteCopy(from, to, temporary);
 }
 
 } // namespace
@@ -132,19 +156,43 @@ QString CopyingName(const QString& target) {
 }
 
 void CopyDatabaseFile(const QString& from, const QString& to) {
-    copyThroughTemporary(from, to, [&](const QString& temporary) {
-        // What SQLite cannot read as a database is kept as it is: a backup loses nothing.
-        const data::OnlineCopyResult result = onlineBackup(from, to, temporary);
-        if (result == data::OnlineCopyResult::InterruptedReadOnly)
-            rolledBackCopy(from, to, temporary);
-        else if (result == data::OnlineCopyResult::NotADatabase)
-            byteCopy(from, to, temporary);
-    });
+    putInPlace(from, to, writeTemporary(from, to, [&](const QString& temporary) {
+                   copyDatabase(from, to, temporary);
+               }));
+}
+
+PendingCopy WriteDatabaseCopy(const QString& from, const QString& to) {
+    return {from, to, writeTemporary(from, to, [&](const QString& temporary) {
+                copyDatabase(from, to, temporary);
+            })};
+}
+
+void FlushCopy(const PendingCopy& copy) {
+    try {
+        flush(copy.from, copy.to, copy.temporary);
+    } catch (...) {
+        removeTemporary(copy.temporary);
+        throw;
+    }
+}
+
+void PlaceCopy(const PendingCopy& copy) {
+    try {
+        rename(copy.from, copy.to, copy.temporary);
+    } catch (...) {
+        removeTemporary(copy.temporary);
+        throw;
+    }
+}
+
+void DropCopy(const PendingCopy& copy) {
+    removeTemporary(copy.temporary);
 }
 
 void CopyPlainFile(const QString& from, const QString& to) {
-    copyThroughTemporary(from, to,
-                         [&](const QString& temporary) { byteCopy(from, to, temporary); });
+    putInPlace(from, to, writeTemporary(from, to, [&](const QString& temporary) {
+                   byteCopy(from, to, temporary);
+               }));
 }
 
 QStringList DatabaseFiles(const QString& folder) {

@@ -219,6 +219,7 @@ MainWindow::MainWindow(AppState& state, widgets::MessageService& messages)
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     if (!state.BackupFailure.isEmpty())
         statusBar()->showMessage(std::exchange(state.BackupFailure, QString()));
+    maintenance::StartCopyCheck(m_env, this);
     resize(1024, 740);
     // A switch to another company, or a new name for it, shows in the title; the steps to
     // undo are those of the open company's file.

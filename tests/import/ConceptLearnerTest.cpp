@@ -2,6 +2,7 @@
 #include "TempFolder.h"
 #include "import/ConceptProposer.h"
 #include "import/ConceptRules.h"
+#include "import/TextFolding.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -157,6 +158,39 @@ TEST(ConceptLearner, AnUnknownPayeeIsLeftEmpty) {
     }
     EXPECT_TRUE(
         ConceptLearner().guess(u"MERCADONA", EntryKind::Expense, 100).conceptCode.isEmpty());
+}
+
+// The learner cuts plain ASCII pieces by itself and keeps the words of the others: it must read
+// every text as the program's folding does, accents, odd letters, broken UTF-8 and long words
+// included.
+TEST(ConceptLearner, ReadsTheSameWordsAsTheProgramsFolding) {
+    const QByteArray texts[] = {
+        "COMPRA TARJ 1234 MERCADONA VALENCIA 05/01",
+        "NÓMINA ENERO - PENSIÓN VIUDEDAD",
+        "Cafetería «El Niño» C/Mayor nº3",
+        // A no-break space between words; ß and the ligature ﬁ; combining accents, one of them
+        // after a space; a crossed "<"; euro signs and "ª"; Greek.
+        "PAGO\u00a0BIZUM JOSÉ",
+        "Stra\u00dfe Kaufhaus \ufb01nanzas",
+        "cafe\u0301 con leche",
+        "a\u0301b\u0301c\u0301 xyz",
+        " \u0301abc <\u0338= 12abc abc12 ab",
+        "\u20ac30 CUOTA 30\u20ac \u00aa",
+        "ΣΟΦΊΑ ΚΑΦΕΤΕΡΙΑ",
+        // Broken UTF-8 at both ends.
+        "\xc3 MERCADONA \xc3",
+        "",
+        "ab",
+    };
+    QList<QByteArray> cases(std::begin(texts), std::end(texts));
+    cases.append(QByteArray(300, 'A') + " SEGUNDA");     // a word longer than usual
+    cases.append(QByteArray(300, 'a') + "\xc3\xa1 fin"); // the same, ending in an accent
+    for (const QByteArray& text : cases) {
+        QList<QByteArray> expected;
+        for (const QString& word : Words(QString::fromUtf8(text)))
+            expected.append(word.toUtf8());
+        EXPECT_EQ(LearnerWords(text), expected) << text.toStdString();
+    }
 }
 
 class ConceptLearnerInTheBooks : public test::StateFixture {

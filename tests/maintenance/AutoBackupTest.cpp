@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace hacendo;
@@ -114,6 +115,80 @@ TEST_F(AutomaticBackup, ACopyThatFailsItsCheckDeletesNothingOlderAndSaysWhy) {
     EXPECT_TRUE(result.failure.contains(u"integridad")) << result.failure.toStdString();
     EXPECT_EQ(AutomaticCopies(copies()), before);
     EXPECT_TRUE(result.removed.isEmpty());
+}
+
+// Closing leaves its copy to be checked later. A newest copy found damaged then is deleted and
+// said, and does not count: the older copy that a sound one would have made redundant stays.
+TEST_F(AutomaticBackup, ADamagedNewestCopyDoesNotMakeTheRotationDeleteAnOlderGoodOne) {
+    for (int d = 1; d <= 9; ++d)
+        ASSERT_TRUE(backUp(QDate(2026, 3, d)).made);
+    const QList<QDate> before = AutomaticCopies(copies());
+    ASSERT_TRUE(before.contains(QDate(2026, 3, 3)));
+
+    ASSERT_TRUE(MakeAutomaticCopy(folder.path(), copies(), QDate(2026, 3, 10)).made);
+    EXPECT_EQ(AutomaticCopies(copies()).first(), QDate(2026, 3, 10));
+    // Damaged on the disk after it was written: pages in the middle of the company file.
+    const QString file =
+        QDir(AutomaticCopyFolder(copies(), QDate(2026, 3, 10))).filePath(data::CompanyOneFile);
+    QByteArray bytes = test::Bytes(file);
+    ASSERT_GT(bytes.size(), 3 * 4096);
+    bytes.replace(4096, 2 * 4096, QByteArray(2 * 4096, 'x'));
+    test::WriteBytes(file, bytes);
+
+    const std::atomic<bool> never{false};
+    const CopyCheckResult check = CheckAutomaticCopies(copies(), never);
+    ASSERT_EQ(check.failures.size(), 1);
+    EXPECT_TRUE(check.failures.first().contains(u"10/03/2026"))
+        << check.failures.first().toStdString();
+    EXPECT_TRUE(check.failures.first().contains(u"integridad"));
+    EXPECT_TRUE(check.passed.isEmpty());
+    EXPECT_TRUE(check.removed.isEmpty());
+    EXPECT_EQ(AutomaticCopies(copies()), before);
+    // Nothing of the damaged copy is left beside the others.
+    EXPECT_EQ(QDir(copies()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+              before.size());
+
+    // A sound copy of the same day is the one that makes 3 March redundant.
+    const AutoBackupResult sound = backUp(QDate(2026, 3, 10));
+    ASSERT_TRUE(sound.made) << sound.failure.toStdString();
+    EXPECT_EQ(sound.removed, days({"2026-03-03"}));
+}
+
+// A copy still to check counts for nothing until it has passed: a check stopped before it
+// deletes nothing, and the next check takes it up.
+TEST_F(AutomaticBackup, ACopyStillToCheckDeletesNothingUntilItPasses) {
+    for (int d = 1; d <= 9; ++d)
+        ASSERT_TRUE(backUp(QDate(2026, 3, d)).made);
+    const QList<QDate> before = AutomaticCopies(copies());
+    // Closed twice on the 10th: two copies wait for their check.
+    ASSERT_TRUE(MakeAutomaticCopy(folder.path(), copies(), QDate(2026, 3, 10)).made);
+    test::AddEntries(folder.file(data::CompanyOneFile), 7);
+    const qint64 entries =
+        test::RowCount(folder.file(data::CompanyOneFile), QStringLiteral("apuntes"));
+    ASSERT_TRUE(MakeAutomaticCopy(folder.path(), copies(), QDate(2026, 3, 10)).made);
+    EXPECT_FALSE(StartBackupDue(copies(), QDate(2026, 3, 10)));
+
+    const std::atomic<bool> stopped{true};
+    const CopyCheckResult cut = CheckAutomaticCopies(copies(), stopped);
+    EXPECT_TRUE(cut.stopped);
+    EXPECT_TRUE(cut.removed.isEmpty());
+    QList<QDate> waiting = before;
+    waiting.prepend(QDate(2026, 3, 10));
+    EXPECT_EQ(AutomaticCopies(copies()), waiting);
+
+    const std::atomic<bool> never{false};
+    const CopyCheckResult check = CheckAutomaticCopies(copies(), never);
+    EXPECT_FALSE(check.stopped);
+    EXPECT_EQ(check.passed.size(), 1);
+    EXPECT_EQ(check.removed, days({"2026-03-03"}));
+    // The newer copy of the day took its name; the older one went.
+    EXPECT_EQ(
+        test::RowCount(
+            QDir(AutomaticCopyFolder(copies(), QDate(2026, 3, 10))).filePath(data::CompanyOneFile),
+            QStringLiteral("apuntes")),
+        entries);
+    EXPECT_EQ(QDir(copies()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+              AutomaticCopies(copies()).size());
 }
 
 TEST_F(AutomaticBackup, AFolderThatCannotBeMadeIsAFailureNotACrash) {

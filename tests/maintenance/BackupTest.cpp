@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSet>
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -103,6 +105,45 @@ TEST_F(Backup, ACopyTakenMidWriteHoldsTheLastCommittedStateAndTheWriterCarriesOn
     EXPECT_EQ(test::IntegrityCheck(copy), u"ok");
     EXPECT_EQ(test::RowCount(copy, QStringLiteral("Conceptos")), 1);
     EXPECT_EQ(test::RowCount(state.company->path(), QStringLiteral("Conceptos")), 2);
+}
+
+// Another program rewrites every entry of a company, one commit at a time, while backups are
+// taken: every copy is sound and holds one commit whole, all its entries with the same text.
+TEST_F(Backup, CopiesTakenWhileAnotherProgramWritesHoldWholeCommits) {
+    const QString file = folder.file(QStringLiteral("emp2.mdb"));
+    test::AddEntries(file, 40000);
+    QProcess::execute(QStringLiteral("sqlite3"),
+                      {file, QStringLiteral("UPDATE apuntes SET nomconcep = 'Inicio'")});
+    QByteArray script = ".timeout 20000\nPRAGMA synchronous = OFF;\n";
+    for (int commit = 0; commit < 40; ++commit)
+        script += "UPDATE apuntes SET nomconcep = 'Vuelta " + QByteArray::number(commit) + "';\n";
+    QProcess writer;
+    writer.start(QStringLiteral("sqlite3"), {file});
+    ASSERT_TRUE(writer.waitForStarted()) << "the sqlite3 shell is one of the test tools";
+    writer.write(script);
+    writer.closeWriteChannel();
+    int copies = 0;
+    QSet<QByteArray> seen;
+    while (writer.state() != QProcess::NotRunning || copies < 3) {
+        const CopyReport report = BackupDatabases(folder.path(), destination());
+        ASSERT_TRUE(report.failures.isEmpty()) << report.failures.join(u'\n').toStdString();
+        const QString copy = QDir(destination()).filePath(QStringLiteral("emp2.mdb"));
+        ASSERT_EQ(test::IntegrityCheck(copy), u"ok");
+        QProcess reader;
+        reader.start(QStringLiteral("sqlite3"),
+                     {QStringLiteral("-readonly"), copy,
+                      QStringLiteral("SELECT count(DISTINCT nomconcep) || ' ' || "
+                                     "max(nomconcep) FROM apuntes")});
+        ASSERT_TRUE(reader.waitForFinished());
+        const QByteArray answer = reader.readAllStandardOutput().trimmed();
+        ASSERT_TRUE(answer.startsWith("1 ")) << answer.toStdString();
+        seen.insert(answer);
+        ++copies;
+        writer.waitForFinished(5);
+    }
+    EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+    // Copies were taken at different moments of the writer's work.
+    EXPECT_GT(seen.size(), 1);
 }
 
 // A company file left by a crash in the middle of a commit, with its journal beside it: the

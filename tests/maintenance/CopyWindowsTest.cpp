@@ -6,6 +6,7 @@
 #include "data/DataFolder.h"
 #include "data/Regional.h"
 #include "maintenance/AutoBackup.h"
+#include "maintenance/AutomaticBackups.h"
 #include "maintenance/Backup.h"
 #include "maintenance/CopyWindows.h"
 #include "maintenance/Restore.h"
@@ -20,8 +21,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTreeView>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -282,6 +285,38 @@ TEST_F(CopyWindows, AnAutomaticCopyIsOfferedByItsDateAndBringsBackItsPictures) {
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(test::RowCount(folder.file(data::CompanyOneFile), QStringLiteral("apuntes")), 1);
     EXPECT_EQ(test::Bytes(receipt), "recibo");
+}
+
+// The copy closing left is checked in a thread of its own once the main window is open; found
+// damaged, it is told once in the status line and once at the next start.
+TEST_F(CopyWindows, ACopyFoundDamagedAfterTheStartIsToldInTheStatusLineAndAtTheNextStart) {
+    const QString copies = DefaultBackupFolder(folder.path());
+    ASSERT_TRUE(MakeAutomaticBackup(folder.path(), copies, QDate(2026, 3, 2)).made);
+    ASSERT_TRUE(MakeAutomaticCopy(folder.path(), copies, QDate(2026, 3, 3)).made);
+    const QString file =
+        QDir(AutomaticCopyFolder(copies, QDate(2026, 3, 3))).filePath(data::CompanyOneFile);
+    test::WriteBytes(file, test::Bytes(file).left(4096) + QByteArray(8192, 'x'));
+
+    StartCopyCheck(env, main);
+    auto* bar = main->statusBar();
+    for (int i = 0; i < 1000 && bar->currentMessage().isEmpty(); ++i) {
+        QThread::msleep(10);
+        test::settle();
+    }
+    EXPECT_TRUE(bar->currentMessage().contains(u"03/03/2026"))
+        << bar->currentMessage().toStdString();
+    EXPECT_TRUE(bar->currentMessage().contains(u"integridad"));
+    EXPECT_EQ(AutomaticCopies(copies), QList<QDate>{QDate(2026, 3, 2)});
+    StopCopyCheck(env);
+
+    // The next start tells it once; the start after says nothing.
+    state.clock = [] { return QDate(2026, 3, 2); }; // a copy of the day is there: none is made
+    const qsizetype told = messages.shown.size();
+    RunStartBackup(state, messages);
+    ASSERT_EQ(messages.shown.size(), told + 1);
+    EXPECT_TRUE(messages.last().contains(u"03/03/2026")) << messages.last().toStdString();
+    RunStartBackup(state, messages);
+    EXPECT_EQ(messages.shown.size(), told + 1);
 }
 
 } // namespace
