@@ -1,12 +1,15 @@
 #include "journal/HistoryYearDeletionWindow.h"
 
 #include "books/AppState.h"
+#include "books/Bin.h"
+#include "books/Entries.h"
 #include "books/History.h"
 #include "data/Regional.h"
 #include "journal/BusyWork.h"
 #include "widgets/FieldChecks.h"
 #include "widgets/Grid.h"
 #include "widgets/Guard.h"
+#include "widgets/Workspace.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -98,8 +101,7 @@ void HistoryYearDeletionWindow::deleteYear() {
         m_env.messages.message(this, QStringLiteral("No hay registros a eliminar"));
         return;
     }
-    // Nothing else in the program throws entries away for good: say how many, and of which
-    // year, before they go.
+    // A whole year goes at once: say how many entries, and of which year, before they go.
     const QString question =
         count == 1
             ? QStringLiteral("Se va a eliminar 1 apunte del histórico de %1. ¿Continuar?").arg(year)
@@ -109,10 +111,20 @@ void HistoryYearDeletionWindow::deleteYear() {
                                widgets::Buttons::YesNo) != widgets::Answer::Yes)
         return;
     BusyWork busy(m_env, this, m_indica, {m_descargar, m_salir});
-    busy.run(QStringLiteral("No se han eliminado los apuntes."),
-             [&](const books::Progress& progress) {
-                 books::DeleteHistoryYear(companyDb(), year, progress, m_env.state.Today());
-             });
+    qint64 deleted = 0;
+    if (busy.run(QStringLiteral("No se han eliminado los apuntes."),
+                 [&](const books::Progress& progress) {
+                     deleted =
+                         books::DeleteHistoryYear(companyDb(), year, progress, m_env.state.Today());
+                 })) {
+        m_env.workspace.say(
+            (deleted == 1 ? QStringLiteral("Eliminado %1 apunte del histórico de %2: queda %3 días "
+                                           "en la papelera. Ctrl+Z lo recupera.")
+                          : QStringLiteral("Eliminados %1 apuntes del histórico de %2: quedan %3 "
+                                           "días en la papelera. Ctrl+Z los recupera."))
+                .arg(books::NumberText(deleted), QString::number(year))
+                .arg(books::BinDays));
+    }
 }
 
 } // namespace hacendo::journal

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -83,6 +84,9 @@ TEST_F(HistoryYearDeletionTest, DeletesTheWholeYearOnceAskedAndThenFindsNothing)
     EXPECT_TRUE(main->isEnabled());
     EXPECT_TRUE(remove->isEnabled());
     EXPECT_EQ(progress->value(), 0);
+    EXPECT_EQ(main->statusBar()->currentMessage(),
+              QStringLiteral("Eliminados 3 apuntes del histórico de 2004: quedan 30 días en la "
+                             "papelera. Ctrl+Z los recupera."));
 
     messages.clear();
     deleteYear("2004");
