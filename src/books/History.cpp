@@ -53,8 +53,8 @@ bool yearRange(int year, QDate* first, QDate* last) {
 
 // Names the first entry of the range whose number the other book already has, when there is
 // one; the move then stops.
-void refuseClash(data::Connection& c, const sql::EntryTable& source,
-                 const sql::EntryTable& target, const QDate& first, const QDate& last, Book to) {
+void refuseClash(data::Connection& c, const sql::EntryTable& source, const sql::EntryTable& target,
+                 const QDate& first, const QDate& last, Book to) {
     data::Statement clash = c.prepare(
         QStringLiteral("SELECT s.%1 FROM %2 AS s JOIN %3 AS t ON t.%4 = s.%1 WHERE s.%5 >= ? AND "
                        "s.%5 <= ? ORDER BY s.%1 LIMIT 1")
@@ -118,10 +118,9 @@ qint64 MoveEntries(data::Database& companyDb, Book from, const QDate& first, con
                                   "%1 >= ?1 AND %1 <= ?2 ORDER BY %1 LIMIT 1 OFFSET ?3), ?2)")
                        .arg(date, source.quotedName)
                  : QStringLiteral("WHERE %1 >= ?1 AND %1 <= ?2").arg(date);
-    data::Statement copy =
-        c.prepare(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 %5")
-                      .arg(target.quotedName, target.fieldList(), source.fieldList(),
-                           source.quotedName, range));
+    data::Statement copy = c.prepare(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 %5")
+                                         .arg(target.quotedName, target.fieldList(),
+                                              source.fieldList(), source.quotedName, range));
     data::Statement remove =
         c.prepare(QStringLiteral("DELETE FROM %1 %2").arg(source.quotedName, range));
     const QVariantList bounds = progress ? QVariantList{first, last, stepSize(total, progress) - 1}
