@@ -1,9 +1,16 @@
 #include "shell/Icons.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFont>
+#include <QImage>
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <QStandardPaths>
 #include <QSvgRenderer>
 
 #include <functional>
@@ -222,6 +229,10 @@ void draw(QPainter& p, Pictogram what, const QColor& c) {
     }
 }
 
+// Raise whenever a drawing here changes, so that pictures kept from an earlier build of the
+// same version are drawn again.
+constexpr int DrawingRevision = 1;
+
 QPixmap render(int size, const std::function<void(QPainter&)>& paint) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
@@ -233,11 +244,84 @@ QPixmap render(int size, const std::function<void(QPainter&)>& paint) {
     return pixmap;
 }
 
-QIcon iconOf(const std::function<void(QPainter&)>& paint) {
+// Drawing the pictures is a good part of the start: each is drawn once and kept as a PNG in the
+// user's cache folder, under a name that says what it shows, its size, its pixel ratio and the
+// program's version. A kept picture that is missing, unreadable or not of the size asked for
+// is simply drawn again.
+QString cacheFolder() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (base.isEmpty())
+        return {};
+    return QDir(base).filePath(QStringLiteral("pictures"));
+}
+
+QString cacheFileName(const QString& name, int size, qreal ratio) {
+    QString version = QCoreApplication::applicationVersion();
+    if (version.isEmpty())
+        version = QStringLiteral("0");
+    version.replace(QRegularExpression(QStringLiteral("[^0-9A-Za-z.+-]")), QStringLiteral("_"));
+    return QStringLiteral("%1-%2@%3-v%4-r%5.png")
+        .arg(name)
+        .arg(size)
+        .arg(ratio)
+        .arg(version)
+        .arg(DrawingRevision);
+}
+
+QPixmap readKept(const QString& path, int size, qreal ratio) {
+    QImageReader reader(path, "png");
+    // A damaged file never makes a large or wrong picture: its declared size is checked before
+    // it is read and again after.
+    if (!reader.canRead() || reader.size() != QSize(size, size))
+        return {};
+    QImage image;
+    if (!reader.read(&image) || image.size() != QSize(size, size))
+        return {};
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPixmap pixmap = QPixmap::fromImage(std::move(image));
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+void keep(const QString& folder, const QString& path, const QPixmap& pixmap) {
+    if (!QDir().mkpath(folder))
+        return;
+    // Written under a name of its own and renamed when complete, so that a reader never finds
+    // half a picture; a kept picture is only a copy, so it is not worth waiting for the disk.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open() || !pixmap.toImage().save(&file, "png") || !file.flush())
+        return;
+    if (QFile::exists(path))
+        QFile::remove(path);
+    if (file.rename(path))
+        file.setAutoRemove(false);
+}
+
+QPixmap renderKept(const QString& name, int size, const std::function<void(QPainter&)>& paint) {
+    const QString folder = cacheFolder();
+    // The pictures are drawn at a pixel ratio of 1, and the name says so.
+    constexpr qreal ratio = 1;
+    if (folder.isEmpty())
+        return render(size, paint);
+    const QString path = QDir(folder).filePath(cacheFileName(name, size, ratio));
+    QPixmap kept = readKept(path, size, ratio);
+    if (!kept.isNull())
+        return kept;
+    QPixmap drawn = render(size, paint);
+    keep(folder, path, drawn);
+    return drawn;
+}
+
+QIcon iconOf(const QString& name, const std::function<void(QPainter&)>& paint) {
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128})
-        icon.addPixmap(render(size, paint));
+        icon.addPixmap(renderKept(name, size, paint));
     return icon;
+}
+
+QString colourName(const QColor& colour) {
+    return colour.name(QColor::HexArgb).mid(1);
 }
 
 void tile(QPainter& p, const QColor& colour) {
@@ -258,15 +342,17 @@ void programPicture(QPainter& p) {
 } // namespace
 
 QIcon ProgramIcon() {
-    return iconOf(programPicture);
+    return iconOf(QStringLiteral("program"), programPicture);
 }
 
 QPixmap ProgramLogo(int size) {
-    return render(size, programPicture);
+    return renderKept(QStringLiteral("program"), size, programPicture);
 }
 
 QIcon TileIcon(Pictogram pictogram, const QColor& colour) {
-    return iconOf([&](QPainter& p) {
+    const QString name =
+        QStringLiteral("tile-%1-%2").arg(static_cast<int>(pictogram)).arg(colourName(colour));
+    return iconOf(name, [&](QPainter& p) {
         tile(p, colour);
         p.translate(Grid * 0.1, Grid * 0.1);
         p.scale(0.8, 0.8);
@@ -275,7 +361,9 @@ QIcon TileIcon(Pictogram pictogram, const QColor& colour) {
 }
 
 QIcon PlainIcon(Pictogram pictogram, const QColor& colour) {
-    return iconOf([&](QPainter& p) { draw(p, pictogram, colour); });
+    const QString name =
+        QStringLiteral("plain-%1-%2").arg(static_cast<int>(pictogram)).arg(colourName(colour));
+    return iconOf(name, [&](QPainter& p) { draw(p, pictogram, colour); });
 }
 
 } // namespace hacendo::shell

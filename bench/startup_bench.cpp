@@ -1,0 +1,200 @@
+// The program started until its main window is drawn, beside a bare Qt program that shows an
+// empty maximised main window, each in a process of its own and taking turns (offscreen).
+//
+// The child starts as the executable does (application names, the program icon, Qt's Spanish,
+// the start-up on a data folder with no users, which goes straight to the main window) and
+// ends as soon as the main window has been drawn; the bare program (`startup_bare`, linked
+// with Qt Widgets only) ends as soon as its window has been drawn. The parent times each child
+// from the moment it is launched to its end. `startup_bench --stages` prints where one start spends its time.
+
+#include "Timing.h"
+#include "books/AppState.h"
+#include "shell/Icons.h"
+#include "shell/Startup.h"
+#include "widgets/MessageService.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTranslator>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+double nowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+double g_launched = 0;
+bool g_stages = false;
+
+void stage(const char* what) {
+    if (g_stages)
+        std::fprintf(stderr, "%8.1f ms  %s\n", nowMs() - g_launched, what);
+}
+
+// Ends the process once the window named `name` has been drawn: the paint round is over when
+// the posted call runs.
+class EndWhenDrawn : public QObject {
+public:
+    explicit EndWhenDrawn(QString name) : m_name(std::move(name)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (w && w->window()->objectName() == m_name) {
+                m_seen = true;
+                QTimer::singleShot(0, [] {
+                    stage("main window drawn");
+                    std::fflush(stderr);
+                    _exit(0);
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    QString m_name;
+    bool m_seen = false;
+};
+
+int runProgram(int argc, char** argv) {
+    stage("main");
+    QApplication app(argc, argv);
+    stage("QApplication made");
+    QApplication::setApplicationName(QStringLiteral("Hacendo"));
+    QApplication::setApplicationVersion(QStringLiteral(HACENDO_VERSION));
+    EndWhenDrawn end(QStringLiteral("MDIForm1"));
+    app.installEventFilter(&end);
+    QApplication::setWindowIcon(hacendo::shell::ProgramIcon());
+    stage("program icon");
+    const std::unique_ptr<QTranslator> qtSpanish = hacendo::startup::InstallQtSpanish();
+    stage("Qt's Spanish");
+    hacendo::widgets::DialogMessageService messages;
+    hacendo::AppState state;
+    if (!hacendo::startup::Main(state, messages))
+        return 2;
+    stage("start-up done, main window shown");
+    QTimer::singleShot(30000, [] { _exit(3); });
+    return QApplication::exec();
+}
+
+// The menu's pictograms and the program icon made in-process, drawn and read back from the
+// cache folder, to see what the kept pictures save.
+int timePictures(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Hacendo"));
+    QApplication::setApplicationVersion(QStringLiteral(HACENDO_VERSION));
+    const auto all = [] {
+        for (int i = 0; i <= static_cast<int>(hacendo::shell::Pictogram::Cancel); ++i)
+            hacendo::shell::TileIcon(static_cast<hacendo::shell::Pictogram>(i),
+                                     QColor::fromRgb(0x2f6db5));
+        hacendo::shell::ProgramIcon();
+    };
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.filePath(QStringLiteral("none")).toLocal8Bit());
+    QFile blocker(cache.filePath(QStringLiteral("none")));
+    blocker.open(QIODevice::WriteOnly);
+    blocker.close();
+    QElapsedTimer t;
+    t.start();
+    all();
+    std::printf("drawn, first time   %6.1f ms\n", t.nsecsElapsed() / 1e6);
+    std::printf("drawn, again        %6.1f ms\n", hacendo::bench::Best(5, all));
+    qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+    t.restart();
+    all();
+    std::printf("drawn and kept      %6.1f ms\n", t.nsecsElapsed() / 1e6);
+    std::printf("read back           %6.1f ms\n", hacendo::bench::Best(5, all));
+    return 0;
+}
+
+double launch(const QString& program, const QString& mode, const QProcessEnvironment& env) {
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const double start = nowMs();
+    child.start(program, mode.isEmpty() ? QStringList() : QStringList{mode});
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0) {
+        std::fprintf(stderr, "%s ended badly (%d)\n", qPrintable(mode), child.exitCode());
+        std::exit(1);
+    }
+    return nowMs() - start;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    g_launched = qEnvironmentVariableIsSet("BENCH_LAUNCHED")
+                     ? qEnvironmentVariable("BENCH_LAUNCHED").toDouble()
+                     : nowMs();
+    g_stages = qEnvironmentVariableIsSet("BENCH_STAGES");
+    if (mode == QLatin1String("--program"))
+        return runProgram(argc, argv);
+    if (mode == QLatin1String("--pictures"))
+        return timePictures(argc, argv);
+
+    QTemporaryDir home, cache;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HACENDO_HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+    const QString self = QString::fromLocal8Bit(argv[0]);
+    const QString bareProgram = QDir(QFileInfo(self).absolutePath()).filePath(QStringLiteral("startup_bare"));
+
+    if (mode == QLatin1String("--stages")) {
+        env.insert(QStringLiteral("BENCH_STAGES"), QStringLiteral("1"));
+        for (const char* which : {"first start (new data folder, no kept pictures)", "next start"}) {
+            std::fprintf(stderr, "-- program, %s\n", which);
+            env.insert(QStringLiteral("BENCH_LAUNCHED"), QString::number(nowMs(), 'f', 3));
+            launch(self, QStringLiteral("--program"), env);
+        }
+        std::fprintf(stderr, "-- bare\n");
+        env.insert(QStringLiteral("BENCH_LAUNCHED"), QString::number(nowMs(), 'f', 3));
+        launch(bareProgram, QString(), env);
+        return 0;
+    }
+
+    // The data folder is made by a first start; the timed starts find it ready.
+    launch(self, QStringLiteral("--program"), env);
+    const int rounds = 15;
+    std::vector<double> program, cold, bare;
+    for (int i = 0; i < rounds; ++i) {
+        program.push_back(launch(self, QStringLiteral("--program"), env));
+        bare.push_back(launch(bareProgram, QString(), env));
+        // A start with the user's cache folder emptied.
+        QDir(cache.path()).removeRecursively();
+        QDir().mkpath(cache.path());
+        cold.push_back(launch(self, QStringLiteral("--program"), env));
+    }
+    const double b = median(bare);
+    std::printf("start-up to the main window drawn, median of %d (min) in ms\n", rounds);
+    std::printf("  program            %7.1f (%6.1f)  %.2fx\n", median(program),
+                *std::min_element(program.begin(), program.end()), median(program) / b);
+    std::printf("  program, no cache  %7.1f (%6.1f)  %.2fx\n", median(cold),
+                *std::min_element(cold.begin(), cold.end()), median(cold) / b);
+    std::printf("  bare QMainWindow   %7.1f (%6.1f)\n", b, *std::min_element(bare.begin(), bare.end()));
+    return 0;
+}
