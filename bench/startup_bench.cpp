@@ -54,10 +54,15 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && !m_shown && watched->objectName() == m_name) {
+            m_shown = true;
+            stage("main window made and shown");
+        }
         if (event->type() == QEvent::Paint && !m_seen) {
             auto* w = qobject_cast<QWidget*>(watched);
             if (w && w->window()->objectName() == m_name) {
                 m_seen = true;
+                stage("main window's first paint");
                 QTimer::singleShot(0, [] {
                     stage("main window drawn");
                     std::fflush(stderr);
@@ -71,6 +76,7 @@ protected:
 private:
     QString m_name;
     bool m_seen = false;
+    bool m_shown = false;
 };
 
 int runProgram(int argc, char** argv) {

@@ -2,17 +2,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QImage>
-#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 
+#include <cstring>
 #include <functional>
 
 namespace hacendo::shell {
@@ -229,6 +229,28 @@ void draw(QPainter& p, Pictogram what, const QColor& c) {
     }
 }
 
+// A kept picture is the picture's pixels as they are in memory, after a header that says
+// what they are, so that reading one is a copy: "HCDPIC01", width and height (32 bits each),
+// a 64-bit sum of the pixels, then the premultiplied ARGB pixels row after row.
+constexpr char PictureMagic[8] = {'H', 'C', 'D', 'P', 'I', 'C', '0', '1'};
+constexpr qint64 PictureHeader = 8 + 4 + 4 + 8;
+// No picture of the program is larger; a header that says more is damage.
+constexpr quint32 LargestPicture = 1024;
+
+quint64 pixelSum(const uchar* data, qint64 bytes) {
+    quint64 sum = 0xcbf29ce484222325ULL;
+    qint64 i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        sum = (sum ^ word) * 0x100000001b3ULL;
+        sum ^= sum >> 29;
+    }
+    for (; i < bytes; ++i)
+        sum = (sum ^ data[i]) * 0x100000001b3ULL;
+    return sum;
+}
+
 // Raise whenever a drawing here changes, so that pictures kept from an earlier build of the
 // same version are drawn again.
 constexpr int DrawingRevision = 1;
@@ -244,23 +266,20 @@ QPixmap render(int size, const std::function<void(QPainter&)>& paint) {
     return pixmap;
 }
 
-// Drawing the pictures is a good part of the start: each is drawn once and kept as a PNG in the
-// user's cache folder, under a name that says what it shows, its size, its pixel ratio and the
-// program's version. A kept picture that is missing, unreadable or not of the size asked for
-// is simply drawn again.
-QString cacheFolder() {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (base.isEmpty())
-        return {};
-    return QDir(base).filePath(QStringLiteral("pictures"));
-}
-
+// Drawing the pictures is a good part of the start: each is drawn once and kept in the user's
+// cache folder, under a name that says what it shows, its size, its pixel ratio and the
+// program's version. A kept picture that is missing, unreadable, damaged or not of the size
+// asked for is simply drawn again.
 QString cacheFileName(const QString& name, int size, qreal ratio) {
-    QString version = QCoreApplication::applicationVersion();
-    if (version.isEmpty())
-        version = QStringLiteral("0");
-    version.replace(QRegularExpression(QStringLiteral("[^0-9A-Za-z.+-]")), QStringLiteral("_"));
-    return QStringLiteral("%1-%2@%3-v%4-r%5.png")
+    static const QString version = [] {
+        QString v = QCoreApplication::applicationVersion();
+        for (QChar& c : v) {
+            if (!c.isLetterOrNumber() && c != u'.' && c != u'+' && c != u'-')
+                c = u'_';
+        }
+        return v.isEmpty() ? QStringLiteral("0") : v;
+    }();
+    return QStringLiteral("%1-%2@%3-v%4-r%5.pic")
         .arg(name)
         .arg(size)
         .arg(ratio)
@@ -269,37 +288,21 @@ QString cacheFileName(const QString& name, int size, qreal ratio) {
 }
 
 QPixmap readKept(const QString& path, int size, qreal ratio) {
-    QImageReader reader(path, "png");
-    // A damaged file never makes a large or wrong picture: its declared size is checked before
-    // it is read and again after.
-    if (!reader.canRead() || reader.size() != QSize(size, size))
+    QImage image = ReadKeptPicture(path);
+    if (image.isNull() || image.size() != QSize(size, size))
         return {};
-    QImage image;
-    if (!reader.read(&image) || image.size() != QSize(size, size))
-        return {};
-    if (image.format() != QImage::Format_ARGB32_Premultiplied)
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPixmap pixmap = QPixmap::fromImage(std::move(image));
     pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }
 
 void keep(const QString& folder, const QString& path, const QPixmap& pixmap) {
-    if (!QDir().mkpath(folder))
-        return;
-    // Written under a name of its own and renamed when complete, so that a reader never finds
-    // half a picture; a kept picture is only a copy, so it is not worth waiting for the disk.
-    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
-    if (!file.open() || !pixmap.toImage().save(&file, "png") || !file.flush())
-        return;
-    if (QFile::exists(path))
-        QFile::remove(path);
-    if (file.rename(path))
-        file.setAutoRemove(false);
+    if (QDir().mkpath(folder))
+        WriteKeptPicture(path, pixmap.toImage());
 }
 
 QPixmap renderKept(const QString& name, int size, const std::function<void(QPainter&)>& paint) {
-    const QString folder = cacheFolder();
+    const QString folder = KeptPicturesFolder();
     // The pictures are drawn at a pixel ratio of 1, and the name says so.
     constexpr qreal ratio = 1;
     if (folder.isEmpty())
@@ -340,6 +343,68 @@ void programPicture(QPainter& p) {
 }
 
 } // namespace
+
+QString KeptPicturesFolder() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (base.isEmpty())
+        return {};
+    return QDir(base).filePath(QStringLiteral("pictures"));
+}
+
+QImage ReadKeptPicture(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    char header[PictureHeader];
+    if (file.read(header, PictureHeader) != PictureHeader ||
+        std::memcmp(header, PictureMagic, sizeof PictureMagic) != 0)
+        return {};
+    quint32 width = 0, height = 0;
+    quint64 sum = 0;
+    std::memcpy(&width, header + 8, 4);
+    std::memcpy(&height, header + 12, 4);
+    std::memcpy(&sum, header + 16, 8);
+    if (width == 0 || height == 0 || width > LargestPicture || height > LargestPicture)
+        return {};
+    const qint64 bytes = qint64(width) * height * 4;
+    if (file.size() != PictureHeader + bytes)
+        return {};
+    QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull() || image.sizeInBytes() != bytes)
+        return {};
+    if (file.read(reinterpret_cast<char*>(image.bits()), bytes) != bytes ||
+        pixelSum(image.constBits(), bytes) != sum)
+        return {};
+    return image;
+}
+
+bool WriteKeptPicture(const QString& path, const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull() || quint32(image.width()) > LargestPicture ||
+        quint32(image.height()) > LargestPicture || image.bytesPerLine() != image.width() * 4)
+        return false;
+    const quint32 width = image.width(), height = image.height();
+    const qint64 bytes = image.sizeInBytes();
+    const quint64 sum = pixelSum(image.constBits(), bytes);
+    char header[PictureHeader];
+    std::memcpy(header, PictureMagic, sizeof PictureMagic);
+    std::memcpy(header + 8, &width, 4);
+    std::memcpy(header + 12, &height, 4);
+    std::memcpy(header + 16, &sum, 8);
+    // Written under a name of its own and renamed when complete, so that a reader never finds
+    // half a picture; a kept picture is only a copy, so it is not worth waiting for the disk.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open() || file.write(header, PictureHeader) != PictureHeader ||
+        file.write(reinterpret_cast<const char*>(image.constBits()), bytes) != bytes ||
+        !file.flush())
+        return false;
+    if (QFile::exists(path))
+        QFile::remove(path);
+    if (!file.rename(path))
+        return false;
+    file.setAutoRemove(false);
+    return true;
+}
 
 QIcon ProgramIcon() {
     return iconOf(QStringLiteral("program"), programPicture);

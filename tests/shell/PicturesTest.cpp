@@ -26,13 +26,11 @@ protected:
             qputenv("XDG_CACHE_HOME", m_previous);
     }
 
-    QStringList keptFiles() const {
+    static QStringList keptFiles() {
+        const QDir pictures(shell::KeptPicturesFolder());
         QStringList files;
-        for (const QString& dir : QDir(cache.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const QDir pictures(QDir(cache.path()).filePath(dir + QStringLiteral("/pictures")));
-            for (const QString& f : pictures.entryList(QDir::Files))
-                files.append(pictures.filePath(f));
-        }
+        for (const QString& f : pictures.entryList(QDir::Files))
+            files.append(pictures.filePath(f));
         return files;
     }
 
@@ -60,14 +58,14 @@ TEST_F(KeptPictures, SecondStartReadsTheKeptPicturesAndShowsTheSame) {
     const QImage logoFirst = shell::ProgramLogo(150).toImage();
     const QStringList kept = keptFiles();
     ASSERT_EQ(kept.size(), 3 * Sizes.size() + 1) << kept.join(u'\n').toStdString();
+    ASSERT_TRUE(kept.first().startsWith(cache.path()));
 
     // Each kept file now holds a picture the drawing cannot have made: if it is read, it shows.
     for (const QString& file : kept) {
-        const QImage read(file);
-        ASSERT_FALSE(read.isNull()) << file.toStdString();
-        QImage changed = read.convertToFormat(QImage::Format_ARGB32);
+        QImage changed = shell::ReadKeptPicture(file);
+        ASSERT_FALSE(changed.isNull()) << file.toStdString();
         changed.setPixel(0, 0, qRgba(1, 2, 3, 255));
-        ASSERT_TRUE(changed.save(file, "png"));
+        ASSERT_TRUE(shell::WriteKeptPicture(file, changed));
     }
     const QList<QImage> tileSecond = imagesOf(shell::TileIcon(Pictogram::Currency, blue));
     for (const QImage& image : tileSecond)
@@ -93,39 +91,43 @@ TEST_F(KeptPictures, DamagedKeptPicturesAreDrawnAgain) {
     const QStringList kept = keptFiles();
     ASSERT_EQ(kept.size(), Sizes.size());
 
-    // Cut short, emptied, not a picture at all, and a sound picture of the wrong size.
+    // Cut short, emptied, not a picture at all, a sound picture of the wrong size, a picture
+    // whose pixels changed after it was kept, a header that promises a huge picture.
+    const auto rewrite = [](const QString& f, const std::function<void(QByteArray&)>& change) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        change(bytes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
     struct Damage {
         const char* what;
         std::function<void(const QString&)> apply;
     };
     const std::vector<Damage> damages = {
-        {"cut short",
-         [](const QString& f) {
-             QFile file(f);
-             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-             ASSERT_TRUE(file.resize(file.size() / 2));
-         }},
-        {"empty",
-         [](const QString& f) {
-             QFile file(f);
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-         }},
+        {"cut short", [&](const QString& f) { rewrite(f, [](QByteArray& b) { b.chop(b.size() / 2); }); }},
+        {"empty", [&](const QString& f) { rewrite(f, [](QByteArray& b) { b.clear(); }); }},
         {"not a picture",
-         [](const QString& f) {
-             QFile file(f);
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-             file.write("\x89PNG\r\n\x1a\n garbage");
+         [&](const QString& f) { rewrite(f, [](QByteArray& b) { b = "\\x89PNG\\r\\n\\x1a\\n garbage"; }); }},
+        {"a pixel changed",
+         [&](const QString& f) { rewrite(f, [](QByteArray& b) { b[b.size() - 7] = char(b[b.size() - 7] ^ 0x40); }); }},
+        {"huge size in the header",
+         [&](const QString& f) {
+             rewrite(f, [](QByteArray& b) {
+                 b[9] = char(0x7f);
+                 b[13] = char(0x7f);
+             });
          }},
         {"wrong size",
          [](const QString& f) {
-             QImage big(300, 300, QImage::Format_ARGB32);
-             big.fill(Qt::magenta);
-             ASSERT_TRUE(big.save(f, "png"));
+             QImage other(100, 100, QImage::Format_ARGB32_Premultiplied);
+             other.fill(Qt::magenta);
+             ASSERT_TRUE(shell::WriteKeptPicture(f, other));
          }},
         {"unreadable",
-         [](const QString& f) {
-             ASSERT_TRUE(QFile::setPermissions(f, QFileDevice::WriteOwner));
-         }},
+         [](const QString& f) { ASSERT_TRUE(QFile::setPermissions(f, QFileDevice::WriteOwner)); }},
     };
     for (const Damage& damage : damages) {
         for (const QString& file : kept)
@@ -136,7 +138,7 @@ TEST_F(KeptPictures, DamagedKeptPicturesAreDrawnAgain) {
     }
     // The pictures drawn again are kept again, sound.
     for (const QString& file : kept) {
-        const QImage again(file);
+        const QImage again = shell::ReadKeptPicture(file);
         EXPECT_TRUE(Sizes.contains(again.width()) && again.width() == again.height())
             << file.toStdString();
     }
