@@ -19,7 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
@@ -28,6 +28,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -130,18 +133,43 @@ int timePictures(int argc, char** argv) {
     return 0;
 }
 
-double launch(const QString& program, const QString& mode, const QProcessEnvironment& env) {
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+struct Run {
+    double wall = 0; // ms from launch to end
+    double cpu = 0;  // ms of processor, user and system, of the child
+};
+
+// Runs `program` with `mode` in `env`; a child that fails ends the benchmark.
+Run launch(const QString& program, const QString& mode, const QProcessEnvironment& env) {
+    const QByteArray path = QFile::encodeName(program);
+    const QByteArray argument = mode.toLocal8Bit();
+    std::vector<QByteArray> variables;
+    for (const QString& v : env.toStringList())
+        variables.push_back(v.toLocal8Bit());
+    std::vector<char*> argv{const_cast<char*>(path.constData())};
+    if (!mode.isEmpty())
+        argv.push_back(const_cast<char*>(argument.constData()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (QByteArray& v : variables)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
     const double start = nowMs();
-    child.start(program, mode.isEmpty() ? QStringList() : QStringList{mode});
-    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit ||
-        child.exitCode() != 0) {
-        std::fprintf(stderr, "%s ended badly (%d)\n", qPrintable(mode), child.exitCode());
+    pid_t pid = 0;
+    if (posix_spawn(&pid, path.constData(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", path.constData());
         std::exit(1);
     }
-    return nowMs() - start;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s %s ended badly\n", path.constData(), argument.constData());
+        std::exit(1);
+    }
+    Run run;
+    run.wall = nowMs() - start;
+    run.cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    return run;
 }
 
 double median(std::vector<double> v) {
@@ -185,9 +213,14 @@ int main(int argc, char** argv) {
 
     // The data folder is made by a first start; the timed starts find it ready.
     launch(self, QStringLiteral("--program"), env);
-    const int rounds = 15;
-    std::vector<double> program, cold, bare;
+    const int rounds = 21;
+    // Another build of this benchmark (`startup_bench` built from an earlier version of the
+    // program, named in STARTUP_BENCH_OTHER) takes its turn in the same rounds.
+    const QString other = qEnvironmentVariable("STARTUP_BENCH_OTHER");
+    std::vector<Run> program, cold, bare, earlier;
     for (int i = 0; i < rounds; ++i) {
+        if (!other.isEmpty())
+            earlier.push_back(launch(other, QStringLiteral("--program"), env));
         program.push_back(launch(self, QStringLiteral("--program"), env));
         bare.push_back(launch(bareProgram, QString(), env));
         // A start with the user's cache folder emptied.
@@ -195,12 +228,31 @@ int main(int argc, char** argv) {
         QDir().mkpath(cache.path());
         cold.push_back(launch(self, QStringLiteral("--program"), env));
     }
-    const double b = median(bare);
-    std::printf("start-up to the main window drawn, median of %d (min) in ms\n", rounds);
-    std::printf("  program            %7.1f (%6.1f)  %.2fx\n", median(program),
-                *std::min_element(program.begin(), program.end()), median(program) / b);
-    std::printf("  program, no cache  %7.1f (%6.1f)  %.2fx\n", median(cold),
-                *std::min_element(cold.begin(), cold.end()), median(cold) / b);
-    std::printf("  bare QMainWindow   %7.1f (%6.1f)\n", b, *std::min_element(bare.begin(), bare.end()));
+    const auto wall = [](const std::vector<Run>& runs) {
+        std::vector<double> v;
+        for (const Run& r : runs)
+            v.push_back(r.wall);
+        return v;
+    };
+    const auto cpu = [](const std::vector<Run>& runs) {
+        std::vector<double> v;
+        for (const Run& r : runs)
+            v.push_back(r.cpu);
+        return v;
+    };
+    const double bareWall = median(wall(bare)), bareCpu = median(cpu(bare));
+    std::printf("start-up to the main window drawn, %d rounds; ms, median (fastest)\n", rounds);
+    std::printf("                     wall                    processor\n");
+    const auto line = [&](const char* who, const std::vector<Run>& runs) {
+        const std::vector<double> w = wall(runs), c = cpu(runs);
+        std::printf("  %-18s %7.1f (%6.1f) %5.2fx   %7.1f (%6.1f) %5.2fx\n", who, median(w),
+                    *std::min_element(w.begin(), w.end()), median(w) / bareWall, median(c),
+                    *std::min_element(c.begin(), c.end()), median(c) / bareCpu);
+    };
+    line("program", program);
+    line("program, no cache", cold);
+    if (!earlier.empty())
+        line("other build", earlier);
+    line("bare QMainWindow", bare);
     return 0;
 }
