@@ -353,7 +353,8 @@ QString KeptPicturesFolder() {
 
 QImage ReadKeptPicture(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Read straight into the picture, without a buffer in between.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {};
     char header[PictureHeader];
     if (file.read(header, PictureHeader) != PictureHeader ||
