@@ -5,7 +5,8 @@
 // the start-up on a data folder with no users, which goes straight to the main window) and
 // ends as soon as the main window has been drawn; the bare program (`startup_bare`, linked
 // with Qt Widgets only) ends as soon as its window has been drawn. The parent times each child
-// from the moment it is launched to its end. `startup_bench --stages` prints where one start spends its time.
+// from the moment it is launched to its end. `startup_bench --stages` prints where one start spends
+// its time.
 
 #include "Timing.h"
 #include "books/AppState.h"
@@ -196,11 +197,13 @@ int main(int argc, char** argv) {
     env.insert(QStringLiteral("HACENDO_HOME"), home.path());
     env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
     const QString self = QString::fromLocal8Bit(argv[0]);
-    const QString bareProgram = QDir(QFileInfo(self).absolutePath()).filePath(QStringLiteral("startup_bare"));
+    const QString bareProgram =
+        QDir(QFileInfo(self).absolutePath()).filePath(QStringLiteral("startup_bare"));
 
     if (mode == QLatin1String("--stages")) {
         env.insert(QStringLiteral("BENCH_STAGES"), QStringLiteral("1"));
-        for (const char* which : {"first start (new data folder, no kept pictures)", "next start"}) {
+        for (const char* which :
+             {"first start (new data folder, no kept pictures)", "next start"}) {
             std::fprintf(stderr, "-- program, %s\n", which);
             env.insert(QStringLiteral("BENCH_LAUNCHED"), QString::number(nowMs(), 'f', 3));
             launch(self, QStringLiteral("--program"), env);

@@ -8,9 +8,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTemporaryFile>
 #include <QStandardPaths>
 #include <QSvgRenderer>
+#include <QTemporaryFile>
 
 #include <cstring>
 #include <functional>

@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <functional>
-#include <vector>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace hacendo;
 using hacendo::shell::Pictogram;
@@ -45,8 +45,8 @@ const QList<int> Sizes = {16, 24, 32, 48, 64, 128};
 QList<QImage> imagesOf(const QIcon& icon) {
     QList<QImage> images;
     for (int size : Sizes)
-        images.append(icon.pixmap(size, size).toImage().convertToFormat(
-            QImage::Format_ARGB32_Premultiplied));
+        images.append(
+            icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
     return images;
 }
 
@@ -107,12 +107,17 @@ TEST_F(KeptPictures, DamagedKeptPicturesAreDrawnAgain) {
         std::function<void(const QString&)> apply;
     };
     const std::vector<Damage> damages = {
-        {"cut short", [&](const QString& f) { rewrite(f, [](QByteArray& b) { b.chop(b.size() / 2); }); }},
+        {"cut short",
+         [&](const QString& f) { rewrite(f, [](QByteArray& b) { b.chop(b.size() / 2); }); }},
         {"empty", [&](const QString& f) { rewrite(f, [](QByteArray& b) { b.clear(); }); }},
         {"not a picture",
-         [&](const QString& f) { rewrite(f, [](QByteArray& b) { b = "\\x89PNG\\r\\n\\x1a\\n garbage"; }); }},
+         [&](const QString& f) {
+             rewrite(f, [](QByteArray& b) { b = "\\x89PNG\\r\\n\\x1a\\n garbage"; });
+         }},
         {"a pixel changed",
-         [&](const QString& f) { rewrite(f, [](QByteArray& b) { b[b.size() - 7] = char(b[b.size() - 7] ^ 0x40); }); }},
+         [&](const QString& f) {
+             rewrite(f, [](QByteArray& b) { b[b.size() - 7] = char(b[b.size() - 7] ^ 0x40); });
+         }},
         {"huge size in the header",
          [&](const QString& f) {
              rewrite(f, [](QByteArray& b) {
