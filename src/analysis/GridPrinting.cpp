@@ -33,6 +33,8 @@ float PrintGridPages(report::ReportWriter& writer, const QString& title, const Q
                                : 18.5;
         room[c] = end - columns[c].cellX - 0.2;
     }
+    // One measure a column: a text met again in it is not measured again.
+    std::vector<report::TextFitter> fitters(columns.size(), report::TextFitter(arial, 8, false));
     startPage();
     for (int row = 1; row < grid.Rows(); ++row) {
         for (int col = 0; col < int(columns.size()); ++col) {
@@ -42,8 +44,8 @@ float PrintGridPages(report::ReportWriter& writer, const QString& title, const Q
             else
                 writer.PrvTextLeft(
                     column.cellX, y(),
-                    report::FitToWidth(grid.textAt(row, col), arial, 8, false, room[size_t(col)]),
-                    arial, 8, 0);
+                    fitters[size_t(col)].fit(grid.textAt(row, col), room[size_t(col)]), arial, 8,
+                    0);
         }
         if (++line > 41) {
             ++page;

@@ -1,9 +1,12 @@
 #include "books/Entries.h"
 
+#include "books/Bin.h"
 #include "books/EntrySql.h"
 #include "books/Transaction.h"
+#include "books/Undo.h"
 #include "data/Database.h"
 #include "data/EngineError.h"
+#include "data/Regional.h"
 
 namespace hacendo::books {
 
@@ -41,12 +44,21 @@ qint64 NextEntryNumber(data::Database& companyDb) {
     return st.integer(0);
 }
 
+QString NumberText(qint64 number) {
+    return regional::Format(double(number), u"###,###,###,###,##0");
+}
+
 qint64 PostEntry(data::Database& companyDb, const Entry& entry) {
     const auto connection = sql::ConnectionOf(companyDb);
     data::Connection& c = *connection;
     const sql::EntryTable journal = sql::Describe(c, Book::Journal);
+    Transaction transaction(companyDb);
+    UndoStep step(companyDb);
     data::Statement st = preparePost(c, journal);
-    return post(st, journal, entry);
+    const qint64 number = post(st, journal, entry);
+    step.keep(QStringLiteral("añadir el apunte %1").arg(NumberText(number)));
+    transaction.commit();
+    return number;
 }
 
 QList<qint64> PostEntries(data::Database& companyDb, const QList<Entry>& entries) {
@@ -56,9 +68,13 @@ QList<qint64> PostEntries(data::Database& companyDb, const QList<Entry>& entries
     QList<qint64> numbers;
     numbers.reserve(entries.size());
     Transaction transaction(companyDb);
+    UndoStep step(companyDb);
     data::Statement st = preparePost(c, journal);
     for (const Entry& entry : entries)
         numbers.append(post(st, journal, entry));
+    step.keep(numbers.size() == 1
+                  ? QStringLiteral("añadir el apunte %1").arg(NumberText(numbers.front()))
+                  : QStringLiteral("añadir %1 apuntes").arg(NumberText(numbers.size())));
     transaction.commit();
     return numbers;
 }
@@ -110,19 +126,33 @@ bool ChangeEntry(data::Database& companyDb, Book book, const Entry& entry) {
         assignments.append(data::QuoteName(table.columns[size_t(i)].name) + QStringLiteral(" = ?"));
     QVariantList values = sql::Values(table, entry, EntryField::Date);
     values.append(qlonglong(entry.number));
+    Transaction transaction(companyDb);
+    UndoStep step(companyDb);
     c.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                .arg(table.quotedName, assignments.join(u", "), table.number()),
            values);
-    return c.changes() > 0;
+    const bool changed = c.changes() > 0;
+    step.keep(QStringLiteral("cambiar el apunte %1").arg(NumberText(entry.number)));
+    transaction.commit();
+    return changed;
 }
 
-bool DeleteEntry(data::Database& companyDb, Book book, qint64 number) {
+bool DeleteEntry(data::Database& companyDb, Book book, qint64 number, const QDate& today) {
     const auto connection = sql::ConnectionOf(companyDb);
     data::Connection& c = *connection;
     const sql::EntryTable table = sql::Describe(c, book);
-    c.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table.quotedName, table.number()),
+    Transaction transaction(companyDb);
+    const QString where = table.number() + QStringLiteral(" = ?");
+    // Entries kept longer than the bin keeps them go for good, outside the step.
+    EmptyExpired(companyDb, today);
+    UndoStep step(companyDb);
+    sql::ToBin(c, table, book, where, {qlonglong(number)}, today);
+    c.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table.quotedName, where),
            {qlonglong(number)});
-    return c.changes() > 0;
+    const bool deleted = c.changes() > 0;
+    step.keep(QStringLiteral("borrar el apunte %1").arg(NumberText(number)));
+    transaction.commit();
+    return deleted;
 }
 
 } // namespace hacendo::books

@@ -2,6 +2,7 @@
 
 #include "books/Entry.h"
 
+#include <QDate>
 #include <QList>
 #include <optional>
 
@@ -16,10 +17,13 @@ namespace hacendo::books {
 // together; 1 when both are empty. Numbers are never reused while a higher one exists, but
 // deleting the highest entry frees its number for the next one.
 qint64 NextEntryNumber(data::Database& companyDb);
+// An entry number as the user reads it in a sentence: "1.234".
+QString NumberText(qint64 number);
 
 // Posts an entry into the journal under the next entry number (its own number is ignored) and
 // returns that number. The number is chosen and the row written by one statement, so two
-// posts can never take the same number.
+// posts can never take the same number. Posting, changing and deleting are each one step of
+// undo (Undo.h).
 qint64 PostEntry(data::Database& companyDb, const Entry& entry);
 // Posts the entries into the journal in their order, with consecutive numbers, all in one
 // transaction: afterwards either all of them are there or none is. Returns their numbers.
@@ -33,8 +37,9 @@ std::optional<Entry> FindEntry(data::Database& companyDb, Book book, qint64 numb
 // Rewrites the entry numbered entry.number. False, with nothing written, when that entry is
 // no longer in the book (another window deleted it or moved it to the other book meanwhile).
 bool ChangeEntry(data::Database& companyDb, Book book, const Entry& entry);
-// Deletes the entry with that number; false when it is no longer there. The entry's document
-// file is left where it is.
-bool DeleteEntry(data::Database& companyDb, Book book, qint64 number);
+// Deletes the entry with that number into the bin (Bin.h), as deleted on `today`; false when
+// it is no longer there. The entry's document file is left where it is.
+bool DeleteEntry(data::Database& companyDb, Book book, qint64 number,
+                 const QDate& today = QDate::currentDate());
 
 } // namespace hacendo::books

@@ -1,8 +1,11 @@
 #include "books/EntryQueries.h"
 
 #include "books/EntrySql.h"
+#include "books/SearchIndex.h"
 #include "data/Database.h"
 #include "data/Regional.h"
+#include "data/Schema.h"
+#include "data/TextSearch.h"
 
 namespace hacendo::books {
 
@@ -169,9 +172,22 @@ std::vector<Entry> EntriesOfConcept(data::Database& db, Book book, const QString
     return readAll(rows);
 }
 
-std::vector<Entry> SearchEntries(data::Database& db, Book book, const QString& piece) {
+std::vector<Entry> SearchEntries(data::Database& db, Book book, const QString& piece,
+                                 const Progress& progress) {
     // contains_text() answers as the engine's LIKE would for the piece with its wildcards
-    // bracketed, reading the stored bytes directly (data/TextSearch.h).
+    // bracketed, reading the stored bytes directly (data/TextSearch.h). The index only narrows
+    // the rows it reads: every row it gives is checked the same way, so both ways find the
+    // same entries.
+    const QString folded = data::SearchFolded(piece);
+    if (QStringView(folded).toUcs4().size() >= IndexedPieceLength &&
+        UpdateSearchIndex(db, progress)) {
+        data::Recordset rows = db.OpenRecordset(
+            QStringLiteral("SELECT * FROM %1 WHERE rowid IN (SELECT rowid FROM %2 WHERE %2 MATCH "
+                           "?) AND contains_text([nomconcep], ?) ORDER BY apunte")
+                .arg(table(book), data::schema::SearchIndexTable(table(book))),
+            data::RecordsetType::Default, {SearchIndexPhrase(folded), piece});
+        return readAll(rows);
+    }
     data::Recordset rows = db.OpenRecordset(
         QStringLiteral("SELECT * FROM %1 WHERE contains_text([nomconcep], ?) ORDER BY apunte")
             .arg(table(book)),

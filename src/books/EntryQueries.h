@@ -1,6 +1,7 @@
 #pragma once
 
 #include "books/Entry.h"
+#include "books/History.h"
 #include "data/Money.h"
 
 #include <QDate>
@@ -82,8 +83,10 @@ std::vector<Entry> EntriesOfConcept(data::Database& db, Book book, const QString
 // The entries of the book whose description holds the piece of text anywhere, letter case
 // and accents ignored ("nomina" finds "Nómina"), in ascending entry number. Every character
 // of the piece is looked for as it stands, wildcards and quotes included. The caller trims
-// it.
-std::vector<Entry> SearchEntries(data::Database& db, Book book, const QString& piece);
+// it. A piece of three characters or more is found through the file's search index, brought
+// up to date first (made whole on a file that has none, `progress` told how far it has gone).
+std::vector<Entry> SearchEntries(data::Database& db, Book book, const QString& piece,
+                                 const Progress& progress = {});
 
 // True when an entry of either book links to the document file at `path`.
 bool IsDocumentOfAnEntry(data::Database& db, const QString& path);

@@ -1,7 +1,10 @@
 #include "books/History.h"
 
+#include "books/Bin.h"
+#include "books/Entries.h"
 #include "books/EntrySql.h"
 #include "books/Transaction.h"
+#include "books/Undo.h"
 #include "data/Database.h"
 #include "data/EngineError.h"
 
@@ -49,6 +52,12 @@ bool yearRange(int year, QDate* first, QDate* last) {
     return true;
 }
 
+// "1 apunte", "1.234 apuntes".
+QString entriesText(qint64 count) {
+    return NumberText(count) +
+           (count == 1 ? QStringLiteral(" apunte") : QStringLiteral(" apuntes"));
+}
+
 } // namespace
 
 qint64 MoveEntries(data::Database& companyDb, Book from, const QDate& first, const QDate& last,
@@ -69,6 +78,7 @@ qint64 MoveEntries(data::Database& companyDb, Book from, const QDate& first, con
     target.columns.resize(fields);
 
     Transaction transaction(companyDb);
+    UndoStep undoStep(companyDb);
     // The numbers to move are listed first, in number order, so that every step below reaches
     // its rows through the keys and the whole move stays linear however large it is.
     c.exec(QStringLiteral("DROP TABLE IF EXISTS temp.books_moving"));
@@ -131,6 +141,9 @@ qint64 MoveEntries(data::Database& companyDb, Book from, const QDate& first, con
         }
     }
     c.exec(QStringLiteral("DROP TABLE temp.books_moving"));
+    undoStep.keep(from == Book::Journal
+                      ? QStringLiteral("pasar %1 al Histórico").arg(entriesText(total))
+                      : QStringLiteral("pasar %1 del Histórico al Diario").arg(entriesText(total)));
     transaction.commit();
     return total;
 }
@@ -150,7 +163,8 @@ qint64 CountHistoryYear(data::Database& companyDb, int year) {
     return count.integer(0);
 }
 
-qint64 DeleteHistoryYear(data::Database& companyDb, int year, const Progress& progress) {
+qint64 DeleteHistoryYear(data::Database& companyDb, int year, const Progress& progress,
+                         const QDate& today) {
     QDate first, last;
     if (!yearRange(year, &first, &last))
         return 0;
@@ -160,7 +174,13 @@ qint64 DeleteHistoryYear(data::Database& companyDb, int year, const Progress& pr
     Transaction transaction(companyDb);
     const qint64 total = CountHistoryYear(companyDb, year);
     qint64 done = 0;
+    // Entries kept longer than the bin keeps them go for good, outside the step.
+    EmptyExpired(companyDb, today);
+    UndoStep undoStep(companyDb);
     if (total > 0) {
+        sql::ToBin(c, history, Book::History,
+                   QStringLiteral("%1 >= ? AND %1 <= ?").arg(dateField(history)), {first, last},
+                   today);
         // Each step takes the first rows left in the year's range of the date index; the rows
         // of earlier steps are gone from it, so the steps never walk the same rows twice.
         data::Statement remove = c.prepare(
@@ -180,6 +200,8 @@ qint64 DeleteHistoryYear(data::Database& companyDb, int year, const Progress& pr
             report(companyDb, progress, done, total);
         }
     }
+    undoStep.keep(
+        QStringLiteral("eliminar el año %1 del Histórico (%2)").arg(year).arg(entriesText(done)));
     transaction.commit();
     return done;
 }

@@ -27,8 +27,10 @@ qint64 MoveEntries(data::Database& companyDb, Book from, const QDate& first, con
 
 // How many history entries are dated in that calendar year.
 qint64 CountHistoryYear(data::Database& companyDb, int year);
-// Deletes every history entry of that calendar year, all in one transaction; the journal is
-// never touched. Returns how many went; 0 when the year held none.
-qint64 DeleteHistoryYear(data::Database& companyDb, int year, const Progress& progress = {});
+// Deletes every history entry of that calendar year into the bin (Bin.h), as deleted on
+// `today`, all in one transaction; the journal is never touched. Returns how many went; 0 when
+// the year held none. Moving and deleting are each one step of undo (Undo.h).
+qint64 DeleteHistoryYear(data::Database& companyDb, int year, const Progress& progress = {},
+                         const QDate& today = QDate::currentDate());
 
 } // namespace hacendo::books

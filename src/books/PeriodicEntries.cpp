@@ -3,6 +3,7 @@
 #include "books/Entries.h"
 #include "books/EntrySql.h"
 #include "books/Transaction.h"
+#include "books/Undo.h"
 #include "data/Connection.h"
 #include "data/Database.h"
 #include "data/EngineError.h"
@@ -412,6 +413,7 @@ bool DeleteScheduledEntry(data::Database& companyDb, qint64 code, qint64 number)
 std::optional<qint64> PostScheduledEntry(data::Database& companyDb, qint64 code, qint64 number,
                                          const money::Currency& currency) {
     Transaction transaction(companyDb);
+    UndoStep step(companyDb);
     const std::optional<ScheduledEntry> due = FindScheduledEntry(companyDb, code, number);
     if (!due)
         return std::nullopt;
@@ -427,6 +429,7 @@ std::optional<qint64> PostScheduledEntry(data::Database& companyDb, qint64 code,
     if (!DeleteScheduledEntry(companyDb, code, number))
         throw EngineError(EngineError::RecordDeleted,
                           QStringLiteral("No se ha podido quitar el apunte pendiente."));
+    step.keep(QStringLiteral("insertar el apunte periódico %1").arg(NumberText(posted)));
     transaction.commit();
     return posted;
 }

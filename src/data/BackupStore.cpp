@@ -98,8 +98,6 @@ QStringList LinkedDocuments(const QString& path) {
                         nullptr) != SQLITE_OK)
         fail();
     sqlite3_exec(c.db, "PRAGMA trusted_schema = OFF", nullptr, nullptr, nullptr);
-    // Every page is read once: mapped, they are not copied one by one into the cache.
-    sqlite3_exec(c.db, "PRAGMA mmap_size = 4294967296", nullptr, nullptr, nullptr);
     // Only files with both entry tables and their document field link to documents.
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(c.db,

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <sqlite3.h>
 #include <utility>
 
@@ -282,6 +283,10 @@ void Connection::setChangeListener(ChangeListener listener) {
 }
 
 void Connection::rowWritten(void* self, int, const char*, const char* table, qint64 rowid) {
+    // The search index's upkeep shows nothing to a window: its tables are left out (and
+    // cost nothing per row on a transfer, whose triggers note every row moved).
+    if (std::strncmp(table, schema::SearchIndexPrefix, sizeof schema::SearchIndexPrefix - 1) == 0)
+        return;
     auto* c = static_cast<Connection*>(self);
     const QString key = QString::fromUtf8(table).toLower();
     if (c->m_uncommitted.wholeTables.contains(key))

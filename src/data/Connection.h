@@ -134,6 +134,10 @@ public:
     const TableInfo* tableInfo(const QString& table);
     void schemaChanged() { m_tables.clear(); }
 
+    // Whether a ChangeRecorder records the changes made through this connection just now.
+    bool recording() const { return m_recording; }
+    void setRecording(bool on) { m_recording = on; }
+
 private:
     static void rowWritten(void* self, int op, const char* database, const char* table,
                            qint64 rowid);
@@ -143,6 +147,7 @@ private:
     QHash<QString, TableInfo> m_tables; // keyed by lower-case name
     ChangeListener m_listener;
     FileChanges m_uncommitted; // written since the last commit or rollback
+    bool m_recording = false;
 };
 
 // The file of an open connection, as a full path; "" for none.

@@ -3,6 +3,7 @@
 #include "data/FileSync.h"
 #include "data/JetSql.h"
 #include "data/SalvageReader.h"
+#include "data/Schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -190,8 +191,10 @@ void salvageInto(const QString& path, const QString& repaired) {
     to.exec(QStringLiteral("BEGIN"));
     std::vector<const SchemaEntry*> tables;
     for (const SchemaEntry& entry : schema) {
+        // The quick search's tables hold only what the books give again: the next search
+        // makes them anew rather than trusting what a damaged file kept of them.
         if (entry.type != u"table" || entry.name.startsWith(u"sqlite_", Qt::CaseInsensitive) ||
-            !createsItsKind(entry))
+            !createsItsKind(entry) || schema::IsSearchIndexTable(entry.name))
             continue;
         try {
             to.exec(entry.sql);

@@ -128,14 +128,77 @@ template <typename Fill> void createFile(const QString& path, Fill fill) {
 // memory of those posted from them; the imported bank statements, their lines, the entries
 // the lines became and the CSV layouts remembered per bank; the user's rules for the concepts
 // of imported lines and the concept of each Norma 43 common concept; the folder of the
-// automatic backups.
+// automatic backups; the steps of undo and the bin of deleted entries.
 const char* const OtherCompanyTables[] = {
     "MSysProperties",    "mobapun",          "mobapun_pasados",       "extractos",
     "extracto_lineas",   "extracto_apuntes", "extracto_formatos_csv", "reglas_conceptos",
-    "conceptos_comunes", "CONFIG_COPIAS"};
+    "conceptos_comunes", "CONFIG_COPIAS",    "deshacer_pasos",        "papelera"};
 // The indexes the program makes on those tables, each with its table.
 const char* const OtherCompanyIndexes[][2] = {{"extracto_apuntes_apunte", "extracto_apuntes"}};
 const char* const SharedTables[] = {"EMPRESAS", "usuarios", "MSysProperties"};
+
+// The books the quick search keeps an index of.
+const char* const SearchedBooks[] = {"apuntes", "hisapun"};
+// The inner tables FTS5 makes for an index, after its name.
+const char* const SearchIndexInnerTables[] = {"_data", "_idx", "_content", "_config"};
+
+std::vector<schema::SearchIndexObject> makeSearchIndexObjects() {
+    std::vector<schema::SearchIndexObject> all;
+    const QString changes = schema::SearchChangesTable();
+    all.push_back({QStringLiteral("table"), changes, changes,
+                   QStringLiteral("CREATE TABLE %1 (libro TEXT, fila INTEGER)").arg(changes)});
+    for (const char* book : SearchedBooks) {
+        const QString table = QString::fromUtf8(book);
+        const QString index = schema::SearchIndexTable(table);
+        // The descriptions go in folded by the program, so the tokenizer must not fold again.
+        all.push_back({QStringLiteral("table"), index, index,
+                       QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(texto, tokenize = "
+                                      "'trigram case_sensitive 1', columnsize = 0)")
+                           .arg(index)});
+        for (const char* inner : SearchIndexInnerTables) {
+            const QString name = index + QString::fromUtf8(inner);
+            all.push_back({QStringLiteral("table"), name, name, QString()});
+        }
+    }
+    for (const char* book : SearchedBooks) {
+        const QString table = QString::fromUtf8(book);
+        const QString note = QStringLiteral("INSERT INTO %1 (libro, fila) VALUES ").arg(changes);
+        all.push_back({QStringLiteral("trigger"), QStringLiteral("busqueda_%1_alta").arg(table),
+                       table,
+                       QStringLiteral("CREATE TRIGGER busqueda_%1_alta AFTER INSERT ON %1 BEGIN "
+                                      "%2('%1', NEW.rowid); END")
+                           .arg(table, note)});
+        // Only a new number or a new description changes what the search finds: a change of
+        // currency rewrites every amount and notes nothing.
+        all.push_back({QStringLiteral("trigger"), QStringLiteral("busqueda_%1_cambio").arg(table),
+                       table,
+                       QStringLiteral("CREATE TRIGGER busqueda_%1_cambio AFTER UPDATE ON %1 WHEN "
+                                      "OLD.rowid IS NOT NEW.rowid OR OLD.nomconcep IS NOT "
+                                      "NEW.nomconcep BEGIN %2('%1', OLD.rowid), ('%1', "
+                                      "NEW.rowid); END")
+                           .arg(table, note)});
+        all.push_back({QStringLiteral("trigger"), QStringLiteral("busqueda_%1_baja").arg(table),
+                       table,
+                       QStringLiteral("CREATE TRIGGER busqueda_%1_baja AFTER DELETE ON %1 BEGIN "
+                                      "%2('%1', OLD.rowid); END")
+                           .arg(table, note)});
+    }
+    return all;
+}
+
+// Whether the object is one of the quick search's, made as the program makes it: a trigger
+// or an index of another program under the same name would run on the user's books.
+bool isSearchIndexObject(const QString& type, const QString& name, const QString& table,
+                         const QString& sql) {
+    for (const schema::SearchIndexObject& own : schema::SearchIndexObjects()) {
+        if (own.type != type || own.name.compare(name, Qt::CaseInsensitive) != 0 ||
+            own.table.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        // The inner tables are plain tables whose statement FTS5 writes.
+        return own.sql.isEmpty() ? sql.startsWith(u"CREATE TABLE ") : sql == own.sql;
+    }
+    return false;
+}
 
 QString described(const QString& type, const QString& name) {
     if (type == u"table")
@@ -154,7 +217,7 @@ bool sameName(const QString& a, const char* b) {
 }
 
 // Whether the program makes that object in a file of that kind.
-bool isOwn(const QString& type, const QString& name, const QString& table,
+bool isOwn(const QString& type, const QString& name, const QString& table, const QString& sql,
            schema::SchemaOwner owner) {
     // SQLite's own tables, and the indexes it makes for keys and unique fields.
     if ((type == u"table" || type == u"index") && name.startsWith(u"sqlite_", Qt::CaseInsensitive))
@@ -168,6 +231,8 @@ bool isOwn(const QString& type, const QString& name, const QString& table,
     case schema::SchemaOwner::Company:
         break;
     }
+    if (isSearchIndexObject(type, name, table, sql))
+        return true;
     if (type == u"table") {
         for (const TablePlan& plan : companyTables()) {
             if (sameName(name, plan.name))
@@ -209,10 +274,30 @@ bool IsAmountField(const QString& table, const QString& field) {
     });
 }
 
+const std::vector<SearchIndexObject>& SearchIndexObjects() {
+    static const std::vector<SearchIndexObject> objects = makeSearchIndexObjects();
+    return objects;
+}
+
+QString SearchIndexTable(const QString& bookTable) {
+    return QLatin1String(SearchIndexPrefix) + bookTable.toLower();
+}
+
+QString SearchChangesTable() {
+    return QLatin1String(SearchIndexPrefix) + QStringLiteral("cambios");
+}
+
+bool IsSearchIndexTable(const QString& name) {
+    return std::any_of(
+        SearchIndexObjects().begin(), SearchIndexObjects().end(), [&](const SearchIndexObject& o) {
+            return o.type == u"table" && o.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+}
+
 QStringList ForeignObjects(sqlite3* db, SchemaOwner owner) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT type, name, tbl_name FROM sqlite_master ORDER BY rowid", -1,
-                           &st, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid",
+                           -1, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
         return {QStringLiteral("su lista de tablas, que no se puede leer")};
     }
@@ -223,8 +308,8 @@ QStringList ForeignObjects(sqlite3* db, SchemaOwner owner) {
     QStringList foreign;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const QString type = text(0), name = text(1), table = text(2);
-        if (!isOwn(type, name, table, owner))
+        const QString type = text(0), name = text(1), table = text(2), sql = text(3);
+        if (!isOwn(type, name, table, sql, owner))
             foreign.append(described(type, name));
     }
     sqlite3_finalize(st);

@@ -51,6 +51,31 @@ enum class SchemaOwner {
     TablesOnly,
 };
 
+// A table, trigger or other object of the quick search over the descriptions, exactly as the
+// program makes it.
+struct SearchIndexObject {
+    QString type; // "table" or "trigger", as the file lists it
+    QString name;
+    QString table; // the table it belongs to
+    QString sql;   // the statement that makes it; empty for the index's own inner tables
+};
+// The quick search's objects in the order they are made: the table of rows changed since the
+// index was last brought up to date, an FTS5 trigram index of each book's descriptions folded
+// for the search (its rowid the entry's row), the inner tables FTS5 makes for each, and the
+// plain-SQL triggers that note every row of the journal and the history that is added,
+// renumbered, given another description or deleted, by this program or any other. Nothing in
+// them calls a function of the program's own.
+const std::vector<SearchIndexObject>& SearchIndexObjects();
+// How the names of the quick search's tables and triggers begin.
+constexpr char SearchIndexPrefix[] = "busqueda_";
+// The table the quick search keeps for a book ("busqueda_apuntes"), and the table of rows
+// changed since it was brought up to date.
+QString SearchIndexTable(const QString& bookTable);
+QString SearchChangesTable();
+// Whether a table of the file is one of the quick search's: it holds nothing but what can be
+// made again from the books.
+bool IsSearchIndexTable(const QString& name);
+
 // The tables, indexes, triggers and views of an open file that the program never makes in a
 // file of that kind, each as the user reads it ("el desencadenador «borra»"); empty when there
 // are none. A trigger or a view of a file from outside would run on the user's books. SQLite's

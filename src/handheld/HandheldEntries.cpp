@@ -3,6 +3,7 @@
 #include "books/Entries.h"
 #include "books/EntrySql.h"
 #include "books/Transaction.h"
+#include "books/Undo.h"
 #include "data/Database.h"
 #include "data/EngineError.h"
 #include "data/Regional.h"
@@ -130,6 +131,9 @@ InsertOutcome InsertHandheldEntries(data::Database& desktopDb, const QString& de
         data::Connection& c = *connection;
         books::Transaction transaction(desktopDb);
         createPostedTable(c);
+        // The entries posted are one step of undo; the handheld's own tables are not part of
+        // it: the handheld is emptied in a commit of its own.
+        books::UndoStep step(desktopDb);
 
         // Rows an earlier insert posted, as many times as each was posted.
         QHash<QString, int> posted;
@@ -166,6 +170,10 @@ InsertOutcome InsertHandheldEntries(data::Database& desktopDb, const QString& de
             posting.append(&row);
         }
         outcome.posted = books::PostEntries(desktopDb, entries);
+        step.keep(outcome.posted.size() == 1 ? QStringLiteral("insertar el apunte %1 de la PDA")
+                                                   .arg(books::NumberText(outcome.posted.front()))
+                                             : QStringLiteral("insertar %1 apuntes de la PDA")
+                                                   .arg(books::NumberText(outcome.posted.size())));
 
         data::Statement remember = c.prepare(
             QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?, ?, ?)").arg(PostedTable));

@@ -4,11 +4,13 @@
 #include "books/Entries.h"
 #include "books/EntrySql.h"
 #include "books/Transaction.h"
+#include "books/Undo.h"
 #include "data/Database.h"
 #include "data/EngineError.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -322,6 +324,8 @@ ImportSummary ImportStatement(data::Database& companyDb, const money::Currency& 
 
     books::Transaction transaction(companyDb);
     CreateImportTables(companyDb);
+    // The statement, its lines, their links and the entries posted are one step of undo.
+    books::UndoStep step(companyDb);
     // Looked up again inside the transaction: what was shown may have changed meanwhile.
     const QList<LineReview> reviews = ReviewLines(companyDb, statement, keys);
 
@@ -405,6 +409,8 @@ ImportSummary ImportStatement(data::Database& companyDb, const money::Currency& 
         const StatementLine& line = statement.lines[posted[p]];
         addLink(lineRow(posted[p]), numbers[p], line.cents, line.kind, "I");
     }
+    step.keep(
+        QStringLiteral("importar el extracto «%1»").arg(QFileInfo(statement.file).fileName()));
     transaction.commit();
     summary.posted = int(numbers.size());
     summary.numbers = numbers;

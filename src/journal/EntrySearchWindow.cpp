@@ -18,14 +18,20 @@
 #include "widgets/OptionLabel.h"
 #include "widgets/Workspace.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace hacendo::journal {
 
@@ -39,6 +45,52 @@ QLineEdit* shownField(QWidget* parent, const char* name, int twips) {
         box->setFixedWidth(widgets::TwipsToPixels(twips));
     return box;
 }
+
+// The main window's status line while the search index is made or brought up to date: once
+// that has taken longer than a moment it says how far it has gone, and the screen is painted
+// so that the program does not look stuck. Nothing else runs meanwhile.
+class IndexProgress final {
+public:
+    IndexProgress(QWidget* mainWindow, int delay) : m_main(mainWindow), m_delay(delay) {
+        m_clock.start();
+    }
+    ~IndexProgress() {
+        if (!m_bar)
+            return;
+        m_bar->clearMessage();
+        if (m_barWasHidden)
+            m_bar->hide();
+    }
+    IndexProgress(const IndexProgress&) = delete;
+    IndexProgress& operator=(const IndexProgress&) = delete;
+
+    void show(qint64 done, qint64 total) {
+        if (total <= 0 || m_clock.elapsed() < m_delay)
+            return;
+        if (!m_bar) {
+            auto* main = qobject_cast<QMainWindow*>(m_main);
+            if (!main)
+                return;
+            m_bar = main->statusBar();
+            m_barWasHidden = m_bar->isHidden();
+            m_bar->show();
+        }
+        const QString text =
+            QStringLiteral("Preparando la búsqueda: %1 %").arg(std::min(done, total) * 100 / total);
+        if (text == m_bar->currentMessage())
+            return;
+        m_bar->showMessage(text);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+
+private:
+    QPointer<QWidget> m_main;
+    int m_delay;
+    QElapsedTimer m_clock;
+    QPointer<QStatusBar> m_bar;
+    bool m_barWasHidden = false;
+};
 
 } // namespace
 
@@ -179,8 +231,13 @@ void EntrySearchWindow::search() {
 bool EntrySearchWindow::showFound(bool quiet) {
     setPictureButtons(false);
     std::vector<books::Entry> found;
-    if (!widgets::Guarded(m_env.messages, this,
-                          [&] { found = books::SearchEntries(companyDb(), m_book, m_piece); })) {
+    IndexProgress progress(m_env.workspace.mainWindow(), m_progressDelay);
+    if (!widgets::Guarded(m_env.messages, this, [&] {
+            found =
+                books::SearchEntries(companyDb(), m_book, m_piece, [&](qint64 done, qint64 total) {
+                    progress.show(done, total);
+                });
+        })) {
         m_piece.clear();
         widgets::ClearEntryGrid(*m_found, currency());
         return false;

@@ -31,6 +31,10 @@ public:
     books::Book searchedBook() const { return m_book; }
     // The document of the entry on show; "" when it has none.
     const QString& documentPath() const { return m_documentPath; }
+    // How long the search index is made or brought up to date before the status line says
+    // how far it has gone, in ms.
+    static constexpr int ProgressDelay = 150;
+    void setProgressDelay(int ms) { m_progressDelay = ms; }
 
 protected:
     void companyReopened() override;
@@ -71,6 +75,7 @@ private:
     // stores the program-wide document path with the entry it is changing, which must never
     // take the picture of an entry looked at here.
     QString m_documentPath;
+    int m_progressDelay = ProgressDelay;
 };
 
 } // namespace hacendo::journal

@@ -438,15 +438,32 @@ void EntryWindow::save() {
 void EntryWindow::remove() {
     bool gone = false;
     const bool done = widgets::Guarded(m_env.messages, this, [&] {
-        // The document file itself stays where it is.
-        gone = !books::DeleteEntry(companyDb(), books::Book::Journal, m_selected);
+        // The entry goes to the bin; the document file itself stays where it is.
+        gone =
+            !books::DeleteEntry(companyDb(), books::Book::Journal, m_selected, m_env.state.Today());
     });
     if (!done)
         return;
-    if (gone)
+    if (gone) {
         entryGone();
+    } else {
+        // The form no longer shows an entry that is not there.
+        clearForm();
+        m_env.workspace.say(QStringLiteral("Apunte %1 borrado. Ctrl+Z lo recupera.")
+                                .arg(books::NumberText(m_selected)));
+    }
     browse();
     fillGrid();
+}
+
+void EntryWindow::clearForm() {
+    m_fecha->clear();
+    m_dbcombo1->setCode(QString());
+    m_text3->clear();
+    m_text4->clear();
+    m_option2->setChecked(true);
+    m_image1->clear();
+    m_env.state.DocumentPath.clear();
 }
 
 void EntryWindow::cancel() {

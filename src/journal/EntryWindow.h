@@ -61,6 +61,8 @@ private:
     void conceptChosen(const QString& code);
     void save();
     void remove();
+    // Empties the fields and the picture, as after a deletion.
+    void clearForm();
     void cancel();
     void openDocuments();
     void entryGone();

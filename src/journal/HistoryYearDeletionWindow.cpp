@@ -111,7 +111,7 @@ void HistoryYearDeletionWindow::deleteYear() {
     BusyWork busy(m_env, this, m_indica, {m_descargar, m_salir});
     busy.run(QStringLiteral("No se han eliminado los apuntes."),
              [&](const books::Progress& progress) {
-                 books::DeleteHistoryYear(companyDb(), year, progress);
+                 books::DeleteHistoryYear(companyDb(), year, progress, m_env.state.Today());
              });
 }
 

@@ -95,12 +95,12 @@ void EntryListingWindow::list() {
     writer.PrvReset();
     widgets::Guarded(env.messages, this, [&] {
         const money::Currency currency = env.state.company->currency();
+        report::TextFitter fitter(QStringLiteral("Arial"), 8, false);
         ListingPages pages(
             writer, env.state.company->name(),
             m_kind.titlePrefix + m_from->text() + QStringLiteral(" al ") + m_to->text(),
-            m_kind.descriptionX, currency, [](const QString& text, double widthCm) {
-                return report::FitToWidth(text, QStringLiteral("Arial"), 8, false, widthCm);
-            });
+            m_kind.descriptionX, currency,
+            [&fitter](const QString& text, double widthCm) { return fitter.fit(text, widthCm); });
         const qint64 listed = books::ForEachEntryDated(
             env.state.company->db(), m_kind.book, from, to, [&](const books::Entry& entry) {
                 pages.entry(entry.date, entry.description, entry.amount(currency),

@@ -23,7 +23,8 @@ const QString PendingPrefix = QStringLiteral(".sin_comprobar-");
 const QString FailureNote = QStringLiteral(".copia_automatica_fallida");
 
 QDate dayOf(const QString& name) {
-    static const QRegularExpression pattern(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    // Not shared between calls: the check of the copies runs in a thread of its own.
+    const QRegularExpression pattern(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     if (!pattern.match(name).hasMatch())
         return {};
     return QDate::fromString(name, DayFormat);
@@ -60,7 +61,8 @@ struct Pending {
 
 // The copies still to check, newest first: by day, then by the order they were made in.
 QList<Pending> pendingCopies(const QString& folder) {
-    static const QRegularExpression pattern(
+    // Not shared between calls: the check of the copies runs in a thread of its own.
+    const QRegularExpression pattern(
         QStringLiteral("^\\.sin_comprobar-(\\d{4}-\\d{2}-\\d{2})-(\\d{1,9})$"));
     QList<Pending> pending;
     for (const QString& name :

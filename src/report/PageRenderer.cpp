@@ -236,18 +236,50 @@ int PrintPages(Spool& spool, QPrinter& printer, int first, int last,
     return printed;
 }
 
-QString FitToWidth(const QString& text, const QString& fontName, int fontSize, bool bold,
-                   double widthCm) {
-    // Measured a hundred times larger, in pixels taken for hundredths of a point, so that
-    // neither the screen's resolution nor hinting at small sizes changes the result.
+namespace {
+
+// Measured a hundred times larger, in pixels taken for hundredths of a point, so that neither
+// the screen's resolution nor hinting at small sizes changes the result.
+QFont MeasuringFont(const QString& fontName, int fontSize, bool bold) {
     QFont font(fontName);
     font.setPixelSize(fontSize * 100);
     font.setBold(bold);
-    const QFontMetricsF metrics(font);
+    return font;
+}
+
+QString Fit(const QFontMetricsF& metrics, const QString& text, double widthCm) {
     const double width = widthCm / 2.54 * 72.0 * 100.0;
     if (metrics.horizontalAdvance(text) <= width)
         return text;
     return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
+// Texts kept by a TextFitter before it starts over.
+constexpr qsizetype FittedKept = 4096;
+
+} // namespace
+
+QString FitToWidth(const QString& text, const QString& fontName, int fontSize, bool bold,
+                   double widthCm) {
+    return Fit(QFontMetricsF(MeasuringFont(fontName, fontSize, bold)), text, widthCm);
+}
+
+TextFitter::TextFitter(const QString& fontName, int fontSize, bool bold)
+    : m_metrics(MeasuringFont(fontName, fontSize, bold)) {}
+
+QString TextFitter::fit(const QString& text, double widthCm) {
+    if (widthCm != m_widthCm) {
+        m_fitted.clear();
+        m_widthCm = widthCm;
+    }
+    const auto found = m_fitted.constFind(text);
+    if (found != m_fitted.cend())
+        return *found;
+    if (m_fitted.size() >= FittedKept)
+        m_fitted.clear();
+    QString fitted = Fit(m_metrics, text, widthCm);
+    m_fitted.insert(text, fitted);
+    return fitted;
 }
 
 } // namespace hacendo::report

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFontMetricsF>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -53,6 +55,21 @@ DrawnPage DrawPage(QPainter& painter, const Canvas& canvas, const QStringList& l
 // when it is wider: a long description does not run into the next column.
 QString FitToWidth(const QString& text, const QString& fontName, int fontSize, bool bold,
                    double widthCm);
+
+// FitToWidth for the many texts of one report in one font: the font is resolved once, and a
+// text met again (a payee's name, month after month) is not measured again. What it keeps is
+// bounded, so a report of a million lines holds no more than one of a few thousand.
+class TextFitter final {
+public:
+    TextFitter(const QString& fontName, int fontSize, bool bold);
+
+    QString fit(const QString& text, double widthCm);
+
+private:
+    QFontMetricsF m_metrics;
+    double m_widthCm = -1;
+    QHash<QString, QString> m_fitted; // for m_widthCm
+};
 
 // Prints pages first..last of the spool on the printer, each on its own sheet. Before each
 // page, pageStarting(page) runs; when it returns false the run stops there. Returns the pages

@@ -61,23 +61,6 @@ QStringList DecodeLines(QByteArrayView data, qint64 base) {
     return out;
 }
 
-// Appends the line in UTF-8; most lines are plain ASCII and are copied as they are.
-void AppendUtf8(QByteArray& out, QStringView line) {
-    const char16_t* text = line.utf16();
-    const qsizetype n = line.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (text[i] >= 0x80) {
-            out += line.toUtf8();
-            return;
-        }
-    }
-    const qsizetype at = out.size();
-    out.resize(at + n);
-    char* p = out.data() + at;
-    for (qsizetype i = 0; i < n; ++i)
-        p[i] = char(text[i]);
-}
-
 } // namespace
 
 QString DecodeSpoolLine(QByteArrayView bytes) {
@@ -189,24 +172,42 @@ void Spool::writeLine(QStringView line) {
     if (!m_known)
         refresh();
     const qsizetype start = m_buffer.size();
-    AppendUtf8(m_buffer, line);
-    char* const begin = m_buffer.data() + start;
-    char* const end = m_buffer.data() + m_buffer.size();
-    for (char* p = begin; p != end; ++p) {
-        if (*p == '\r' || *p == '\n')
-            *p = ' ';
+    const char16_t* text = line.utf16();
+    const qsizetype n = line.size();
+    // Most lines are plain ASCII: copied as they are, with their end, in one pass; a text
+    // cannot hold a line break, so CR and LF inside it become blanks.
+    m_buffer.resize(start + n + 2);
+    char* p = m_buffer.data() + start;
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const char16_t c = text[i];
+        if (c >= 0x80)
+            break;
+        p[i] = (c == u'\r' || c == u'\n') ? ' ' : char(c);
     }
-    const qsizetype length = end - begin;
+    if (i < n) {
+        m_buffer.truncate(start);
+        m_buffer += line.toUtf8();
+        m_buffer.append("\r\n", 2);
+        p = m_buffer.data() + start;
+        for (char* q = p; q != m_buffer.data() + m_buffer.size() - 2; ++q) {
+            if (*q == '\r' || *q == '\n')
+                *q = ' ';
+        }
+    } else {
+        p[n] = '\r';
+        p[n + 1] = '\n';
+    }
+    char* const begin = p;
+    const qsizetype length = m_buffer.size() - start - 2;
     if (m_tailPartial) {
         // The file ends in an unfinished line that this one completes: read it all again
         // next time rather than guess.
-        m_buffer.append("\r\n", 2);
         flush();
         m_known = false;
         return;
     }
     index(QByteArrayView(begin, length), m_indexed);
-    m_buffer.append("\r\n", 2);
     m_indexed += length + 2;
     if (m_buffer.size() >= FlushAt)
         flush();

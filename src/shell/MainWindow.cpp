@@ -1,6 +1,7 @@
 #include "shell/MainWindow.h"
 
 #include "books/AppState.h"
+#include "books/Undo.h"
 #include "data/Regional.h"
 #include "maintenance/AutomaticBackups.h"
 #include "shell/HtmlHelp.h"
@@ -8,6 +9,7 @@
 #include "shell/Startup.h"
 #include "shell/VerticalMenu.h"
 #include "shell/WindowRegistry.h"
+#include "widgets/Guard.h"
 #include "widgets/MessageService.h"
 #include "widgets/Workspace.h"
 
@@ -49,6 +51,9 @@ const MenuEntry MenuEntries[] = {
     {0, u"Sincronizar Mobile", {Step::Open, u"sincron"}},
     {0, u"Salir", {Step::Exit}, Qt::CTRL | Qt::Key_S},
 
+    {1, u"Deshacer", {Step::Undo}, Qt::CTRL | Qt::Key_Z},
+    {1, u"Rehacer", {Step::Redo}, Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
+    {1, {}},
     {1, u"Conceptos Contables", {Step::Open, u"concep"}},
     {1, u"Apuntes Contables", {Step::Open, u"Form_apun"}},
     {1, u"Busqueda de Apuntes", {Step::Open, u"Form_consu"}},
@@ -89,6 +94,8 @@ const MenuEntry MenuEntries[] = {
     {7, {}},
     {7, u"Crear Copia &Seguridad", {Step::Open, u"creocop1"}},
     {7, u"Restaurar Copia Seguridad", {Step::RestoreGuardMenu, u"rescop1"}},
+    {7, {}},
+    {7, u"Papelera", {Step::Open, u"papelera"}},
 
     {8, u"Mosaico Vertical", {Step::TileVertical}},
     {8, u"Mosaico Horizontal", {Step::TileHorizontal}},
@@ -214,10 +221,50 @@ MainWindow::MainWindow(AppState& state, widgets::MessageService& messages)
         statusBar()->showMessage(std::exchange(state.BackupFailure, QString()));
     maintenance::StartCopyCheck(m_env, this);
     resize(1024, 740);
-    // A switch to another company, or a new name for it, shows in the title.
-    if (state.company)
+    // A switch to another company, or a new name for it, shows in the title; the steps to
+    // undo are those of the open company's file.
+    if (state.company) {
         connect(state.company.get(), &books::Company::nameChanged, this,
                 &MainWindow::showCompanyInTitle);
+        connect(state.company.get(), &books::Company::booksChanged, this,
+                &MainWindow::updateUndoActions);
+        connect(state.company.get(), &books::Company::reopened, this,
+                &MainWindow::updateUndoActions);
+    }
+    updateUndoActions();
+}
+
+void MainWindow::updateUndoActions() {
+    QString undo, redo;
+    books::Company* company = m_env.state.company.get();
+    if (company && company->isOpen()) {
+        try {
+            undo = books::StepToUndo(company->db());
+            redo = books::StepToRedo(company->db());
+        } catch (const data::EngineError&) {
+            // A file that cannot be read offers nothing to undo; the windows say why.
+        }
+    }
+    m_undo->setText(undo.isEmpty() ? QStringLiteral("Deshacer")
+                                   : QStringLiteral("Deshacer: ") + undo);
+    m_undo->setEnabled(!undo.isEmpty());
+    m_redo->setText(redo.isEmpty() ? QStringLiteral("Rehacer")
+                                   : QStringLiteral("Rehacer: ") + redo);
+    m_redo->setEnabled(!redo.isEmpty());
+}
+
+void MainWindow::replayStep(bool undo) {
+    books::Company* company = m_env.state.company.get();
+    if (!company)
+        return;
+    QString name;
+    if (widgets::Guarded(m_env.messages, this, [&] {
+            name = undo ? books::Undo(company->db()) : books::Redo(company->db());
+        })) {
+        statusBar()->showMessage(
+            (undo ? QStringLiteral("Deshecho: ") : QStringLiteral("Rehecho: ")) + name + u'.');
+    }
+    updateUndoActions();
 }
 
 void MainWindow::showCompanyInTitle() {
@@ -250,7 +297,17 @@ void MainWindow::createMenus() {
             action->setShortcut(QKeySequence(entry.shortcut));
         const Command command = entry.command;
         connect(action, &QAction::triggered, this, [this, command] { run(command); });
+        if (command.step == Step::Undo)
+            m_undo = action;
+        if (command.step == Step::Redo) {
+            m_redo = action;
+            action->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                  QKeySequence(Qt::CTRL | Qt::Key_Y)});
+        }
     }
+    // The steps are read again each time the menu opens, so it never offers one that another
+    // program took back meanwhile.
+    connect(menus[1], &QMenu::aboutToShow, this, &MainWindow::updateUndoActions);
     m_windowMenu = menus[8];
     m_windowMenuFixed = m_windowMenu->actions();
     connect(m_windowMenu, &QMenu::aboutToShow, this, &MainWindow::updateWindowMenu);
@@ -370,6 +427,12 @@ void MainWindow::run(const Command& command) {
         break;
     case Step::TileHorizontal:
         tile(Qt::Vertical);
+        break;
+    case Step::Undo:
+        replayStep(true);
+        break;
+    case Step::Redo:
+        replayStep(false);
         break;
     }
 }

@@ -46,6 +46,8 @@ public:
         ExitClosingHelp, // closes the help windows first
         TileVertical,
         TileHorizontal,
+        Undo, // takes back the last change to the books
+        Redo, // plays again the change undone last
     };
     struct Command {
         Step step = Step::Open;
@@ -73,12 +75,18 @@ private:
     bool refusedWhileWindowsOpen(const QString& text, bool refocus);
     void tile(Qt::Orientation orientation);
     void showHelp();
+    // "Deshacer: borrar el apunte 1.234", disabled when there is nothing to undo; the same for
+    // "Rehacer".
+    void updateUndoActions();
+    void replayStep(bool undo);
 
     QMdiArea* m_area;
     widgets::Workspace* m_workspace;
     widgets::Env m_env;
     VerticalMenu* m_verticalMenu = nullptr;
     QMenu* m_windowMenu = nullptr;
+    QAction* m_undo = nullptr;
+    QAction* m_redo = nullptr;
     QList<QAction*> m_windowMenuFixed;
 };
 

@@ -10,6 +10,7 @@
 #include "handheld/HandheldWindow.h"
 #include "import/ConceptRulesWindow.h"
 #include "import/StatementImportWindow.h"
+#include "journal/BinWindow.h"
 #include "journal/ConceptsWindow.h"
 #include "journal/EntrySearchWindow.h"
 #include "journal/EntryWindow.h"
@@ -93,6 +94,7 @@ const RegisteredWindow Windows[] = {
     {u"sincron", u"Sincronización Apuntes Hacendo Mobile", &open<handheld::HandheldWindow>},
     {u"importext", u"Importar extracto bancario", &open<import::StatementImportWindow>},
     {u"reglas", u"Reglas de conceptos", &open<import::ConceptRulesWindow>},
+    {u"papelera", u"Papelera", &open<journal::BinWindow>},
 };
 
 } // namespace

@@ -5,9 +5,11 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <algorithm>
 
 namespace hacendo::widgets {
@@ -194,6 +196,11 @@ void PlaceTopCentre(QWidget* window) {
     else
         width = window->screen() ? window->screen()->availableGeometry().width() : 1024;
     window->move(std::max(0, (width - window->frameGeometry().width()) / 2), 0);
+}
+
+void Workspace::say(const QString& text) const {
+    if (auto* main = qobject_cast<QMainWindow*>(mainWindow()))
+        main->statusBar()->showMessage(text);
 }
 
 } // namespace hacendo::widgets

@@ -23,6 +23,9 @@ public:
     QMdiArea* area() const { return m_area; }
     // The main window (the work area's window), disabled while long work runs.
     QWidget* mainWindow() const { return m_area->window(); }
+    // Says in the main window's status line what a window has just done ("Apunte 1.234
+    // borrado. Ctrl+Z lo recupera."), until something else is said there.
+    void say(const QString& text) const;
 
     // The open child window with that name (its objectName), if there is one. A closed
     // window no longer counts, though the work area lists it until the event loop deletes it.

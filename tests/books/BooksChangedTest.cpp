@@ -2,6 +2,7 @@
 
 #include "books/Company.h"
 #include "books/Entries.h"
+#include "books/EntryQueries.h"
 #include "books/History.h"
 #include "books/Transaction.h"
 #include "data/Database.h"
@@ -46,10 +47,28 @@ TEST_F(BooksChangedTest, SeveralCommitsBeforeTheEventLoopComeAsOneChange) {
     settle();
     ASSERT_EQ(heard.size(), 1);
     EXPECT_EQ(heard[0].entries(Book::Journal), (QList<qint64>{first, second}));
+    // Each post is a step of undo too.
     EXPECT_EQ(heard[0].tables(),
-              (QStringList{QStringLiteral("apuntes"), QStringLiteral("conceptos")}));
+              (QStringList{QStringLiteral("apuntes"), QStringLiteral("conceptos"),
+                           QStringLiteral("deshacer_pasos")}));
     settle();
     EXPECT_EQ(heard.size(), 1) << "nothing more to tell";
+}
+
+// The search index is written when it is made or brought up to date, but that changes
+// nothing a window shows; an entry posted afterwards is told with its own table only.
+TEST_F(BooksChangedTest, TheSearchIndexsUpkeepIsNeverTold) {
+    books::SearchEntries(db(), Book::Journal, QStringLiteral("luz"));
+    settle();
+    EXPECT_TRUE(heard.isEmpty());
+    const qint64 number = books::PostEntry(db(), test::sampleEntry());
+    books::SearchEntries(db(), Book::Journal, QStringLiteral("luz"));
+    settle();
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_TRUE(heard[0].tables().contains(QStringLiteral("apuntes")));
+    for (const QString& table : heard[0].tables())
+        EXPECT_FALSE(table.startsWith(QStringLiteral("busqueda_"))) << table.toStdString();
+    EXPECT_EQ(heard[0].entries(Book::Journal), QList<qint64>{number});
 }
 
 TEST_F(BooksChangedTest, WorkRolledBackIsNeverTold) {

@@ -1,7 +1,9 @@
+#include "BooksSnapshot.h"
 #include "HandheldFixture.h"
 #include "SystemLocale.h"
 #include "TempFolder.h"
 
+#include "books/Undo.h"
 #include "data/DataFolder.h"
 #include "data/Database.h"
 #include "handheld/DeviceLink.h"
@@ -9,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace hacendo;
@@ -256,5 +259,24 @@ TEST_P(InsertOnSystem, AmountsKeepTheirCents) {
 
 INSTANTIATE_TEST_SUITE_P(Systems, InsertOnSystem, ::testing::ValuesIn(test::SystemLanguages),
                          test::NameOfSystem());
+
+// The handheld's entries posted in one exchange are one step: undone, the journal is as it
+// was; redone, as after the exchange. The handheld, emptied for good, is left as it is.
+TEST_F(Insert, TheEntriesOfOneExchangeAreOneStepOfUndo) {
+    ASSERT_EQ(synchronise(), DeviceOk);
+    const QStringList before = test::BooksSnapshot(db());
+    const QStringList entriesBefore = journal();
+    ASSERT_EQ(insert().posted, (QList<qint64>{13, 14}));
+    const QStringList after = journal();
+    EXPECT_EQ(books::StepToUndo(db()), QStringLiteral("insertar 2 apuntes de la PDA"));
+
+    books::Undo(db());
+    EXPECT_EQ(journal(), entriesBefore);
+    const QRegularExpression entryRows(QStringLiteral("^(apuntes|hisapun|papelera)\\|"));
+    EXPECT_EQ(test::BooksSnapshot(db()).filter(entryRows), before.filter(entryRows));
+    books::Redo(db());
+    EXPECT_EQ(journal(), after);
+    EXPECT_EQ(handheld.count(QStringLiteral("mobapun")), 0);
+}
 
 } // namespace

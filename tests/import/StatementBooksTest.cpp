@@ -1,8 +1,10 @@
 #include "import/StatementBooks.h"
+#include "BooksSnapshot.h"
 #include "StatementFiles.h"
 #include "TempFolder.h"
 #include "books/Entries.h"
 #include "books/History.h"
+#include "books/Undo.h"
 #include "data/Database.h"
 #include "data/EngineError.h"
 #include "import/ConceptProposer.h"
@@ -294,6 +296,38 @@ TEST_F(StatementBooksTest, AFileWithoutImportTablesReviewsAllNew) {
     EXPECT_EQ(states(s), (QList<S>{S::New}));
     LastConceptProposer proposer(db());
     EXPECT_EQ(proposer.propose(s).size(), 1);
+}
+
+// An import is one step of undo: undone, the books, the statements, their lines and the links
+// of the lines to entries are exactly as before, and the lines are new again; redone, exactly
+// as after. A line posted again after its entry was deleted, and one found typed by hand, go
+// back and forth with it.
+TEST_F(StatementBooksTest, AnImportIsOneStepThatUndoTakesBackWithItsLinks) {
+    const Statement first = statementOf({{5, 100, 'G', "A"}, {6, 200, 'G', "B"}});
+    const ImportSummary done = importNew(first);
+    ASSERT_TRUE(books::DeleteEntry(db(), books::Book::Journal, done.numbers[1]));
+    addEntry("apuntes", 40, QDate(2004, 1, 9), "LUZ", "Luz", 7537, 45.30, "G");
+    const Statement s = statementOf(
+        {{5, 100, 'G', "A"}, {6, 200, 'G', "B"}, {7, 300, 'G', "C"}, {9, 4530, 'G', "LUZ"}},
+        QStringLiteral("/home/ana/extractos/enero.n43"));
+    const QList<S> statesBefore{S::Imported, S::DeletedBefore, S::New, S::InJournal};
+    ASSERT_EQ(states(s), statesBefore);
+    QList<LineChoice> choices = tickNew(s);
+    choices[1].post = true; // posted again on purpose
+
+    const QStringList before = test::BooksSnapshot(db());
+    const ImportSummary summary = ImportStatement(db(), state.company->currency(), s, choices);
+    ASSERT_EQ(summary.posted, 2);
+    const QStringList after = test::BooksSnapshot(db());
+    const QList<S> statesAfter = states(s);
+    EXPECT_EQ(books::StepToUndo(db()), QStringLiteral("importar el extracto «enero.n43»"));
+
+    EXPECT_EQ(books::Undo(db()), QStringLiteral("importar el extracto «enero.n43»"));
+    EXPECT_EQ(test::BooksSnapshot(db()), before);
+    EXPECT_EQ(states(s), statesBefore);
+    books::Redo(db());
+    EXPECT_EQ(test::BooksSnapshot(db()), after);
+    EXPECT_EQ(states(s), statesAfter);
 }
 
 } // namespace

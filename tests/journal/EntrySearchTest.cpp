@@ -19,6 +19,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -243,6 +244,32 @@ TEST_F(EntrySearchTest, NothingToLookForOrNothingFound) {
     EXPECT_EQ(messages.texts(), QStringList{"NO ha seleccionado ningun registro"});
     EXPECT_TRUE(text1->hasFocus());
     EXPECT_FALSE(button("zoom")->isEnabled());
+}
+
+// The first search of a file without the search index makes it, saying in the status line
+// how far it has gone when that takes a while, and leaves the line as it was.
+TEST_F(EntrySearchTest, MakingTheIndexShowsItsProgressInTheStatusLine) {
+    state.company->db().BeginTrans();
+    for (qint64 n = 1; n <= 300; ++n)
+        put("apuntes", n, n % 3 ? QStringLiteral("Agua") : QStringLiteral("Luz %1").arg(n));
+    state.company->db().CommitTrans();
+    openWindow();
+    window->setProgressDelay(0);
+    QStringList said;
+    QObject::connect(main->statusBar(), &QStatusBar::messageChanged,
+                     [&](const QString& text) { said.append(text); });
+    QApplication::processEvents();
+    const bool hidden = main->statusBar()->isHidden();
+
+    search("luz");
+    EXPECT_EQ(grid->Rows(), 101);
+    EXPECT_EQ(said, QStringList({"Preparando la búsqueda: 100 %", ""}));
+    EXPECT_EQ(main->statusBar()->isHidden(), hidden);
+    // Up to date now: the next search has nothing to prepare.
+    said.clear();
+    search("agua");
+    EXPECT_EQ(grid->Rows(), 201);
+    EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
 }
 
 // The book of the last search is the one a click reads, whichever option is chosen since.

@@ -2,6 +2,7 @@
 #include "SystemLocale.h"
 #include "WindowFixture.h"
 
+#include "books/Undo.h"
 #include "data/Regional.h"
 #include "documents/DocumentsWindow.h"
 #include "documents/PictureBox.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -944,3 +946,28 @@ INSTANTIATE_TEST_SUITE_P(Systems, EntryWindowOnSystem, ::testing::ValuesIn(test:
                          test::NameOfSystem());
 
 } // namespace
+
+// A deletion asks nothing: the form empties, the status line says how to take it back, and
+// taking it back shows the entry again.
+TEST_F(EntryWindowTest, ADeletedEntryLeavesTheFormEmptyAndTheStatusLineSaysHowToGetItBack) {
+    addJournal(1233, QStringLiteral("Anterior"));
+    addJournal(1234, QStringLiteral("Recibo de marzo"));
+    ASSERT_NE(open(), nullptr);
+    test::doubleClickRow(*grid, 1);
+    ASSERT_EQ(text3->text(), u"Recibo de marzo");
+    test::click(button("Borrar"));
+
+    EXPECT_EQ(window->mode(), EntryWindow::Mode::Browsing);
+    for (QLineEdit* field : {fecha, combo->lineEdit(), text3, text4})
+        EXPECT_TRUE(field->text().isEmpty()) << field->objectName().toStdString();
+    EXPECT_TRUE(state.DocumentPath.isEmpty());
+    EXPECT_EQ(main->statusBar()->currentMessage(),
+              QStringLiteral("Apunte 1.234 borrado. Ctrl+Z lo recupera."));
+    EXPECT_EQ(grid->textAt(1, 0), u"1233");
+    EXPECT_TRUE(messages.shown.isEmpty());
+
+    EXPECT_EQ(books::Undo(state.company->db()), QStringLiteral("borrar el apunte 1.234"));
+    test::settle();
+    EXPECT_EQ(grid->textAt(1, 0), u"1234");
+    EXPECT_EQ(grid->textAt(1, 3), u"Recibo de marzo");
+}

@@ -2,6 +2,7 @@
 #include "MaintenanceFixture.h"
 #include "WindowFixture.h"
 
+#include "books/EntryQueries.h"
 #include "data/DataFolder.h"
 #include "data/Database.h"
 #include "maintenance/Compaction.h"
@@ -159,6 +160,43 @@ TEST_F(CompactAndRepair, RepairLeavesASoundFileAsItIs) {
     EXPECT_EQ(test::Bytes(file(2)), before);
     EXPECT_FALSE(QFileInfo::exists(file(2) + QStringLiteral(".dañado")));
     EXPECT_EQ(entries(), 1000);
+}
+
+// The search index lives in the company file: compaction carries it over, and a repair that
+// salvages rows leaves it out for the next search to make anew from the rows it saved.
+TEST_F(CompactAndRepair, TheSearchFindsTheSameAfterCompactionAndRepair) {
+    test::AddEntries(file(2), 6000, QStringLiteral("Recibo del agua"));
+    open(2);
+    auto agua = [&] {
+        return books::SearchEntries(state.company->db(), books::Book::Journal,
+                                    QStringLiteral("DEL AGUA"))
+            .size();
+    };
+    ASSERT_EQ(agua(), 6000u);
+    const qint64 indexPages = test::RowCount(file(2), QStringLiteral("busqueda_apuntes_data"));
+    ASSERT_GT(indexPages, 0);
+
+    ASSERT_TRUE(shell::RunCommand(u"compactar", env));
+    EXPECT_EQ(test::RowCount(file(2), QStringLiteral("busqueda_apuntes_data")), indexPages);
+    EXPECT_EQ(agua(), 6000u);
+
+    QByteArray damaged = test::Bytes(file(2));
+    const qint64 pages = damaged.size() / PageSize;
+    for (qint64 p = pages / 5; p < pages / 5 + 3; ++p)
+        std::fill(damaged.begin() + p * PageSize, damaged.begin() + (p + 1) * PageSize, '\0');
+    test::WriteBytes(file(2), damaged);
+    messages.clear();
+    ASSERT_TRUE(shell::RunCommand(u"reparar", env));
+    ASSERT_TRUE(messages.last().startsWith(u"Reparado: se recuperaron "))
+        << messages.last().toStdString();
+    ASSERT_TRUE(state.company->isOpen());
+    data::Recordset saved = state.company->db().OpenRecordset(QStringLiteral(
+        "SELECT COUNT(*) FROM apuntes WHERE substr(nomconcep, 1, 15) = 'Recibo del agua'"));
+    const qint64 salvaged = saved.Fields(0).Integer();
+    saved.Close();
+    EXPECT_GT(salvaged, 4000);
+    EXPECT_EQ(qint64(agua()), salvaged);
+    EXPECT_EQ(test::IntegrityCheck(file(2)), u"ok");
 }
 
 TEST(SizeText, ReadsAsAPersonWritesASize) {

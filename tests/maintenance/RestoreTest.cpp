@@ -3,6 +3,8 @@
 #include "PinnedSettings.h"
 #include "TempFolder.h"
 
+#include "books/Company.h"
+#include "books/EntryQueries.h"
 #include "data/DataFolder.h"
 #include "data/Database.h"
 #include "data/EngineError.h"
@@ -81,6 +83,23 @@ TEST_F(Restore, PutsEveryFileInPlaceAndKeepsTheReplacedOnesInADatedFolder) {
     // A second restore on the same day keeps its files apart from the first's.
     EXPECT_EQ(PrepareRestore(source, data.path(), Today).keepFolder,
               u"antes_de_restaurar_11122026_2");
+}
+
+// A company file carries its search index through a backup and a restore: the restored
+// file opens, and its index finds its own entries, not those of the file it replaced.
+TEST_F(Restore, TheSearchIndexComesBackWithItsFile) {
+    auto searched = [](const QString& file, const QString& piece) {
+        auto company = books::Company::Open(file, 1, QStringLiteral("Casa"));
+        return books::SearchEntries(company->db(), books::Book::Journal, piece).size();
+    };
+    ASSERT_EQ(searched(backup.file(data::CompanyOneFile), QStringLiteral("nuevo")), 9u);
+    ASSERT_EQ(searched(data.file(data::CompanyOneFile), QStringLiteral("viejo")), 5u);
+    test::AddEntries(data.file(data::CompanyOneFile), 3, QStringLiteral("Viejo"));
+
+    PrepareRestore(source, data.path(), Today);
+    ApplyRestore(data.path());
+    EXPECT_EQ(searched(data.file(data::CompanyOneFile), QStringLiteral("nuevo")), 9u);
+    EXPECT_EQ(searched(data.file(data::CompanyOneFile), QStringLiteral("viejo")), 0u);
 }
 
 TEST_F(Restore, AFolderWithoutDatabasesGivesNothingToRestore) {

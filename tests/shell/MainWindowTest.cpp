@@ -74,7 +74,8 @@ TEST_F(MainWindow, TheMenuBarHoldsEveryCommand) {
     const QStringList expected = {
         "&Fichero|Mantenimiento Empresas|Mantenimiento Usuarios|Configuración|Sincronizar "
         "Mobile|Salir",
-        "&Apuntes|Conceptos Contables|Apuntes Contables|Busqueda de Apuntes|Importar extracto "
+        "&Apuntes|Deshacer|Rehacer|-|Conceptos Contables|Apuntes Contables|Busqueda de "
+        "Apuntes|Importar extracto "
         "bancario...|Reglas de conceptos...|-|Apuntes por "
         "Conceptos|Resumen por Conceptos|Gráfico Resumen Conceptos|-|Descarga Apuntes a "
         "Historico|-|Eliminación apuntes histórico",
@@ -85,7 +86,7 @@ TEST_F(MainWindow, TheMenuBarHoldsEveryCommand) {
         "Pe&riodicos|Apuntes Periodicos",
         "A&ccesorios|Calculadora Prestamos|Calculadora",
         "&Utilidades|&Convertir Datos Hacendo V1.5|Com&pactar Base de Datos|&Reparar Base de "
-        "Datos|-|Crear Copia &Seguridad|Restaurar Copia Seguridad",
+        "Datos|-|Crear Copia &Seguridad|Restaurar Copia Seguridad|-|Papelera",
         "&Ventana|Mosaico Vertical|Mosaico Horizontal",
         "&Ayuda|Temas de Ayuda|Acerca de ...",
     };
@@ -137,6 +138,7 @@ const std::pair<const char*, const char*> MenuWindows[] = {
     {"&Reparar Base de Datos", "reparar"},
     {"Crear Copia &Seguridad", "creocop1"},
     {"Restaurar Copia Seguridad", "rescop1"},
+    {"Papelera", "papelera"},
     {"Acerca de ...", "form_acerca"},
 };
 
@@ -191,7 +193,8 @@ TEST_F(MainWindow, EveryMenuEntryAndButtonOpensItsWindowOrRunsItsStep) {
         return nullptr;
     };
 
-    const QStringList ownTests{"Salir", "Mosaico Vertical", "Mosaico Horizontal", "Temas de Ayuda"};
+    const QStringList ownTests{"Salir",          "Mosaico Vertical", "Mosaico Horizontal",
+                               "Temas de Ayuda", "Deshacer",         "Rehacer"};
     int entries = 0;
     for (QAction* menu : main->menuBar()->actions()) {
         for (QAction* entry : menu->menu()->actions()) {
