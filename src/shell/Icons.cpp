@@ -1,11 +1,18 @@
 #include "shell/Icons.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFont>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStandardPaths>
 #include <QSvgRenderer>
+#include <QTemporaryFile>
 
+#include <cstring>
 #include <functional>
 
 namespace hacendo::shell {
@@ -222,6 +229,32 @@ void draw(QPainter& p, Pictogram what, const QColor& c) {
     }
 }
 
+// A kept picture is the picture's pixels as they are in memory, after a header that says
+// what they are, so that reading one is a copy: "HCDPIC01", width and height (32 bits each),
+// a 64-bit sum of the pixels, then the premultiplied ARGB pixels row after row.
+constexpr char PictureMagic[8] = {'H', 'C', 'D', 'P', 'I', 'C', '0', '1'};
+constexpr qint64 PictureHeader = 8 + 4 + 4 + 8;
+// No picture of the program is larger; a header that says more is damage.
+constexpr quint32 LargestPicture = 1024;
+
+quint64 pixelSum(const uchar* data, qint64 bytes) {
+    quint64 sum = 0xcbf29ce484222325ULL;
+    qint64 i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        sum = (sum ^ word) * 0x100000001b3ULL;
+        sum ^= sum >> 29;
+    }
+    for (; i < bytes; ++i)
+        sum = (sum ^ data[i]) * 0x100000001b3ULL;
+    return sum;
+}
+
+// Raise whenever a drawing here changes, so that pictures kept from an earlier build of the
+// same version are drawn again.
+constexpr int DrawingRevision = 1;
+
 QPixmap render(int size, const std::function<void(QPainter&)>& paint) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
@@ -233,11 +266,65 @@ QPixmap render(int size, const std::function<void(QPainter&)>& paint) {
     return pixmap;
 }
 
-QIcon iconOf(const std::function<void(QPainter&)>& paint) {
+// Drawing the pictures is a good part of the start: each is drawn once and kept in the user's
+// cache folder, under a name that says what it shows, its size, its pixel ratio and the
+// program's version. A kept picture that is missing, unreadable, damaged or not of the size
+// asked for is simply drawn again.
+QString cacheFileName(const QString& name, int size, qreal ratio) {
+    static const QString version = [] {
+        QString v = QCoreApplication::applicationVersion();
+        for (QChar& c : v) {
+            if (!c.isLetterOrNumber() && c != u'.' && c != u'+' && c != u'-')
+                c = u'_';
+        }
+        return v.isEmpty() ? QStringLiteral("0") : v;
+    }();
+    return QStringLiteral("%1-%2@%3-v%4-r%5.pic")
+        .arg(name)
+        .arg(size)
+        .arg(ratio)
+        .arg(version)
+        .arg(DrawingRevision);
+}
+
+QPixmap readKept(const QString& path, int size, qreal ratio) {
+    QImage image = ReadKeptPicture(path);
+    if (image.isNull() || image.size() != QSize(size, size))
+        return {};
+    QPixmap pixmap = QPixmap::fromImage(std::move(image));
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+void keep(const QString& folder, const QString& path, const QPixmap& pixmap) {
+    if (QDir().mkpath(folder))
+        WriteKeptPicture(path, pixmap.toImage());
+}
+
+QPixmap renderKept(const QString& name, int size, const std::function<void(QPainter&)>& paint) {
+    const QString folder = KeptPicturesFolder();
+    // The pictures are drawn at a pixel ratio of 1, and the name says so.
+    constexpr qreal ratio = 1;
+    if (folder.isEmpty())
+        return render(size, paint);
+    const QString path = QDir(folder).filePath(cacheFileName(name, size, ratio));
+    QPixmap kept = readKept(path, size, ratio);
+    if (!kept.isNull())
+        return kept;
+    QPixmap drawn = render(size, paint);
+    keep(folder, path, drawn);
+    return drawn;
+}
+
+QIcon iconOf(const QString& name, const std::function<void(QPainter&)>& paint) {
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128})
-        icon.addPixmap(render(size, paint));
+        icon.addPixmap(renderKept(name, size, paint));
     return icon;
+}
+
+QString colourName(const QColor& colour) {
+    return colour.name(QColor::HexArgb).mid(1);
 }
 
 void tile(QPainter& p, const QColor& colour) {
@@ -257,16 +344,81 @@ void programPicture(QPainter& p) {
 
 } // namespace
 
+QString KeptPicturesFolder() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (base.isEmpty())
+        return {};
+    return QDir(base).filePath(QStringLiteral("pictures"));
+}
+
+QImage ReadKeptPicture(const QString& path) {
+    QFile file(path);
+    // Read straight into the picture, without a buffer in between.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    char header[PictureHeader];
+    if (file.read(header, PictureHeader) != PictureHeader ||
+        std::memcmp(header, PictureMagic, sizeof PictureMagic) != 0)
+        return {};
+    quint32 width = 0, height = 0;
+    quint64 sum = 0;
+    std::memcpy(&width, header + 8, 4);
+    std::memcpy(&height, header + 12, 4);
+    std::memcpy(&sum, header + 16, 8);
+    if (width == 0 || height == 0 || width > LargestPicture || height > LargestPicture)
+        return {};
+    const qint64 bytes = qint64(width) * height * 4;
+    if (file.size() != PictureHeader + bytes)
+        return {};
+    QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull() || image.sizeInBytes() != bytes)
+        return {};
+    if (file.read(reinterpret_cast<char*>(image.bits()), bytes) != bytes ||
+        pixelSum(image.constBits(), bytes) != sum)
+        return {};
+    return image;
+}
+
+bool WriteKeptPicture(const QString& path, const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull() || quint32(image.width()) > LargestPicture ||
+        quint32(image.height()) > LargestPicture || image.bytesPerLine() != image.width() * 4)
+        return false;
+    const quint32 width = image.width(), height = image.height();
+    const qint64 bytes = image.sizeInBytes();
+    const quint64 sum = pixelSum(image.constBits(), bytes);
+    char header[PictureHeader];
+    std::memcpy(header, PictureMagic, sizeof PictureMagic);
+    std::memcpy(header + 8, &width, 4);
+    std::memcpy(header + 12, &height, 4);
+    std::memcpy(header + 16, &sum, 8);
+    // Written under a name of its own and renamed when complete, so that a reader never finds
+    // half a picture; a kept picture is only a copy, so it is not worth waiting for the disk.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open() || file.write(header, PictureHeader) != PictureHeader ||
+        file.write(reinterpret_cast<const char*>(image.constBits()), bytes) != bytes ||
+        !file.flush())
+        return false;
+    if (QFile::exists(path))
+        QFile::remove(path);
+    if (!file.rename(path))
+        return false;
+    file.setAutoRemove(false);
+    return true;
+}
+
 QIcon ProgramIcon() {
-    return iconOf(programPicture);
+    return iconOf(QStringLiteral("program"), programPicture);
 }
 
 QPixmap ProgramLogo(int size) {
-    return render(size, programPicture);
+    return renderKept(QStringLiteral("program"), size, programPicture);
 }
 
 QIcon TileIcon(Pictogram pictogram, const QColor& colour) {
-    return iconOf([&](QPainter& p) {
+    const QString name =
+        QStringLiteral("tile-%1-%2").arg(static_cast<int>(pictogram)).arg(colourName(colour));
+    return iconOf(name, [&](QPainter& p) {
         tile(p, colour);
         p.translate(Grid * 0.1, Grid * 0.1);
         p.scale(0.8, 0.8);
@@ -275,7 +427,9 @@ QIcon TileIcon(Pictogram pictogram, const QColor& colour) {
 }
 
 QIcon PlainIcon(Pictogram pictogram, const QColor& colour) {
-    return iconOf([&](QPainter& p) { draw(p, pictogram, colour); });
+    const QString name =
+        QStringLiteral("plain-%1-%2").arg(static_cast<int>(pictogram)).arg(colourName(colour));
+    return iconOf(name, [&](QPainter& p) { draw(p, pictogram, colour); });
 }
 
 } // namespace hacendo::shell

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,10 +22,14 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 
 } // namespace
 
-// One main for every test program: windows are drawn offscreen, and the regional rules are
-// pinned to Spanish whatever the machine says.
+// One main for every test program: windows are drawn offscreen, the regional rules are
+// pinned to Spanish whatever the machine says, and the pictures the program keeps in the
+// user's cache folder go to a folder of the run's own, for it and the programs it starts.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QTemporaryDir cache;
+    if (cache.isValid())
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
     g_previous = qInstallMessageHandler(quietHandler);
     QApplication app(argc, argv);
     hacendo::regional::SetCurrent(hacendo::regional::Settings::Spanish());
