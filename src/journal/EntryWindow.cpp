@@ -39,93 +39,93 @@ using books::EntryColumn;
 
 EntryWindow::EntryWindow(widgets::Env& env)
     : ChildWindow(env, QStringLiteral("Form_apun"), QStringLiteral("Apuntes Contables")) {
-    m_grid1 = new widgets::Grid(this);
-    m_grid1->setObjectName(QStringLiteral("Grid1"));
-    m_grid1->setMinimumSize(widgets::EntryGridWidth(*m_grid1), widgets::TwipsToPixels(3800));
+    m_entries = new widgets::Grid(this);
+    m_entries->setObjectName(QStringLiteral("Grid1"));
+    m_entries->setMinimumSize(widgets::EntryGridWidth(*m_entries), widgets::TwipsToPixels(3800));
 
-    m_image1 = new documents::PictureBox(this);
-    m_image1->setObjectName(QStringLiteral("Image1"));
-    m_image1->setFrameShape(QFrame::StyledPanel);
-    m_image1->setFixedSize(widgets::TwipsToPixels(2600), widgets::TwipsToPixels(3200));
-    m_imagena = widgets::PictureButton(this, "Imagena", QStyle::SP_FileDialogContentsView,
-                                       QStringLiteral("Acceder a Imagen"));
+    m_picture = new documents::PictureBox(this);
+    m_picture->setObjectName(QStringLiteral("Image1"));
+    m_picture->setFrameShape(QFrame::StyledPanel);
+    m_picture->setFixedSize(widgets::TwipsToPixels(2600), widgets::TwipsToPixels(3200));
+    m_openPicture = widgets::PictureButton(this, "Imagena", QStyle::SP_FileDialogContentsView,
+                                           QStringLiteral("Acceder a Imagen"));
 
     auto* label1 = new QLabel(QStringLiteral("Fecha"), this);
     label1->setObjectName(QStringLiteral("Label1"));
-    m_fecha = new QLineEdit(this);
-    m_fecha->setObjectName(QStringLiteral("Fecha"));
-    m_fecha->setMaxLength(10);
-    m_fecha->setFixedWidth(widgets::TwipsToPixels(1300));
-    label1->setBuddy(m_fecha);
+    m_date = new QLineEdit(this);
+    m_date->setObjectName(QStringLiteral("Fecha"));
+    m_date->setMaxLength(10);
+    m_date->setFixedWidth(widgets::TwipsToPixels(1300));
+    label1->setBuddy(m_date);
 
     auto* label2 = new QLabel(QStringLiteral("Concepto"), this);
     label2->setObjectName(QStringLiteral("Label2"));
-    m_dbcombo1 = new widgets::ConceptCombo(this);
-    m_dbcombo1->setObjectName(QStringLiteral("DBCombo1"));
-    m_dbcombo1->setFixedWidth(widgets::TwipsToPixels(1300));
-    label2->setBuddy(m_dbcombo1);
+    m_concept = new widgets::ConceptCombo(this);
+    m_concept->setObjectName(QStringLiteral("DBCombo1"));
+    m_concept->setFixedWidth(widgets::TwipsToPixels(1300));
+    label2->setBuddy(m_concept);
 
-    m_text3 = new QLineEdit(this);
-    m_text3->setObjectName(QStringLiteral("Text3"));
-    m_text3->setMaxLength(30);
+    m_description = new QLineEdit(this);
+    m_description->setObjectName(QStringLiteral("Text3"));
+    m_description->setMaxLength(30);
 
-    m_label3 = new QLabel(this);
-    m_label3->setObjectName(QStringLiteral("Label3"));
-    m_text4 = new QLineEdit(this);
-    m_text4->setObjectName(QStringLiteral("Text4"));
-    m_text4->setMaxLength(14);
-    m_text4->setAlignment(Qt::AlignRight);
-    m_text4->setFixedWidth(widgets::TwipsToPixels(1500));
-    m_label3->setBuddy(m_text4);
+    m_amountLabel = new QLabel(this);
+    m_amountLabel->setObjectName(QStringLiteral("Label3"));
+    m_amount = new QLineEdit(this);
+    m_amount->setObjectName(QStringLiteral("Text4"));
+    m_amount->setMaxLength(14);
+    m_amount->setAlignment(Qt::AlignRight);
+    m_amount->setFixedWidth(widgets::TwipsToPixels(1500));
+    m_amountLabel->setBuddy(m_amount);
 
-    m_option1 = new QRadioButton(QStringLiteral("Ingreso"), this);
-    m_option1->setObjectName(QStringLiteral("Option1"));
-    m_option2 = new QRadioButton(QStringLiteral("Gasto"), this);
-    m_option2->setObjectName(QStringLiteral("Option2"));
-    m_option2->setChecked(true);
+    m_income = new QRadioButton(QStringLiteral("Ingreso"), this);
+    m_income->setObjectName(QStringLiteral("Option1"));
+    m_expense = new QRadioButton(QStringLiteral("Gasto"), this);
+    m_expense->setObjectName(QStringLiteral("Option2"));
+    m_expense->setChecked(true);
 
-    m_acept = widgets::PictureButton(this, "Acept", QStyle::SP_DialogApplyButton,
-                                     QStringLiteral("Aceptar"));
-    m_cancela = widgets::PictureButton(this, "Cancela", QStyle::SP_DialogCancelButton,
-                                       QStringLiteral("Cancelar"));
-    m_borrar =
+    m_accept = widgets::PictureButton(this, "Acept", QStyle::SP_DialogApplyButton,
+                                      QStringLiteral("Aceptar"));
+    m_cancel = widgets::PictureButton(this, "Cancela", QStyle::SP_DialogCancelButton,
+                                      QStringLiteral("Cancelar"));
+    m_delete =
         widgets::PictureButton(this, "Borrar", QStyle::SP_TrashIcon, QStringLiteral("Borrar"));
-    m_anadir = new QPushButton(QStringLiteral("&Añadir"), this);
-    m_anadir->setObjectName(QStringLiteral("Añadir"));
-    m_salir = new QPushButton(QStringLiteral("&Salir"), this);
-    m_salir->setObjectName(QStringLiteral("Salir"));
+    m_add = new QPushButton(QStringLiteral("&Añadir"), this);
+    m_add->setObjectName(QStringLiteral("Añadir"));
+    m_exit = new QPushButton(QStringLiteral("&Salir"), this);
+    m_exit->setObjectName(QStringLiteral("Salir"));
 
     // Layout: the journal with the picture beside it, then the fields of one entry, then the
     // buttons.
     auto* picture = new QVBoxLayout;
-    picture->addWidget(m_image1);
-    picture->addWidget(m_imagena, 0, Qt::AlignHCenter);
+    picture->addWidget(m_picture);
+    picture->addWidget(m_openPicture, 0, Qt::AlignHCenter);
     picture->addStretch();
     auto* top = new QHBoxLayout;
-    top->addWidget(m_grid1, 1);
+    top->addWidget(m_entries, 1);
     top->addLayout(picture);
 
     auto* fields = new QGridLayout;
     fields->addWidget(label1, 0, 0);
-    fields->addWidget(m_fecha, 0, 1);
+    fields->addWidget(m_date, 0, 1);
     fields->addWidget(label2, 0, 2);
-    fields->addWidget(m_dbcombo1, 0, 3);
-    fields->addWidget(m_text3, 0, 4, 1, 3);
-    fields->addWidget(m_label3, 1, 0);
-    fields->addWidget(m_text4, 1, 1);
-    fields->addWidget(m_option1, 1, 3);
-    fields->addWidget(m_option2, 1, 4);
+    fields->addWidget(m_concept, 0, 3);
+    fields->addWidget(m_description, 0, 4, 1, 3);
+    fields->addWidget(m_amountLabel, 1, 0);
+    fields->addWidget(m_amount, 1, 1);
+    fields->addWidget(m_income, 1, 3);
+    fields->addWidget(m_expense, 1, 4);
     fields->setColumnStretch(6, 1);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_acept);
-    buttons->addWidget(m_cancela);
-    buttons->addWidget(m_borrar);
+    buttons->addWidget(m_accept);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_delete);
     buttons->addStretch();
-    buttons->addWidget(m_anadir);
+    buttons->addWidget(m_add);
     buttons->addWidget(exporting::OfferExport(
-        *this, [this] { return exporting::GridTable(*m_grid1, windowTitle()); }));
-    buttons->addWidget(m_salir);
+        *this, [this] { return exporting::GridTable(*m_entries, windowTitle()); }));
+    buttons->addWidget(m_exit);
 
     m_note = new widgets::ChangeNote(this);
     auto* layout = new QVBoxLayout(this);
@@ -135,42 +135,42 @@ EntryWindow::EntryWindow(widgets::Env& env)
     layout->addLayout(buttons);
 
     // The Enter key follows this order.
-    setTabOrder(m_fecha, m_dbcombo1);
-    setTabOrder(m_dbcombo1, m_text3);
-    setTabOrder(m_text3, m_text4);
-    setTabOrder(m_text4, m_option1);
-    setTabOrder(m_option1, m_option2);
-    setTabOrder(m_option2, m_imagena);
-    setTabOrder(m_imagena, m_acept);
-    setTabOrder(m_acept, m_cancela);
-    setTabOrder(m_cancela, m_borrar);
-    setTabOrder(m_borrar, m_anadir);
-    setTabOrder(m_anadir, m_salir);
+    setTabOrder(m_date, m_concept);
+    setTabOrder(m_concept, m_description);
+    setTabOrder(m_description, m_amount);
+    setTabOrder(m_amount, m_income);
+    setTabOrder(m_income, m_expense);
+    setTabOrder(m_expense, m_openPicture);
+    setTabOrder(m_openPicture, m_accept);
+    setTabOrder(m_accept, m_cancel);
+    setTabOrder(m_cancel, m_delete);
+    setTabOrder(m_delete, m_add);
+    setTabOrder(m_add, m_exit);
 
     m_checks = new widgets::FieldChecks(this);
-    m_checks->onEntry(m_fecha, [this] {
-        if (m_fecha->text().trimmed().isEmpty())
-            m_fecha->setText(widgets::TodayText());
+    m_checks->onEntry(m_date, [this] {
+        if (m_date->text().trimmed().isEmpty())
+            m_date->setText(widgets::TodayText());
     });
     // A date that cannot be read is refused as typed, never replaced by today's.
-    m_checks->dateBoxes(m_env.messages, {m_fecha});
-    m_checks->onLeave(m_text3, [this] { return !m_text3->text().isEmpty(); });
+    m_checks->dateBoxes(m_env.messages, {m_date});
+    m_checks->onLeave(m_description, [this] { return !m_description->text().isEmpty(); });
     // An amount that cannot be read is refused as typed, never replaced by another number.
-    m_checks->numberBoxes(m_env.messages, {m_text4});
-    m_checks->selectAllOnEntry({m_fecha, m_text3, m_text4});
-    m_checks->exits({m_cancela});
+    m_checks->numberBoxes(m_env.messages, {m_amount});
+    m_checks->selectAllOnEntry({m_date, m_description, m_amount});
+    m_checks->exits({m_cancel});
     m_checks->enterMovesOn(
-        {m_fecha, m_dbcombo1, m_text3, m_text4, m_option1, m_option2, m_imagena});
+        {m_date, m_concept, m_description, m_amount, m_income, m_expense, m_openPicture});
 
-    connect(m_grid1, &widgets::Grid::doubleClicked, this, &EntryWindow::modify);
-    connect(m_dbcombo1, &QComboBox::currentTextChanged, this, &EntryWindow::conceptChosen);
-    connect(m_text3, &QLineEdit::textEdited, this, [this] { m_descriptionTyped = true; });
-    connect(m_anadir, &QPushButton::clicked, this, &EntryWindow::add);
-    connect(m_acept, &QPushButton::clicked, this, &EntryWindow::save);
-    connect(m_cancela, &QPushButton::clicked, this, &EntryWindow::cancel);
-    connect(m_borrar, &QPushButton::clicked, this, &EntryWindow::remove);
-    connect(m_imagena, &QPushButton::clicked, this, &EntryWindow::openDocuments);
-    connect(m_salir, &QPushButton::clicked, this, &ChildWindow::unload);
+    connect(m_entries, &widgets::Grid::doubleClicked, this, &EntryWindow::modify);
+    connect(m_concept, &QComboBox::currentTextChanged, this, &EntryWindow::conceptChosen);
+    connect(m_description, &QLineEdit::textEdited, this, [this] { m_descriptionTyped = true; });
+    connect(m_add, &QPushButton::clicked, this, &EntryWindow::add);
+    connect(m_accept, &QPushButton::clicked, this, &EntryWindow::save);
+    connect(m_cancel, &QPushButton::clicked, this, &EntryWindow::cancel);
+    connect(m_delete, &QPushButton::clicked, this, &EntryWindow::remove);
+    connect(m_openPicture, &QPushButton::clicked, this, &EntryWindow::openDocuments);
+    connect(m_exit, &QPushButton::clicked, this, &ChildWindow::unload);
 }
 
 bool EntryWindow::conceptsExist() {
@@ -223,7 +223,7 @@ void EntryWindow::companyReopened() {
 
 void EntryWindow::booksChanged(const books::BooksChange& change) {
     if (change.touches(QStringLiteral("Conceptos")) && m_mode == Mode::Browsing)
-        widgets::Guarded(m_env.messages, this, [&] { m_dbcombo1->reload(companyDb()); });
+        widgets::Guarded(m_env.messages, this, [&] { m_concept->reload(companyDb()); });
     if (!change.touches(books::Book::Journal))
         return;
     fillGrid();
@@ -242,17 +242,17 @@ void EntryWindow::currencyChanged() {
 }
 
 void EntryWindow::refreshCurrency() {
-    m_label3->setText(money::AmountHeading(currency()));
-    widgets::Guarded(m_env.messages, this, [&] { m_dbcombo1->reload(companyDb()); });
+    m_amountLabel->setText(money::AmountHeading(currency()));
+    widgets::Guarded(m_env.messages, this, [&] { m_concept->reload(companyDb()); });
 }
 
 void EntryWindow::fillGrid() {
     const money::Currency& currency = m_env.state.company->currency();
-    if (m_grid1->Cols() != EntryColumn::Count) {
-        m_grid1->setRows(2);
-        m_grid1->setCols(EntryColumn::Count);
+    if (m_entries->Cols() != EntryColumn::Count) {
+        m_entries->setRows(2);
+        m_entries->setCols(EntryColumn::Count);
     }
-    widgets::ShowEntryHeadings(*m_grid1, currency);
+    widgets::ShowEntryHeadings(*m_entries, currency);
 
     // The rows come newest first, read as they are drawn; a refill reads only the entry
     // numbers again.
@@ -263,96 +263,96 @@ void EntryWindow::fillGrid() {
                 journal = std::make_shared<JournalGridRows>(companyDb());
             change = journal->reload(currency);
         })) {
-        m_grid1->setRows(2);
+        m_entries->setRows(2);
         return;
     }
     m_journal = journal;
     if (journal->rowCount() == 0) {
-        m_grid1->setRows(2);
+        m_entries->setRows(2);
         for (int c = 0; c < EntryColumn::Count; ++c)
-            m_grid1->setTextAt(1, c, QString());
+            m_entries->setTextAt(1, c, QString());
         m_env.messages.message(this, QStringLiteral("Contabilidad Vacia. Introduzca Apuntes"));
         return;
     }
-    if (m_grid1->source() != journal.get())
-        m_grid1->setSource(journal);
+    if (m_entries->source() != journal.get())
+        m_entries->setSource(journal);
     else
-        m_grid1->sourceChanged(change.row, change.removed, change.inserted);
+        m_entries->sourceChanged(change.row, change.removed, change.inserted);
     // Numbers outgrow the column's width after many years of entries: it widens to show the
     // highest, the newest, whole, with a digit's room to spare for the cell's own margins.
     const int margin =
-        m_grid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid1) + 1;
+        m_entries->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_entries) + 1;
     const int numberWidth =
-        m_grid1->fontMetrics().horizontalAdvance(QString::number(journal->numberAt(1)) + u'0') +
+        m_entries->fontMetrics().horizontalAdvance(QString::number(journal->numberAt(1)) + u'0') +
         2 * margin + 1;
-    if (m_grid1->columnWidth(0) < numberWidth)
-        m_grid1->setColumnWidth(0, numberWidth);
+    if (m_entries->columnWidth(0) < numberWidth)
+        m_entries->setColumnWidth(0, numberWidth);
     // A refill starts again at the top with nothing chosen, the current row at most the first.
-    m_grid1->setRow(std::min(m_grid1->Row(), 1));
-    m_grid1->clearSelection();
-    m_grid1->selectionModel()->clearCurrentIndex();
-    m_grid1->scrollToTop();
+    m_entries->setRow(std::min(m_entries->Row(), 1));
+    m_entries->clearSelection();
+    m_entries->selectionModel()->clearCurrentIndex();
+    m_entries->scrollToTop();
 }
 
 void EntryWindow::setEditing(bool on) {
     for (QWidget* w :
-         std::initializer_list<QWidget*>{m_fecha, m_dbcombo1, m_text3, m_text4, m_option1,
-                                         m_option2, m_acept, m_cancela, m_borrar, m_imagena})
+         std::initializer_list<QWidget*>{m_date, m_concept, m_description, m_amount, m_income,
+                                         m_expense, m_accept, m_cancel, m_delete, m_openPicture})
         w->setEnabled(on);
 }
 
 void EntryWindow::browse() {
     m_note->clear();
     setEditing(false);
-    m_grid1->setEnabled(true);
-    m_salir->setEnabled(true);
-    m_anadir->setEnabled(true);
+    m_entries->setEnabled(true);
+    m_exit->setEnabled(true);
+    m_add->setEnabled(true);
     m_mode = Mode::Browsing;
     // The field being edited is disabled now; the keyboard goes on in the grid.
     QWidget* focus = QApplication::focusWidget();
     if (!focus || !focus->isEnabled() || !isAncestorOf(focus))
-        m_grid1->setFocus(Qt::OtherFocusReason);
+        m_entries->setFocus(Qt::OtherFocusReason);
 }
 
 void EntryWindow::add() {
-    m_grid1->setEnabled(false);
-    m_salir->setEnabled(false);
-    m_anadir->setEnabled(false);
+    m_entries->setEnabled(false);
+    m_exit->setEnabled(false);
+    m_add->setEnabled(false);
     setEditing(true);
-    m_borrar->setEnabled(false);
+    m_delete->setEnabled(false);
     m_mode = Mode::Adding;
     m_descriptionTyped = false;
-    m_text4->setText(money::FormatAmount(0, currency()));
-    m_option2->setChecked(true);
-    m_image1->clear();
+    m_amount->setText(money::FormatAmount(0, currency()));
+    m_expense->setChecked(true);
+    m_picture->clear();
     m_env.state.DocumentPath.clear();
-    m_fecha->setFocus(Qt::OtherFocusReason);
+    m_date->setFocus(Qt::OtherFocusReason);
 }
 
 void EntryWindow::modify() {
-    const int row = m_grid1->Row();
-    const QString number = m_grid1->textAt(row, EntryColumn::Number).trimmed();
+    const int row = m_entries->Row();
+    const QString number = m_entries->textAt(row, EntryColumn::Number).trimmed();
     if (row < 1 || number.isEmpty()) {
         m_env.messages.message(this, QStringLiteral("NO ha seleccionado ningun registro"));
         return;
     }
-    m_grid1->setEnabled(false);
-    m_salir->setEnabled(false);
-    m_anadir->setEnabled(false);
+    m_entries->setEnabled(false);
+    m_exit->setEnabled(false);
+    m_add->setEnabled(false);
     setEditing(true);
     m_mode = Mode::Modifying;
 
     m_selected = number.toLongLong();
-    m_fecha->setText(regional::Format(
-        regional::ToDate(m_grid1->textAt(row, EntryColumn::Date)).value_or(QDate()),
+    m_date->setText(regional::Format(
+        regional::ToDate(m_entries->textAt(row, EntryColumn::Date)).value_or(QDate()),
         u"dd-mm-yyyy"));
     // The entry shows its own description; choosing another concept afterwards proposes that
     // concept's. The text left from the entry opened before never carries over.
-    m_dbcombo1->setCode(m_grid1->textAt(row, EntryColumn::Concept));
-    m_text3->setText(m_grid1->textAt(row, EntryColumn::Description));
+    m_concept->setCode(m_entries->textAt(row, EntryColumn::Concept));
+    m_description->setText(m_entries->textAt(row, EntryColumn::Description));
     m_descriptionTyped = true; // the entry's own description, kept for any code typed
-    m_text4->setText(m_grid1->textAt(row, EntryColumn::Amount));
-    (m_grid1->textAt(row, EntryColumn::Kind) == QLatin1String("I") ? m_option1 : m_option2)
+    m_amount->setText(m_entries->textAt(row, EntryColumn::Amount));
+    (m_entries->textAt(row, EntryColumn::Kind) == QLatin1String("I") ? m_income : m_expense)
         ->setChecked(true);
 
     QString path;
@@ -361,13 +361,13 @@ void EntryWindow::modify() {
                 books::FindEntry(companyDb(), books::Book::Journal, m_selected))
             path = stored->documentPath;
     });
-    if (!path.isEmpty() && documents::IsDocumentFile(path) && m_image1->load(path)) {
+    if (!path.isEmpty() && documents::IsDocumentFile(path) && m_picture->load(path)) {
         m_env.state.DocumentPath = path;
     } else {
-        m_image1->clear();
+        m_picture->clear();
         m_env.state.DocumentPath.clear();
     }
-    m_fecha->setFocus(Qt::OtherFocusReason);
+    m_date->setFocus(Qt::OtherFocusReason);
 }
 
 void EntryWindow::conceptChosen(const QString& code) {
@@ -376,10 +376,10 @@ void EntryWindow::conceptChosen(const QString& code) {
         // and empties any other: the text left from another concept, or from the entry typed
         // before, must never be saved under this code.
         if (const std::optional<books::Concept> chosen = books::FindConcept(companyDb(), code)) {
-            m_text3->setText(chosen->description.trimmed());
+            m_description->setText(chosen->description.trimmed());
             m_descriptionTyped = false;
         } else if (!m_descriptionTyped) {
-            m_text3->clear();
+            m_description->clear();
         }
     });
 }
@@ -394,27 +394,27 @@ void EntryWindow::entryGone() {
 }
 
 void EntryWindow::save() {
-    const auto amounts = money::FromTyped(m_text4->text(), currency());
+    const auto amounts = money::FromTyped(m_amount->text(), currency());
     if (!amounts) {
-        widgets::RefuseNumber(m_env.messages, m_text4);
+        widgets::RefuseNumber(m_env.messages, m_amount);
         return;
     }
     // The description's own check may have been passed by on the way to Cancel.
-    if (m_text3->text().isEmpty()) {
-        m_text3->setFocus(Qt::OtherFocusReason);
+    if (m_description->text().isEmpty()) {
+        m_description->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const std::optional<QDate> date = widgets::TakeTypedDate(m_fecha);
+    const std::optional<QDate> date = widgets::TakeTypedDate(m_date);
     if (!date) {
-        widgets::RefuseDate(m_env.messages, m_fecha);
+        widgets::RefuseDate(m_env.messages, m_date);
         return;
     }
     books::Entry entry;
     entry.date = *date;
-    entry.conceptCode = m_dbcombo1->code();
-    entry.description = m_text3->text();
+    entry.conceptCode = m_concept->code();
+    entry.description = m_description->text();
     entry.setAmounts(*amounts);
-    entry.kind = m_option1->isChecked() ? books::EntryKind::Income : books::EntryKind::Expense;
+    entry.kind = m_income->isChecked() ? books::EntryKind::Income : books::EntryKind::Expense;
     entry.documentPath = m_env.state.DocumentPath;
 
     bool gone = false;
@@ -457,12 +457,12 @@ void EntryWindow::remove() {
 }
 
 void EntryWindow::clearForm() {
-    m_fecha->clear();
-    m_dbcombo1->setCode(QString());
-    m_text3->clear();
-    m_text4->clear();
-    m_option2->setChecked(true);
-    m_image1->clear();
+    m_date->clear();
+    m_concept->setCode(QString());
+    m_description->clear();
+    m_amount->clear();
+    m_expense->setChecked(true);
+    m_picture->clear();
     m_env.state.DocumentPath.clear();
 }
 
@@ -488,9 +488,9 @@ void EntryWindow::openDocuments() {
         return;
     connect(documents, &documents::DocumentsWindow::closed, this, [this](const QString& path) {
         if (path.isEmpty())
-            m_image1->clear();
+            m_picture->clear();
         else
-            m_image1->load(path);
+            m_picture->load(path);
     });
 }
 

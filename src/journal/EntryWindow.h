@@ -69,21 +69,21 @@ private:
     // The working currency's heading and the concept list, read afresh.
     void refreshCurrency();
 
-    widgets::Grid* m_grid1;
-    documents::PictureBox* m_image1;
-    QPushButton* m_imagena;
-    QLineEdit* m_fecha;
-    widgets::ConceptCombo* m_dbcombo1;
-    QLineEdit* m_text3;
-    QLabel* m_label3;
-    QLineEdit* m_text4;
-    QRadioButton* m_option1;
-    QRadioButton* m_option2;
-    QPushButton* m_acept;
-    QPushButton* m_cancela;
-    QPushButton* m_borrar;
-    QPushButton* m_anadir;
-    QPushButton* m_salir;
+    widgets::Grid* m_entries;
+    documents::PictureBox* m_picture;
+    QPushButton* m_openPicture;
+    QLineEdit* m_date;
+    widgets::ConceptCombo* m_concept;
+    QLineEdit* m_description;
+    QLabel* m_amountLabel;
+    QLineEdit* m_amount;
+    QRadioButton* m_income;
+    QRadioButton* m_expense;
+    QPushButton* m_accept;
+    QPushButton* m_cancel;
+    QPushButton* m_delete;
+    QPushButton* m_add;
+    QPushButton* m_exit;
     widgets::FieldChecks* m_checks;
     widgets::ChangeNote* m_note;
     std::shared_ptr<JournalGridRows> m_journal; // the grid's rows

@@ -82,196 +82,201 @@ PeriodicEntriesWindow::PeriodicEntriesWindow(widgets::Env& env)
     // Locked boxes still show their number plainly.
     setStyleSheet(QStringLiteral("QLineEdit:disabled { color: #202020; background: #ececec; }"));
 
-    m_grid1 = new widgets::Grid(this);
-    m_grid1->setObjectName(QStringLiteral("Grid1"));
-    m_grid1->setMinimumSize(GridWidth(*m_grid1, {520, 1000, 550, 550, 2500, 1400, 920, 200}),
-                            widgets::TwipsToPixels(2000));
-    m_grid2 = new widgets::Grid(this);
-    m_grid2->setObjectName(QStringLiteral("Grid2"));
-    m_grid2->setMinimumSize(GridWidth(*m_grid2, {520, 620, 1200, 620, 3000, 1500, 200}),
-                            widgets::TwipsToPixels(2000));
+    m_definitions = new widgets::Grid(this);
+    m_definitions->setObjectName(QStringLiteral("Grid1"));
+    m_definitions->setMinimumSize(
+        GridWidth(*m_definitions, {520, 1000, 550, 550, 2500, 1400, 920, 200}),
+        widgets::TwipsToPixels(2000));
+    m_payments = new widgets::Grid(this);
+    m_payments->setObjectName(QStringLiteral("Grid2"));
+    m_payments->setMinimumSize(GridWidth(*m_payments, {520, 620, 1200, 620, 3000, 1500, 200}),
+                               widgets::TwipsToPixels(2000));
 
     // The definition being made or looked at.
-    m_bt1 = new QGroupBox(QStringLiteral("Apuntes Periódicos"), this);
-    m_bt1->setObjectName(QStringLiteral("bt_1"));
-    m_definitionFields = new QWidget(m_bt1);
+    m_definitionBox = new QGroupBox(QStringLiteral("Apuntes Periódicos"), this);
+    m_definitionBox->setObjectName(QStringLiteral("bt_1"));
+    m_definitionFields = new QWidget(m_definitionBox);
     QWidget* d = m_definitionFields;
-    m_codigo = lineEdit(d, "Codigo", 0, 700);
-    m_codigo->setEnabled(false);
-    m_fecha = lineEdit(d, "Fecha", 10, 1300);
-    m_pagos = lineEdit(d, "pagos", 6, 700);
-    m_pagos->setAlignment(Qt::AlignRight);
-    m_dbcombo1 = new widgets::ConceptCombo(d);
-    m_dbcombo1->setObjectName(QStringLiteral("DBCombo1"));
-    m_dbcombo1->setFixedWidth(widgets::TwipsToPixels(1200));
-    m_descri = lineEdit(d, "descri", 30, 0);
-    m_tipo = new QComboBox(d);
-    m_tipo->setObjectName(QStringLiteral("tipo"));
+    m_code = lineEdit(d, "Codigo", 0, 700);
+    m_code->setEnabled(false);
+    m_startDate = lineEdit(d, "Fecha", 10, 1300);
+    m_paymentCount = lineEdit(d, "pagos", 6, 700);
+    m_paymentCount->setAlignment(Qt::AlignRight);
+    m_concept = new widgets::ConceptCombo(d);
+    m_concept->setObjectName(QStringLiteral("DBCombo1"));
+    m_concept->setFixedWidth(widgets::TwipsToPixels(1200));
+    m_description = lineEdit(d, "descri", 30, 0);
+    m_period = new QComboBox(d);
+    m_period->setObjectName(QStringLiteral("tipo"));
     for (int p = int(books::Period::Weekly); p <= int(books::Period::Yearly); ++p)
-        m_tipo->addItem(books::PeriodText(books::Period(p)));
-    m_cantidad = lineEdit(d, "cantidad", 14, 1500);
-    m_cantidad->setAlignment(Qt::AlignRight);
-    m_cantidadLabel = widgets::NamedLabel(d, nullptr, QString(), m_cantidad);
-    m_option2 = option(d, "Option2", QStringLiteral("Gasto"));
-    m_option1 = option(d, "Option1", QStringLiteral("Ingreso"));
-    m_option2->setChecked(true);
-    m_sscommand2 = widgets::PictureButton(d, "SSCommand2", QStyle::SP_DialogSaveButton,
-                                          QStringLiteral("Guardar"));
-    m_sscommand5 = widgets::PictureButton(d, "SSCommand5", QStyle::SP_DialogCancelButton,
-                                          QStringLiteral("Cancelar"));
-    m_borrar = widgets::PictureButton(d, "borrar", QStyle::SP_TrashIcon, QStringLiteral("Borrar"));
+        m_period->addItem(books::PeriodText(books::Period(p)));
+    m_amount = lineEdit(d, "cantidad", 14, 1500);
+    m_amount->setAlignment(Qt::AlignRight);
+    m_amountLabel = widgets::NamedLabel(d, nullptr, QString(), m_amount);
+    m_expense = option(d, "Option2", QStringLiteral("Gasto"));
+    m_income = option(d, "Option1", QStringLiteral("Ingreso"));
+    m_expense->setChecked(true);
+    m_saveDefinition = widgets::PictureButton(d, "SSCommand2", QStyle::SP_DialogSaveButton,
+                                              QStringLiteral("Guardar"));
+    m_cancelDefinition = widgets::PictureButton(d, "SSCommand5", QStyle::SP_DialogCancelButton,
+                                                QStringLiteral("Cancelar"));
+    m_deleteDefinition =
+        widgets::PictureButton(d, "borrar", QStyle::SP_TrashIcon, QStringLiteral("Borrar"));
 
     auto* definitionGrid = new QGridLayout(d);
     definitionGrid->setContentsMargins(0, 0, 0, 0);
-    definitionGrid->addWidget(widgets::NamedLabel(d, nullptr, QStringLiteral("Código"), m_codigo),
-                              0, 0);
-    definitionGrid->addWidget(m_codigo, 0, 1);
-    definitionGrid->addWidget(
-        widgets::NamedLabel(d, nullptr, QStringLiteral("Fecha Inicio"), m_fecha), 0, 2);
-    definitionGrid->addWidget(m_fecha, 0, 3);
-    definitionGrid->addWidget(
-        widgets::NamedLabel(d, nullptr, QStringLiteral("Número Gas/Ing."), m_pagos), 0, 4);
-    definitionGrid->addWidget(m_pagos, 0, 5);
-    definitionGrid->addWidget(
-        widgets::NamedLabel(d, nullptr, QStringLiteral("Concepto"), m_dbcombo1), 1, 0);
-    definitionGrid->addWidget(m_dbcombo1, 1, 1, 1, 2);
-    definitionGrid->addWidget(m_descri, 1, 3, 1, 4);
-    definitionGrid->addWidget(widgets::NamedLabel(d, nullptr, QStringLiteral("Tipo"), m_tipo), 2,
+    definitionGrid->addWidget(widgets::NamedLabel(d, nullptr, QStringLiteral("Código"), m_code), 0,
                               0);
-    definitionGrid->addWidget(m_tipo, 2, 1, 1, 2);
-    definitionGrid->addWidget(m_cantidadLabel, 2, 3);
-    definitionGrid->addWidget(m_cantidad, 2, 4, 1, 2);
+    definitionGrid->addWidget(m_code, 0, 1);
+    definitionGrid->addWidget(
+        widgets::NamedLabel(d, nullptr, QStringLiteral("Fecha Inicio"), m_startDate), 0, 2);
+    definitionGrid->addWidget(m_startDate, 0, 3);
+    definitionGrid->addWidget(
+        widgets::NamedLabel(d, nullptr, QStringLiteral("Número Gas/Ing."), m_paymentCount), 0, 4);
+    definitionGrid->addWidget(m_paymentCount, 0, 5);
+    definitionGrid->addWidget(
+        widgets::NamedLabel(d, nullptr, QStringLiteral("Concepto"), m_concept), 1, 0);
+    definitionGrid->addWidget(m_concept, 1, 1, 1, 2);
+    definitionGrid->addWidget(m_description, 1, 3, 1, 4);
+    definitionGrid->addWidget(widgets::NamedLabel(d, nullptr, QStringLiteral("Tipo"), m_period), 2,
+                              0);
+    definitionGrid->addWidget(m_period, 2, 1, 1, 2);
+    definitionGrid->addWidget(m_amountLabel, 2, 3);
+    definitionGrid->addWidget(m_amount, 2, 4, 1, 2);
     auto* kinds = new QHBoxLayout;
-    kinds->addWidget(m_option2);
-    kinds->addWidget(m_option1);
+    kinds->addWidget(m_expense);
+    kinds->addWidget(m_income);
     kinds->addStretch();
     definitionGrid->addLayout(kinds, 3, 1, 1, 4);
     auto* definitionButtons = new QHBoxLayout;
-    definitionButtons->addWidget(m_sscommand2);
-    definitionButtons->addWidget(m_sscommand5);
-    definitionButtons->addWidget(m_borrar);
+    definitionButtons->addWidget(m_saveDefinition);
+    definitionButtons->addWidget(m_cancelDefinition);
+    definitionButtons->addWidget(m_deleteDefinition);
     definitionButtons->addStretch();
     definitionGrid->addLayout(definitionButtons, 4, 0, 1, 7);
     definitionGrid->setColumnStretch(6, 1);
 
     // One scheduled payment; it lies over the definition's fields while it is shown.
-    m_bt2 = new QGroupBox(QStringLiteral("Apuntes"), m_bt1);
-    m_bt2->setObjectName(QStringLiteral("bt2"));
-    m_cedi2 = lineEdit(m_bt2, "cedi2", 0, 700);
-    m_cedi2->setEnabled(false);
-    m_numero2 = lineEdit(m_bt2, "Numero2", 0, 700);
-    m_numero2->setEnabled(false);
-    m_fecha2 = lineEdit(m_bt2, "fecha2", 10, 1300);
-    m_dbcombo2 = new widgets::ConceptCombo(m_bt2);
-    m_dbcombo2->setObjectName(QStringLiteral("DBCombo2"));
-    m_dbcombo2->setFixedWidth(widgets::TwipsToPixels(1200));
-    m_descri2 = lineEdit(m_bt2, "descri2", 30, 0);
-    m_impor2 = lineEdit(m_bt2, "impor2", 14, 1500);
-    m_impor2->setAlignment(Qt::AlignRight);
-    m_impor2Label = widgets::NamedLabel(m_bt2, nullptr, QString(), m_impor2);
-    m_option3 = option(m_bt2, "Option3", QStringLiteral("Gasto"));
-    m_option4 = option(m_bt2, "Option4", QStringLiteral("Ingreso"));
-    m_option3->setChecked(true);
-    m_sscommand1 = widgets::PictureButton(m_bt2, "SSCommand1", QStyle::SP_DialogSaveButton,
-                                          QStringLiteral("Guardar"));
-    m_sscommand3 = widgets::PictureButton(m_bt2, "SSCommand3", QStyle::SP_DialogCancelButton,
-                                          QStringLiteral("Cancelar"));
-    m_borrar2 =
-        widgets::PictureButton(m_bt2, "Borrar2", QStyle::SP_TrashIcon, QStringLiteral("Borrar"));
+    m_paymentBox = new QGroupBox(QStringLiteral("Apuntes"), m_definitionBox);
+    m_paymentBox->setObjectName(QStringLiteral("bt2"));
+    m_paymentCode = lineEdit(m_paymentBox, "cedi2", 0, 700);
+    m_paymentCode->setEnabled(false);
+    m_paymentNumber = lineEdit(m_paymentBox, "Numero2", 0, 700);
+    m_paymentNumber->setEnabled(false);
+    m_paymentDate = lineEdit(m_paymentBox, "fecha2", 10, 1300);
+    m_paymentConcept = new widgets::ConceptCombo(m_paymentBox);
+    m_paymentConcept->setObjectName(QStringLiteral("DBCombo2"));
+    m_paymentConcept->setFixedWidth(widgets::TwipsToPixels(1200));
+    m_paymentDescription = lineEdit(m_paymentBox, "descri2", 30, 0);
+    m_paymentAmount = lineEdit(m_paymentBox, "impor2", 14, 1500);
+    m_paymentAmount->setAlignment(Qt::AlignRight);
+    m_paymentAmountLabel = widgets::NamedLabel(m_paymentBox, nullptr, QString(), m_paymentAmount);
+    m_paymentExpense = option(m_paymentBox, "Option3", QStringLiteral("Gasto"));
+    m_paymentIncome = option(m_paymentBox, "Option4", QStringLiteral("Ingreso"));
+    m_paymentExpense->setChecked(true);
+    m_savePayment = widgets::PictureButton(m_paymentBox, "SSCommand1", QStyle::SP_DialogSaveButton,
+                                           QStringLiteral("Guardar"));
+    m_cancelPayment = widgets::PictureButton(
+        m_paymentBox, "SSCommand3", QStyle::SP_DialogCancelButton, QStringLiteral("Cancelar"));
+    m_deletePayment = widgets::PictureButton(m_paymentBox, "Borrar2", QStyle::SP_TrashIcon,
+                                             QStringLiteral("Borrar"));
 
-    auto* entryGrid = new QGridLayout(m_bt2);
-    entryGrid->addWidget(widgets::NamedLabel(m_bt2, nullptr, QStringLiteral("Código"), m_cedi2), 0,
-                         0);
-    entryGrid->addWidget(m_cedi2, 0, 1);
-    entryGrid->addWidget(widgets::NamedLabel(m_bt2, nullptr, QStringLiteral("Número"), m_numero2),
-                         0, 2);
-    entryGrid->addWidget(m_numero2, 0, 3);
-    entryGrid->addWidget(widgets::NamedLabel(m_bt2, nullptr, QStringLiteral("Fecha"), m_fecha2), 0,
-                         4);
-    entryGrid->addWidget(m_fecha2, 0, 5);
-    entryGrid->addWidget(widgets::NamedLabel(m_bt2, nullptr, QStringLiteral("Código"), m_dbcombo2),
-                         1, 0);
-    entryGrid->addWidget(m_dbcombo2, 1, 1, 1, 2);
-    entryGrid->addWidget(m_descri2, 1, 3, 1, 4);
-    entryGrid->addWidget(m_impor2Label, 2, 0);
-    entryGrid->addWidget(m_impor2, 2, 1, 1, 2);
+    auto* entryGrid = new QGridLayout(m_paymentBox);
+    entryGrid->addWidget(
+        widgets::NamedLabel(m_paymentBox, nullptr, QStringLiteral("Código"), m_paymentCode), 0, 0);
+    entryGrid->addWidget(m_paymentCode, 0, 1);
+    entryGrid->addWidget(
+        widgets::NamedLabel(m_paymentBox, nullptr, QStringLiteral("Número"), m_paymentNumber), 0,
+        2);
+    entryGrid->addWidget(m_paymentNumber, 0, 3);
+    entryGrid->addWidget(
+        widgets::NamedLabel(m_paymentBox, nullptr, QStringLiteral("Fecha"), m_paymentDate), 0, 4);
+    entryGrid->addWidget(m_paymentDate, 0, 5);
+    entryGrid->addWidget(
+        widgets::NamedLabel(m_paymentBox, nullptr, QStringLiteral("Código"), m_paymentConcept), 1,
+        0);
+    entryGrid->addWidget(m_paymentConcept, 1, 1, 1, 2);
+    entryGrid->addWidget(m_paymentDescription, 1, 3, 1, 4);
+    entryGrid->addWidget(m_paymentAmountLabel, 2, 0);
+    entryGrid->addWidget(m_paymentAmount, 2, 1, 1, 2);
     auto* entryKinds = new QHBoxLayout;
-    entryKinds->addWidget(m_option3);
-    entryKinds->addWidget(m_option4);
+    entryKinds->addWidget(m_paymentExpense);
+    entryKinds->addWidget(m_paymentIncome);
     entryKinds->addStretch();
     entryGrid->addLayout(entryKinds, 2, 3, 1, 4);
     auto* entryButtons = new QHBoxLayout;
-    entryButtons->addWidget(m_sscommand1);
-    entryButtons->addWidget(m_sscommand3);
-    entryButtons->addWidget(m_borrar2);
+    entryButtons->addWidget(m_savePayment);
+    entryButtons->addWidget(m_cancelPayment);
+    entryButtons->addWidget(m_deletePayment);
     entryButtons->addStretch();
     entryGrid->addLayout(entryButtons, 3, 0, 1, 7);
     entryGrid->setColumnStretch(6, 1);
 
     // Both sets of fields take the same place in bt_1: the payment covers the definition.
-    auto* frame = new QGridLayout(m_bt1);
+    auto* frame = new QGridLayout(m_definitionBox);
     frame->addWidget(m_definitionFields, 0, 0);
-    frame->addWidget(m_bt2, 0, 0);
+    frame->addWidget(m_paymentBox, 0, 0);
     // The lists keep their size whichever of the two is shown.
     const int fieldsHeight =
-        std::max(m_definitionFields->sizeHint().height(), m_bt2->sizeHint().height());
+        std::max(m_definitionFields->sizeHint().height(), m_paymentBox->sizeHint().height());
     m_definitionFields->setMinimumHeight(fieldsHeight);
-    m_bt2->setMinimumHeight(fieldsHeight);
+    m_paymentBox->setMinimumHeight(fieldsHeight);
 
-    m_anadir = new QPushButton(QStringLiteral("&Añadir"), this);
-    m_anadir->setObjectName(QStringLiteral("Añadir"));
-    m_salir = new QPushButton(QStringLiteral("&Salir"), this);
-    m_salir->setObjectName(QStringLiteral("Salir"));
+    m_add = new QPushButton(QStringLiteral("&Añadir"), this);
+    m_add->setObjectName(QStringLiteral("Añadir"));
+    m_exit = new QPushButton(QStringLiteral("&Salir"), this);
+    m_exit->setObjectName(QStringLiteral("Salir"));
 
     auto* commands = new QVBoxLayout;
     commands->addStretch();
     // The payments when their list has the focus, otherwise the definitions.
     commands->addWidget(exporting::OfferExport(*this, [this] {
-        const bool payments = m_grid2->hasFocus();
-        return exporting::GridTable(payments ? *m_grid2 : *m_grid1,
+        const bool payments = m_payments->hasFocus();
+        return exporting::GridTable(payments ? *m_payments : *m_definitions,
                                     windowTitle() +
                                         (payments ? QStringLiteral(" pagos") : QString()));
     }));
-    commands->addWidget(m_anadir);
-    commands->addWidget(m_salir);
+    commands->addWidget(m_add);
+    commands->addWidget(m_exit);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(m_bt1, 1);
+    bottom->addWidget(m_definitionBox, 1);
     bottom->addLayout(commands);
     m_note = new widgets::ChangeNote(this);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_grid1);
-    layout->addWidget(m_grid2);
+    layout->addWidget(m_definitions);
+    layout->addWidget(m_payments);
     layout->addWidget(m_note);
     layout->addLayout(bottom);
 
     // The Enter key follows this order.
-    tabOrder({m_fecha, m_pagos, m_dbcombo1, m_descri, m_tipo, m_cantidad, m_option2, m_option1,
-              m_sscommand2, m_sscommand5, m_borrar});
-    tabOrder({m_fecha2, m_dbcombo2, m_descri2, m_impor2, m_option3, m_option4, m_sscommand1,
-              m_sscommand3, m_borrar2});
+    tabOrder({m_startDate, m_paymentCount, m_concept, m_description, m_period, m_amount, m_expense,
+              m_income, m_saveDefinition, m_cancelDefinition, m_deleteDefinition});
+    tabOrder({m_paymentDate, m_paymentConcept, m_paymentDescription, m_paymentAmount,
+              m_paymentExpense, m_paymentIncome, m_savePayment, m_cancelPayment, m_deletePayment});
 
     m_checks = new widgets::FieldChecks(this);
-    for (QLineEdit* date : {m_fecha, m_fecha2}) {
+    for (QLineEdit* date : {m_startDate, m_paymentDate}) {
         m_checks->onEntry(date, [date] {
             if (date->text().trimmed().isEmpty())
                 date->setText(widgets::TodayText());
         });
     }
     // A date that cannot be read is refused as typed, never replaced by today's.
-    m_checks->dateBoxes(m_env.messages, {m_fecha, m_fecha2});
+    m_checks->dateBoxes(m_env.messages, {m_startDate, m_paymentDate});
     // The date boxes come filled and take ten characters: unless their text is selected when
     // the window puts the focus there, a date typed over it is dropped key by key.
-    m_checks->selectAllOnEntry({m_fecha, m_fecha2});
-    m_checks->numberBoxes(m_env.messages, {m_pagos, m_cantidad, m_impor2});
-    m_checks->onLeave(m_tipo, [this] {
+    m_checks->selectAllOnEntry({m_startDate, m_paymentDate});
+    m_checks->numberBoxes(m_env.messages, {m_paymentCount, m_amount, m_paymentAmount});
+    m_checks->onLeave(m_period, [this] {
         // The message waits until the focus has settled where the user sent it.
         if (!startDateProblem().isEmpty())
             QTimer::singleShot(0, this, &PeriodicEntriesWindow::periodLeft);
         return true;
     });
-    m_checks->enterMovesOn({m_fecha, m_pagos, m_dbcombo1, m_descri, m_tipo, m_cantidad, m_option2,
-                            m_option1, m_fecha2, m_dbcombo2, m_descri2, m_impor2, m_option3,
-                            m_option4});
+    m_checks->enterMovesOn({m_startDate, m_paymentCount, m_concept, m_description, m_period,
+                            m_amount, m_expense, m_income, m_paymentDate, m_paymentConcept,
+                            m_paymentDescription, m_paymentAmount, m_paymentExpense,
+                            m_paymentIncome});
 
     auto describeConcept = [this](QLineEdit* description) {
         return [this, description](const QString& code) {
@@ -283,20 +288,24 @@ PeriodicEntriesWindow::PeriodicEntriesWindow(widgets::Env& env)
             });
         };
     };
-    connect(m_dbcombo1, &QComboBox::currentTextChanged, this, describeConcept(m_descri));
-    connect(m_dbcombo2, &QComboBox::currentTextChanged, this, describeConcept(m_descri2));
+    connect(m_concept, &QComboBox::currentTextChanged, this, describeConcept(m_description));
+    connect(m_paymentConcept, &QComboBox::currentTextChanged, this,
+            describeConcept(m_paymentDescription));
 
-    connect(m_grid1, &widgets::Grid::clicked, this, &PeriodicEntriesWindow::definitionClicked);
-    connect(m_grid1, &widgets::Grid::doubleClicked, this, &PeriodicEntriesWindow::openDefinition);
-    connect(m_grid2, &widgets::Grid::doubleClicked, this, &PeriodicEntriesWindow::openEntry);
-    connect(m_anadir, &QPushButton::clicked, this, &PeriodicEntriesWindow::addDefinition);
-    connect(m_sscommand2, &QPushButton::clicked, this, &PeriodicEntriesWindow::saveDefinition);
-    connect(m_sscommand5, &QPushButton::clicked, this, [this] { browse(true); });
-    connect(m_borrar, &QPushButton::clicked, this, &PeriodicEntriesWindow::deleteDefinition);
-    connect(m_sscommand1, &QPushButton::clicked, this, &PeriodicEntriesWindow::saveEntry);
-    connect(m_sscommand3, &QPushButton::clicked, this, &PeriodicEntriesWindow::cancelEntry);
-    connect(m_borrar2, &QPushButton::clicked, this, &PeriodicEntriesWindow::deleteEntry);
-    connect(m_salir, &QPushButton::clicked, this, &ChildWindow::unload);
+    connect(m_definitions, &widgets::Grid::clicked, this,
+            &PeriodicEntriesWindow::definitionClicked);
+    connect(m_definitions, &widgets::Grid::doubleClicked, this,
+            &PeriodicEntriesWindow::openDefinition);
+    connect(m_payments, &widgets::Grid::doubleClicked, this, &PeriodicEntriesWindow::openEntry);
+    connect(m_add, &QPushButton::clicked, this, &PeriodicEntriesWindow::addDefinition);
+    connect(m_saveDefinition, &QPushButton::clicked, this, &PeriodicEntriesWindow::saveDefinition);
+    connect(m_cancelDefinition, &QPushButton::clicked, this, [this] { browse(true); });
+    connect(m_deleteDefinition, &QPushButton::clicked, this,
+            &PeriodicEntriesWindow::deleteDefinition);
+    connect(m_savePayment, &QPushButton::clicked, this, &PeriodicEntriesWindow::saveEntry);
+    connect(m_cancelPayment, &QPushButton::clicked, this, &PeriodicEntriesWindow::cancelEntry);
+    connect(m_deletePayment, &QPushButton::clicked, this, &PeriodicEntriesWindow::deleteEntry);
+    connect(m_exit, &QPushButton::clicked, this, &ChildWindow::unload);
 
     showEntryFrame(false);
 }
@@ -360,10 +369,10 @@ void PeriodicEntriesWindow::booksChanged(const books::BooksChange& change) {
         }
         // Both lists are read again; the schedule on show stays the same definition's, and
         // the frames stay as they are.
-        const qint64 shown = m_grid2->textAt(1, ScheduleColumn::Code).toLongLong();
+        const qint64 shown = m_payments->textAt(1, ScheduleColumn::Code).toLongLong();
         widgets::Guarded(m_env.messages, this, [&] {
-            m_dbcombo1->reload(companyDb());
-            m_dbcombo2->reload(companyDb());
+            m_concept->reload(companyDb());
+            m_paymentConcept->reload(companyDb());
         });
         loadPeriodicGrids();
         if (shown > 0)
@@ -387,34 +396,35 @@ void PeriodicEntriesWindow::comeBack() {
 
 void PeriodicEntriesWindow::restart() {
     m_note->clear();
-    m_tipo->setCurrentIndex(0);
+    m_period->setCurrentIndex(0);
     showEntryFrame(false);
     showAmountHeadings();
     widgets::Guarded(m_env.messages, this, [&] {
-        m_dbcombo1->reload(companyDb());
-        m_dbcombo2->reload(companyDb());
+        m_concept->reload(companyDb());
+        m_paymentConcept->reload(companyDb());
     });
     browse(true);
 }
 
 void PeriodicEntriesWindow::showAmountHeadings() {
-    m_cantidadLabel->setText(money::AmountHeading(currency()));
-    m_impor2Label->setText(money::AmountHeading(currency()));
+    m_amountLabel->setText(money::AmountHeading(currency()));
+    m_paymentAmountLabel->setText(money::AmountHeading(currency()));
 }
 
 void PeriodicEntriesWindow::loadPeriodicGrids() {
     const money::Currency& c = currency();
-    m_grid1->setRows(2);
-    m_grid1->setCols(DefinitionColumns);
+    m_definitions->setRows(2);
+    m_definitions->setCols(DefinitionColumns);
     for (int col = 0; col < DefinitionColumns; ++col) {
-        m_grid1->setColWidth(col, Definition[col].twips);
-        m_grid1->setTextAt(0, col,
-                           Definition[col].heading ? QString::fromUtf8(Definition[col].heading)
-                                                   : money::AmountHeading(c));
-        m_grid1->setTextAt(1, col, QString());
+        m_definitions->setColWidth(col, Definition[col].twips);
+        m_definitions->setTextAt(0, col,
+                                 Definition[col].heading
+                                     ? QString::fromUtf8(Definition[col].heading)
+                                     : money::AmountHeading(c));
+        m_definitions->setTextAt(1, col, QString());
     }
-    m_grid1->setColAlignment(DefinitionAmount, 1);
-    m_grid1->fitHeadings();
+    m_definitions->setColAlignment(DefinitionAmount, 1);
+    m_definitions->fitHeadings();
 
     QList<books::PeriodicDefinition> definitions;
     widgets::Guarded(m_env.messages, this,
@@ -424,17 +434,17 @@ void PeriodicEntriesWindow::loadPeriodicGrids() {
         return;
     }
     const QString format = money::AmountFormat(c);
-    m_grid1->setRows(int(definitions.size()) + 1);
+    m_definitions->setRows(int(definitions.size()) + 1);
     int row = 1;
     for (const books::PeriodicDefinition& def : definitions) {
-        m_grid1->setTextAt(row, 0, QString::number(def.code));
-        m_grid1->setTextAt(row, 1, regional::Format(def.start, u"dd/mm/yyyy"));
-        m_grid1->setTextAt(row, 2, QString::number(def.payments));
-        m_grid1->setTextAt(row, 3, def.conceptCode);
-        m_grid1->setTextAt(row, 4, def.description);
-        m_grid1->setTextAt(row, 5, def.period);
-        m_grid1->setTextAt(row, 6, regional::Format(def.amount(c), format));
-        m_grid1->setTextAt(row, 7, books::KindCode(def.kind));
+        m_definitions->setTextAt(row, 0, QString::number(def.code));
+        m_definitions->setTextAt(row, 1, regional::Format(def.start, u"dd/mm/yyyy"));
+        m_definitions->setTextAt(row, 2, QString::number(def.payments));
+        m_definitions->setTextAt(row, 3, def.conceptCode);
+        m_definitions->setTextAt(row, 4, def.description);
+        m_definitions->setTextAt(row, 5, def.period);
+        m_definitions->setTextAt(row, 6, regional::Format(def.amount(c), format));
+        m_definitions->setTextAt(row, 7, books::KindCode(def.kind));
         ++row;
     }
     loadSchedule(definitions.front().code);
@@ -445,32 +455,32 @@ void PeriodicEntriesWindow::loadSchedule(qint64 code) {
     if (code > 0)
         widgets::Guarded(m_env.messages, this,
                          [&] { payments = books::ReadSchedule(companyDb(), code); });
-    FillScheduleGrid(*m_grid2, payments, currency());
+    FillScheduleGrid(*m_payments, payments, currency());
 }
 
 void PeriodicEntriesWindow::browse(bool reload) {
-    m_bt1->setEnabled(false);
-    m_grid1->setEnabled(true);
-    m_grid2->setEnabled(true);
+    m_definitionBox->setEnabled(false);
+    m_definitions->setEnabled(true);
+    m_payments->setEnabled(true);
     // Lists that changed behind the work just finished are read again too.
     if (reload || !m_note->text().isEmpty())
         loadPeriodicGrids();
     m_note->clear();
-    m_anadir->setEnabled(true);
-    m_salir->setEnabled(true);
+    m_add->setEnabled(true);
+    m_exit->setEnabled(true);
     m_state = State::Browsing;
 }
 
 void PeriodicEntriesWindow::showEntryFrame(bool shown) {
-    m_bt2->setVisible(shown);
+    m_paymentBox->setVisible(shown);
     m_definitionFields->setVisible(!shown);
 }
 
 void PeriodicEntriesWindow::definitionClicked() {
-    m_grid1->setCol(0);
+    m_definitions->setCol(0);
     showEntryFrame(false);
-    const QString code = m_grid1->textAt(m_grid1->Row(), 0).trimmed();
-    if (m_grid1->Row() >= 1 && !code.isEmpty())
+    const QString code = m_definitions->textAt(m_definitions->Row(), 0).trimmed();
+    if (m_definitions->Row() >= 1 && !code.isEmpty())
         loadSchedule(code.toLongLong());
 }
 
@@ -479,56 +489,57 @@ void PeriodicEntriesWindow::addDefinition() {
     if (!widgets::Guarded(m_env.messages, this,
                           [&] { code = books::NextDefinitionCode(companyDb()); }))
         return;
-    m_grid1->setEnabled(false);
-    m_grid2->setEnabled(false);
-    m_salir->setEnabled(false);
-    m_anadir->setEnabled(false);
-    m_bt1->setEnabled(true);
+    m_definitions->setEnabled(false);
+    m_payments->setEnabled(false);
+    m_exit->setEnabled(false);
+    m_add->setEnabled(false);
+    m_definitionBox->setEnabled(true);
     showEntryFrame(false);
-    m_sscommand2->setEnabled(true);
-    m_borrar->setEnabled(false);
+    m_saveDefinition->setEnabled(true);
+    m_deleteDefinition->setEnabled(false);
     m_state = State::NewDefinition;
 
-    m_codigo->setText(QString::number(code));
-    m_tipo->setCurrentIndex(int(books::Period::Monthly));
-    m_pagos->setText(QStringLiteral("1"));
-    m_cantidad->setText(money::FormatAmount(0, currency()));
-    m_option2->setChecked(true);
-    m_fecha->setFocus(Qt::OtherFocusReason);
+    m_code->setText(QString::number(code));
+    m_period->setCurrentIndex(int(books::Period::Monthly));
+    m_paymentCount->setText(QStringLiteral("1"));
+    m_amount->setText(money::FormatAmount(0, currency()));
+    m_expense->setChecked(true);
+    m_startDate->setFocus(Qt::OtherFocusReason);
 }
 
 void PeriodicEntriesWindow::openDefinition() {
-    m_grid1->setCol(0);
-    const int row = m_grid1->Row();
-    if (row < 1 || m_grid1->textAt(row, 0).trimmed().isEmpty()) {
+    m_definitions->setCol(0);
+    const int row = m_definitions->Row();
+    if (row < 1 || m_definitions->textAt(row, 0).trimmed().isEmpty()) {
         say(QStringLiteral("NO ha seleccionado ningun registro"));
         return;
     }
-    m_grid1->setEnabled(false);
-    m_grid2->setEnabled(false);
-    m_anadir->setEnabled(false);
-    m_salir->setEnabled(false);
-    m_sscommand2->setEnabled(false);
-    m_bt1->setEnabled(true);
+    m_definitions->setEnabled(false);
+    m_payments->setEnabled(false);
+    m_add->setEnabled(false);
+    m_exit->setEnabled(false);
+    m_saveDefinition->setEnabled(false);
+    m_definitionBox->setEnabled(true);
     showEntryFrame(false);
-    m_borrar->setEnabled(true);
+    m_deleteDefinition->setEnabled(true);
     m_state = State::DefinitionOpened;
 
-    m_codigo->setText(m_grid1->textAt(row, 0));
-    m_fecha->setText(forChange(m_grid1->textAt(row, 1)));
-    m_pagos->setText(m_grid1->textAt(row, 2));
+    m_code->setText(m_definitions->textAt(row, 0));
+    m_startDate->setText(forChange(m_definitions->textAt(row, 1)));
+    m_paymentCount->setText(m_definitions->textAt(row, 2));
     // Choosing the code shows the concept's description, not the definition's own.
-    m_dbcombo1->setCode(m_grid1->textAt(row, 3));
-    if (const int period = m_tipo->findText(m_grid1->textAt(row, 5), Qt::MatchExactly); period >= 0)
-        m_tipo->setCurrentIndex(period);
-    m_cantidad->setText(m_grid1->textAt(row, DefinitionAmount));
-    (m_grid1->textAt(row, 7) == QLatin1String("I") ? m_option1 : m_option2)->setChecked(true);
-    m_fecha->setFocus(Qt::OtherFocusReason);
+    m_concept->setCode(m_definitions->textAt(row, 3));
+    if (const int period = m_period->findText(m_definitions->textAt(row, 5), Qt::MatchExactly);
+        period >= 0)
+        m_period->setCurrentIndex(period);
+    m_amount->setText(m_definitions->textAt(row, DefinitionAmount));
+    (m_definitions->textAt(row, 7) == QLatin1String("I") ? m_income : m_expense)->setChecked(true);
+    m_startDate->setFocus(Qt::OtherFocusReason);
 }
 
 QString PeriodicEntriesWindow::startDateProblem() const {
-    const QDate start = regional::ReadTypedDate(m_fecha->text()).value_or(QDate());
-    const auto period = books::PeriodFromText(m_tipo->currentText());
+    const QDate start = regional::ReadTypedDate(m_startDate->text()).value_or(QDate());
+    const auto period = books::PeriodFromText(m_period->currentText());
     return books::StartDateProblem(start, period.value_or(books::Period::Weekly));
 }
 
@@ -539,19 +550,19 @@ void PeriodicEntriesWindow::periodLeft() {
     if (problem.isEmpty())
         return;
     say(problem);
-    m_fecha->setFocus(Qt::OtherFocusReason);
+    m_startDate->setFocus(Qt::OtherFocusReason);
 }
 
 void PeriodicEntriesWindow::saveDefinition() {
     if (m_state != State::NewDefinition)
         return;
-    const auto amount = regional::ToNumber(m_cantidad->text());
+    const auto amount = regional::ToNumber(m_amount->text());
     if (!amount) {
-        widgets::RefuseNumber(m_env.messages, m_cantidad);
+        widgets::RefuseNumber(m_env.messages, m_amount);
         return;
     }
     // Both checks speak, then nothing is written if either refused.
-    const auto payments = books::PaymentsFromText(m_pagos->text());
+    const auto payments = books::PaymentsFromText(m_paymentCount->text());
     if (!payments)
         say(books::PaymentsRefusal());
     const QString problem = startDateProblem();
@@ -559,14 +570,14 @@ void PeriodicEntriesWindow::saveDefinition() {
         say(problem);
     if (payments && problem.isEmpty()) {
         books::PeriodicDefinition def;
-        def.code = m_codigo->text().toLongLong();
-        def.start = regional::ToDate(m_fecha->text()).value_or(QDate());
+        def.code = m_code->text().toLongLong();
+        def.start = regional::ToDate(m_startDate->text()).value_or(QDate());
         def.payments = *payments;
-        def.conceptCode = m_dbcombo1->code();
-        def.description = m_descri->text();
-        def.period = m_tipo->currentText();
+        def.conceptCode = m_concept->code();
+        def.description = m_description->text();
+        def.period = m_period->currentText();
         def.setAmounts(books::RoundedAmounts(*amount, currency()));
-        def.kind = m_option1->isChecked() ? books::EntryKind::Income : books::EntryKind::Expense;
+        def.kind = m_income->isChecked() ? books::EntryKind::Income : books::EntryKind::Expense;
         widgets::Guarded(m_env.messages, this, [&] { books::SaveDefinition(companyDb(), def); });
     }
     // Saved or refused, the user starts again from the lists.
@@ -574,59 +585,61 @@ void PeriodicEntriesWindow::saveDefinition() {
 }
 
 void PeriodicEntriesWindow::deleteDefinition() {
-    const qint64 code = m_codigo->text().toLongLong();
+    const qint64 code = m_code->text().toLongLong();
     widgets::Guarded(m_env.messages, this, [&] { books::DeleteDefinition(companyDb(), code); });
-    m_sscommand2->setEnabled(true);
+    m_saveDefinition->setEnabled(true);
     browse(true);
 }
 
 void PeriodicEntriesWindow::openEntry() {
-    m_grid2->setCol(0);
-    const int row = m_grid2->Row();
-    if (row < 1 || m_grid2->textAt(row, ScheduleColumn::Code).trimmed().isEmpty()) {
+    m_payments->setCol(0);
+    const int row = m_payments->Row();
+    if (row < 1 || m_payments->textAt(row, ScheduleColumn::Code).trimmed().isEmpty()) {
         say(QStringLiteral("NO ha seleccionado ningun registro"));
         return;
     }
-    m_anadir->setEnabled(false);
-    m_salir->setEnabled(false);
-    m_bt1->setEnabled(true);
+    m_add->setEnabled(false);
+    m_exit->setEnabled(false);
+    m_definitionBox->setEnabled(true);
     showEntryFrame(true);
-    m_bt2->setEnabled(true);
-    m_grid1->setEnabled(false);
-    m_grid2->setEnabled(false);
+    m_paymentBox->setEnabled(true);
+    m_definitions->setEnabled(false);
+    m_payments->setEnabled(false);
     m_state = State::EntryOpened;
 
-    m_cedi2->setText(m_grid2->textAt(row, ScheduleColumn::Code));
-    m_numero2->setText(m_grid2->textAt(row, ScheduleColumn::Number));
-    m_fecha2->setText(forChange(m_grid2->textAt(row, ScheduleColumn::Date)));
-    m_dbcombo2->setCode(m_grid2->textAt(row, ScheduleColumn::Concept));
-    m_descri2->setText(m_grid2->textAt(row, ScheduleColumn::Description));
-    m_impor2->setText(m_grid2->textAt(row, ScheduleColumn::Amount));
-    (m_grid2->textAt(row, ScheduleColumn::Kind) == QLatin1String("I") ? m_option4 : m_option3)
+    m_paymentCode->setText(m_payments->textAt(row, ScheduleColumn::Code));
+    m_paymentNumber->setText(m_payments->textAt(row, ScheduleColumn::Number));
+    m_paymentDate->setText(forChange(m_payments->textAt(row, ScheduleColumn::Date)));
+    m_paymentConcept->setCode(m_payments->textAt(row, ScheduleColumn::Concept));
+    m_paymentDescription->setText(m_payments->textAt(row, ScheduleColumn::Description));
+    m_paymentAmount->setText(m_payments->textAt(row, ScheduleColumn::Amount));
+    (m_payments->textAt(row, ScheduleColumn::Kind) == QLatin1String("I") ? m_paymentIncome
+                                                                         : m_paymentExpense)
         ->setChecked(true);
-    m_fecha2->setFocus(Qt::OtherFocusReason);
+    m_paymentDate->setFocus(Qt::OtherFocusReason);
 }
 
 void PeriodicEntriesWindow::saveEntry() {
     if (m_state != State::EntryOpened)
         return;
-    if (!regional::IsNumeric(m_impor2->text())) {
-        widgets::RefuseNumber(m_env.messages, m_impor2);
+    if (!regional::IsNumeric(m_paymentAmount->text())) {
+        widgets::RefuseNumber(m_env.messages, m_paymentAmount);
         return;
     }
-    if (!widgets::TakeTypedDate(m_fecha2)) {
-        widgets::RefuseDate(m_env.messages, m_fecha2);
+    if (!widgets::TakeTypedDate(m_paymentDate)) {
+        widgets::RefuseDate(m_env.messages, m_paymentDate);
         return;
     }
     books::ScheduledEntry entry;
-    entry.code = m_cedi2->text().toLongLong();
-    entry.number = m_numero2->text().toLongLong();
-    entry.date = regional::ToDate(m_fecha2->text()).value_or(QDate());
-    entry.conceptCode = m_dbcombo2->code();
-    entry.description = m_descri2->text();
+    entry.code = m_paymentCode->text().toLongLong();
+    entry.number = m_paymentNumber->text().toLongLong();
+    entry.date = regional::ToDate(m_paymentDate->text()).value_or(QDate());
+    entry.conceptCode = m_paymentConcept->code();
+    entry.description = m_paymentDescription->text();
     entry.setAmounts(
-        books::RoundedAmounts(regional::ToNumber(m_impor2->text()).value_or(0), currency()));
-    entry.kind = m_option3->isChecked() ? books::EntryKind::Expense : books::EntryKind::Income;
+        books::RoundedAmounts(regional::ToNumber(m_paymentAmount->text()).value_or(0), currency()));
+    entry.kind =
+        m_paymentExpense->isChecked() ? books::EntryKind::Expense : books::EntryKind::Income;
     bool changed = false;
     if (!widgets::Guarded(m_env.messages, this,
                           [&] { changed = books::ChangeScheduledEntry(companyDb(), entry); }))
@@ -637,15 +650,15 @@ void PeriodicEntriesWindow::saveEntry() {
                 .arg(entry.number)
                 .arg(entry.code));
     }
-    m_bt2->setEnabled(false);
+    m_paymentBox->setEnabled(false);
     showEntryFrame(false);
     browse(false);
     loadSchedule(entry.code);
 }
 
 void PeriodicEntriesWindow::deleteEntry() {
-    const qint64 code = m_cedi2->text().toLongLong();
-    const qint64 number = m_numero2->text().toLongLong();
+    const qint64 code = m_paymentCode->text().toLongLong();
+    const qint64 number = m_paymentNumber->text().toLongLong();
     widgets::Guarded(m_env.messages, this,
                      [&] { books::DeleteScheduledEntry(companyDb(), code, number); });
     loadSchedule(code);

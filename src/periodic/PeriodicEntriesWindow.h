@@ -72,38 +72,38 @@ private:
     void periodLeft();
     QString startDateProblem() const;
 
-    widgets::Grid* m_grid1;
-    widgets::Grid* m_grid2;
-    QGroupBox* m_bt1;
-    QWidget* m_definitionFields; // what bt2 covers when it is shown
-    QLineEdit* m_codigo;
-    QLineEdit* m_fecha;
-    QLineEdit* m_pagos;
-    widgets::ConceptCombo* m_dbcombo1;
-    QLineEdit* m_descri;
-    QComboBox* m_tipo;
-    QLabel* m_cantidadLabel;
-    QLineEdit* m_cantidad;
-    QRadioButton* m_option1; // Ingreso
-    QRadioButton* m_option2; // Gasto
-    QPushButton* m_sscommand2;
-    QPushButton* m_sscommand5;
-    QPushButton* m_borrar;
-    QGroupBox* m_bt2;
-    QLineEdit* m_cedi2;
-    QLineEdit* m_numero2;
-    QLineEdit* m_fecha2;
-    widgets::ConceptCombo* m_dbcombo2;
-    QLineEdit* m_descri2;
-    QLabel* m_impor2Label;
-    QLineEdit* m_impor2;
-    QRadioButton* m_option3; // Gasto
-    QRadioButton* m_option4; // Ingreso
-    QPushButton* m_sscommand1;
-    QPushButton* m_sscommand3;
-    QPushButton* m_borrar2;
-    QPushButton* m_anadir;
-    QPushButton* m_salir;
+    widgets::Grid* m_definitions;
+    widgets::Grid* m_payments;
+    QGroupBox* m_definitionBox;
+    QWidget* m_definitionFields; // what the payment box covers when it is shown
+    QLineEdit* m_code;
+    QLineEdit* m_startDate;
+    QLineEdit* m_paymentCount;
+    widgets::ConceptCombo* m_concept;
+    QLineEdit* m_description;
+    QComboBox* m_period;
+    QLabel* m_amountLabel;
+    QLineEdit* m_amount;
+    QRadioButton* m_income;
+    QRadioButton* m_expense;
+    QPushButton* m_saveDefinition;
+    QPushButton* m_cancelDefinition;
+    QPushButton* m_deleteDefinition;
+    QGroupBox* m_paymentBox;
+    QLineEdit* m_paymentCode;
+    QLineEdit* m_paymentNumber;
+    QLineEdit* m_paymentDate;
+    widgets::ConceptCombo* m_paymentConcept;
+    QLineEdit* m_paymentDescription;
+    QLabel* m_paymentAmountLabel;
+    QLineEdit* m_paymentAmount;
+    QRadioButton* m_paymentExpense;
+    QRadioButton* m_paymentIncome;
+    QPushButton* m_savePayment;
+    QPushButton* m_cancelPayment;
+    QPushButton* m_deletePayment;
+    QPushButton* m_add;
+    QPushButton* m_exit;
     widgets::FieldChecks* m_checks;
 
     State m_state = State::Browsing;
