@@ -100,12 +100,12 @@ CompanyFileCheck CheckCompanyFile(Database& db, CompanyFileUse use) {
                 const QString check = answer(c, QStringLiteral("PRAGMA quick_check"));
                 if (check != u"ok")
                     problems.append(QStringLiteral("está dañado (%1)").arg(check.left(200)));
-            } else {
-                // Each table's first page, without the cost of reading a large file whole.
-                for (const schema::TableLayout& wanted : schema::CompanyTables())
-                    answer(c, QStringLiteral("SELECT count(*) FROM (SELECT * FROM %1 LIMIT 1)")
-                                  .arg(QuoteName(wanted.name)));
             }
+            // Each table's first page, as opening the file reads it: the whole check passes a
+            // column whose collation no program knows, and the open would then refuse it.
+            for (const schema::TableLayout& wanted : schema::CompanyTables())
+                answer(c, QStringLiteral("SELECT count(*) FROM (SELECT * FROM %1 LIMIT 1)")
+                              .arg(QuoteName(wanted.name)));
         }
     } catch (const EngineError& e) {
         problems.append(QStringLiteral("está dañado o no se puede leer (%1)").arg(e.text()));

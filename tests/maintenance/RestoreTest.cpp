@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
@@ -174,6 +175,19 @@ const Spoiled SpoiledFiles[] = {
                 "EMPRESAS; END");
      },
      "el desencadenador «sin_usuarios»"},
+    {"CompanyColumnWithAnUnknownCollation", "emp2.mdb",
+     [](const QString& p) {
+         // Through the sqlite3 program: the program's own connection never rewrites a schema.
+         QProcess shell;
+         shell.start(QStringLiteral("sqlite3"),
+                     {p, QStringLiteral("PRAGMA writable_schema = ON; UPDATE sqlite_master SET "
+                                        "sql = replace(sql, '\"nomconcep\" TEXT(30) COLLATE "
+                                        "NOCASE', '\"nomconcep\" TEXT(30) COLLATE NOXASE') "
+                                        "WHERE name = 'hisapun'")});
+         ASSERT_TRUE(shell.waitForFinished(30000));
+         ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+     },
+     "NOXASE"},
     {"SharedFileWithoutAnyCompany", "EMPRESAS.mdb",
      [](const QString& p) { run(p, "DELETE FROM EMPRESAS"); }, "ninguna empresa"},
     {"UsersTableWithoutItsFields", "EMPRESAS.mdb",
