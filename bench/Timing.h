@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace hacendo::bench {
 
@@ -24,6 +25,15 @@ inline double Best(int runs, const std::function<void(int run)>& work) {
 
 inline double Best(int runs, const std::function<void()>& work) {
     return Best(runs, [&](int) { work(); });
+}
+
+// The median of `runs` runs of `work`, in ms.
+inline double Median(int runs, const std::function<void()>& work) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i)
+        ms.push_back(Millis(work));
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
 }
 
 } // namespace hacendo::bench

@@ -13,6 +13,7 @@
 
 #include "BareSqlite.h"
 #include "QuietMessages.h"
+#include "SearchTexts.h"
 #include "Timing.h"
 #include "analysis/ConceptSummary.h"
 #include "analysis/ConceptSummaryWindow.h"
@@ -56,58 +57,6 @@ constexpr int Concepts = 500;
 constexpr int Years = 30;
 constexpr int MoveAtMost = 100000;
 
-// Descriptions, a few with accents; every 5,003rd entry is the rare one.
-const char* const Descriptions[] = {"Recibo LUZ ",
-                                    "pago de luz ",
-                                    "Nómina ",
-                                    "Pensión ",
-                                    "Compra supermercado ",
-                                    "Cuota comunidad año ",
-                                    "Gasolina ",
-                                    "Teléfono móvil ",
-                                    "Seguro coche ",
-                                    "Farmacia ",
-                                    "Panadería ",
-                                    "Agua ",
-                                    "Gas natural ",
-                                    "Alquiler ",
-                                    "Intereses ",
-                                    "Comisión banco ",
-                                    "Restaurante ",
-                                    "Librería ",
-                                    "Ropa ",
-                                    "Colegio ",
-                                    "Médico ",
-                                    "Impuesto IBI ",
-                                    "Regalo ",
-                                    "Viaje ",
-                                    "Peluquería ",
-                                    "Taller ",
-                                    "Electrodoméstico ",
-                                    "Cine ",
-                                    "Frutería ",
-                                    "Carnicería ",
-                                    "Pescadería ",
-                                    "Gimnasio ",
-                                    "Parking ",
-                                    "Autopista ",
-                                    "Internet ",
-                                    "Donativo ",
-                                    "Lotería ",
-                                    "Dentista ",
-                                    "Óptica ",
-                                    "Mascota "};
-constexpr int DescriptionCount = int(sizeof Descriptions / sizeof *Descriptions);
-const char* const Rare = "Pub O''Brien 50% dto ";
-
-double median(int runs, const std::function<void()>& work) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i)
-        ms.push_back(bench::Millis(work));
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
-
 double best(int runs, const std::function<void()>& work, const std::function<void()>& undo) {
     double fastest = 1e18;
     for (int i = 0; i < runs; ++i) {
@@ -133,11 +82,7 @@ void fill(bench::BareSqlite& bare, int entries, const QDate& first, int days) {
         sqlite3_reset(conceptRow);
     }
     sqlite3_finalize(conceptRow);
-    std::string description = "CASE WHEN i % 5003 = 0 THEN '" + std::string(Rare) + "'";
-    for (int d = 0; d < DescriptionCount; ++d)
-        description += " WHEN i % " + std::to_string(DescriptionCount) + " = " + std::to_string(d) +
-                       " THEN '" + Descriptions[d] + "'";
-    description += " END || (i % 997)";
+    const std::string description = bench::DescriptionOfRow();
     const std::string euros = "((i * 7919) % 50000) / 100.0";
     bare.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
               std::to_string(entries) + ") INSERT INTO apuntes SELECT i, date('" +
@@ -253,17 +198,17 @@ int main(int argc, char** argv) {
                     "bare LIKE", "FTS5+check", "same entries");
         for (const QString& piece : pieces) {
             std::vector<books::Entry> found;
-            const double program =
-                median(5, [&] { found = books::SearchEntries(db, books::Book::Journal, piece); });
+            const double program = bench::Median(
+                5, [&] { found = books::SearchEntries(db, books::Book::Journal, piece); });
             text1->setText(piece);
-            const double window = median(3, [&] { find->click(); });
+            const double window = bench::Median(3, [&] { find->click(); });
             long long bareRows = 0;
-            const double plain = median(5, [&] {
+            const double plain = bench::Median(5, [&] {
                 bindText(like, 1, u'%' + piece + u'%');
                 bareRows = bare.readAll(like);
             });
             std::vector<qint64> viaIndex;
-            const double fts = median(5, [&] {
+            const double fts = bench::Median(5, [&] {
                 viaIndex.clear();
                 bindText(trigram, 1, phrase(piece));
                 bindText(trigram, 2, piece);
@@ -345,13 +290,13 @@ int main(int argc, char** argv) {
                 "' AND fecha <= '" + today.toString(Qt::ISODate).toStdString() + "'";
             const long long inRange = bare.scalar("SELECT COUNT(*) FROM apuntes" + in) +
                                       bare.scalar("SELECT COUNT(*) FROM hisapun" + in);
-            const double program = median(5, [&] {
+            const double program = bench::Median(5, [&] {
                 analysis::SummariseByConcept(db, range.first, today, state.company->currency());
             });
             from->setText(regional::Format(range.first, u"dd/mm/yyyy"));
             to->setText(regional::Format(today, u"dd/mm/yyyy"));
-            const double window = median(3, [&] { calculate->click(); });
-            const double grouped = median(5, [&] {
+            const double window = bench::Median(3, [&] { calculate->click(); });
+            const double grouped = bench::Median(5, [&] {
                 for (const char* table : {"apuntes", "hisapun"}) {
                     sqlite3_stmt* st =
                         bare.prepare(std::string("SELECT concepto, deb_hab, SUM(euro) FROM ") +

@@ -16,6 +16,7 @@
 
 #include "BareSqlite.h"
 #include "QuietMessages.h"
+#include "SearchTexts.h"
 #include "Timing.h"
 #include "books/AppState.h"
 #include "books/EntryQueries.h"
@@ -51,58 +52,6 @@ namespace {
 constexpr int Years = 30;
 constexpr int MoveAtMost = 100000;
 
-// Descriptions, a few with accents; every 5,003rd entry is the rare one.
-const char* const Descriptions[] = {"Recibo LUZ ",
-                                    "pago de luz ",
-                                    "Nómina ",
-                                    "Pensión ",
-                                    "Compra supermercado ",
-                                    "Cuota comunidad año ",
-                                    "Gasolina ",
-                                    "Teléfono móvil ",
-                                    "Seguro coche ",
-                                    "Farmacia ",
-                                    "Panadería ",
-                                    "Agua ",
-                                    "Gas natural ",
-                                    "Alquiler ",
-                                    "Intereses ",
-                                    "Comisión banco ",
-                                    "Restaurante ",
-                                    "Librería ",
-                                    "Ropa ",
-                                    "Colegio ",
-                                    "Médico ",
-                                    "Impuesto IBI ",
-                                    "Regalo ",
-                                    "Viaje ",
-                                    "Peluquería ",
-                                    "Taller ",
-                                    "Electrodoméstico ",
-                                    "Cine ",
-                                    "Frutería ",
-                                    "Carnicería ",
-                                    "Pescadería ",
-                                    "Gimnasio ",
-                                    "Parking ",
-                                    "Autopista ",
-                                    "Internet ",
-                                    "Donativo ",
-                                    "Lotería ",
-                                    "Dentista ",
-                                    "Óptica ",
-                                    "Mascota "};
-constexpr int DescriptionCount = int(sizeof Descriptions / sizeof *Descriptions);
-const char* const Rare = "Pub O''Brien 50% dto ";
-
-double median(int runs, const std::function<void()>& work) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i)
-        ms.push_back(bench::Millis(work));
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
-
 void bindText(sqlite3_stmt* st, int index, const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
@@ -110,11 +59,7 @@ void bindText(sqlite3_stmt* st, int index, const QString& text) {
 
 // The journal of `entries` entries, one day after another over thirty years up to today.
 void fill(bench::BareSqlite& bare, int entries, const QDate& first, int days) {
-    std::string description = "CASE WHEN i % 5003 = 0 THEN '" + std::string(Rare) + "'";
-    for (int d = 0; d < DescriptionCount; ++d)
-        description += " WHEN i % " + std::to_string(DescriptionCount) + " = " + std::to_string(d) +
-                       " THEN '" + Descriptions[d] + "'";
-    description += " END || (i % 997)";
+    const std::string description = bench::DescriptionOfRow();
     const std::string euros = "((i * 7919) % 50000) / 100.0";
     bare.exec("BEGIN");
     bare.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
@@ -234,22 +179,22 @@ int main(int argc, char** argv) {
                     "before:scan", "bare LIKE", "bare FTS5", "same as scan");
         for (const QString& piece : pieces) {
             std::vector<books::Entry> found;
-            const double program =
-                median(5, [&] { found = books::SearchEntries(db, books::Book::Journal, piece); });
+            const double program = bench::Median(
+                5, [&] { found = books::SearchEntries(db, books::Book::Journal, piece); });
             text1->setText(piece);
-            const double window = median(5, [&] { find->click(); });
+            const double window = bench::Median(5, [&] { find->click(); });
             std::vector<qint64> scanned;
-            const double before = median(5, [&] {
+            const double before = bench::Median(5, [&] {
                 bindText(scan, 1, piece);
                 scanned = numbersOf(scan);
             });
             long long likeRows = 0;
-            const double plain = median(5, [&] {
+            const double plain = bench::Median(5, [&] {
                 bindText(like, 1, u'%' + piece + u'%');
                 likeRows = bench::BareSqlite::readAll(like);
             });
             long long ftsRows = 0;
-            const double bareIndex = median(5, [&] {
+            const double bareIndex = bench::Median(5, [&] {
                 QString phrase = piece;
                 phrase.replace(u'"', QStringLiteral("\"\""));
                 bindText(bareFts, 1, u'"' + phrase + u'"');
