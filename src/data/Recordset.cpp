@@ -89,7 +89,7 @@ struct RecordsetData {
     std::unordered_map<qint64, qsizetype> rowOf; // built on the first FindFirst
 
     // A forward-only walk holds one row, row 0, read from the statement it keeps until the
-    // rows run out; pos is 0 on a row and 1 past the last one.
+    // rows run out; pos is 0 on a row and 1 past the last one (or after a failed read).
     bool forward = false;
     std::shared_ptr<Statement> walk;
     int walkFirst = 0;      // the statement's column of field 0
@@ -267,8 +267,8 @@ struct RecordsetData {
 
     [[noreturn]] void forwardOnly(const QString& refused) const {
         throw EngineError(EngineError::NotSupported,
-                          QStringLiteral("No se puede %1 en %2: se lee una sola vez, de la "
-                                         "primera fila a la última.")
+                          QStringLiteral("No se puede %1 en %2: se lee una sola vez, del primer "
+                                         "registro al último.")
                               .arg(refused, what()));
     }
 
@@ -485,7 +485,7 @@ void Recordset::MoveFirst() {
     if (d.forward) {
         // Already on the first row, there is nowhere to go back to.
         if (d.walked != 1 || d.pos != 0)
-            d.forwardOnly(QStringLiteral("volver a la primera fila"));
+            d.forwardOnly(QStringLiteral("volver al primer registro"));
         d.mode = EditMode::None;
         return;
     }
@@ -496,7 +496,7 @@ void Recordset::MoveFirst() {
 void Recordset::MoveLast() {
     RecordsetData& d = data();
     if (d.forward)
-        d.forwardOnly(QStringLiteral("saltar a la última fila"));
+        d.forwardOnly(QStringLiteral("saltar al último registro"));
     if (d.live == 0)
         d.noCurrentRecord();
     d.mode = EditMode::None;
@@ -521,7 +521,7 @@ void Recordset::MoveNext() {
 void Recordset::MovePrevious() {
     RecordsetData& d = data();
     if (d.forward)
-        d.forwardOnly(QStringLiteral("volver a la fila anterior"));
+        d.forwardOnly(QStringLiteral("volver al registro anterior"));
     if (d.live == 0 || d.pos < 0)
         d.noCurrentRecord();
     d.mode = EditMode::None;
@@ -533,8 +533,12 @@ void Recordset::MovePrevious() {
 int Recordset::RecordCount() const {
     const RecordsetData& d = data();
     if (d.forward) {
-        if (!d.walkEnded)
-            d.forwardOnly(QStringLiteral("contar las filas antes de llegar a la última"));
+        if (!d.walkEnded) {
+            throw EngineError(EngineError::NotSupported,
+                              QStringLiteral("Aún no se sabe cuántos registros tiene %1: se "
+                                             "cuentan al llegar al último.")
+                                  .arg(d.what()));
+        }
         return int(d.walked);
     }
     return int(d.live);
@@ -555,7 +559,7 @@ void Recordset::SetAbsolutePosition(int position) {
     RecordsetData& d = data();
     if (d.forward) {
         if (d.live == 0 || d.pos != 0 || position != d.walked - 1)
-            d.forwardOnly(QStringLiteral("saltar a otra fila"));
+            d.forwardOnly(QStringLiteral("saltar a otro registro"));
         d.mode = EditMode::None;
         return;
     }
@@ -578,7 +582,7 @@ void Recordset::FindFirst(const QString& criterion, const QVariantList& params) 
     RecordsetData& d = data();
     Connection& c = d.check();
     if (d.forward)
-        d.forwardOnly(QStringLiteral("buscar una fila"));
+        d.forwardOnly(QStringLiteral("buscar un registro"));
     if (d.table.isEmpty()) {
         throw EngineError(EngineError::NotUpdatable,
                           QStringLiteral("No se puede buscar en %1.").arg(d.what()));
