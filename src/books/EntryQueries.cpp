@@ -66,7 +66,7 @@ MonthSums SumByMonth(data::Database& db, Book book, int year, const money::Curre
     sql += QStringLiteral(" GROUP BY MONTH([fecha]), [deb_hab]");
 
     MonthSums sums;
-    data::Recordset rows = db.OpenRecordset(sql, data::RecordsetType::Default, params);
+    data::Recordset rows = db.OpenRecordset(sql, data::RecordsetType::ForwardOnly, params);
     for (; !rows.Eof(); rows.MoveNext()) {
         const qint64 month = rows.Fields(0).Integer();
         if (month < 1 || month > 12 || rows.Fields(2).IsNull())
@@ -168,7 +168,7 @@ std::vector<Entry> EntriesOfConcept(data::Database& db, Book book, const QString
         QStringLiteral("SELECT * FROM %1 WHERE [fecha] >=#%2# AND  [fecha]<=#%3# AND  "
                        "[concepto] = ? ORDER BY [fecha] DESC, [apunte] DESC")
             .arg(table(book), regional::SqlDate(first), regional::SqlDate(last)),
-        data::RecordsetType::Default, {conceptCode});
+        data::RecordsetType::ForwardOnly, {conceptCode});
     return readAll(rows);
 }
 
@@ -185,13 +185,13 @@ std::vector<Entry> SearchEntries(data::Database& db, Book book, const QString& p
             QStringLiteral("SELECT * FROM %1 WHERE rowid IN (SELECT rowid FROM %2 WHERE %2 MATCH "
                            "?) AND contains_text([nomconcep], ?) ORDER BY apunte")
                 .arg(table(book), data::schema::SearchIndexTable(table(book))),
-            data::RecordsetType::Default, {SearchIndexPhrase(folded), piece});
+            data::RecordsetType::ForwardOnly, {SearchIndexPhrase(folded), piece});
         return readAll(rows);
     }
     data::Recordset rows = db.OpenRecordset(
         QStringLiteral("SELECT * FROM %1 WHERE contains_text([nomconcep], ?) ORDER BY apunte")
             .arg(table(book)),
-        data::RecordsetType::Default, {piece});
+        data::RecordsetType::ForwardOnly, {piece});
     return readAll(rows);
 }
 
@@ -250,7 +250,7 @@ void ForEachEntryNumbered(data::Database& db, Book book, qint64 highest, qint64 
     data::Recordset rows = db.OpenRecordset(
         QStringLiteral("SELECT * FROM %1 WHERE apunte <= ? AND apunte >= ? ORDER BY apunte DESC")
             .arg(table(book)),
-        data::RecordsetType::Default, {highest, lowest});
+        data::RecordsetType::ForwardOnly, {highest, lowest});
     for (; !rows.Eof(); rows.MoveNext())
         take(ReadEntry(rows));
     rows.Close();
