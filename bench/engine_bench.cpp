@@ -1,8 +1,9 @@
 // The engine on journals of 10,000, 100,000 and 1,000,000 entries: the journal opened as a
 // whole-table record set, walked and summed by month, and the same walk through a forward-only
 // record set, beside a plain program doing the same walk and sums through SQLite's C API on
-// the same file (every column of every row read). Each walk's peak resident memory is taken
-// on its own: the process's peak is set back to its resident size before each one.
+// the same file (every column of every row read). Each walk's memory is the most its resident
+// memory rose above the process's before it, over the runs; the forward walk runs before the
+// record set, so that it fills the engine's page cache as the C walk fills its own.
 
 #include "Timing.h"
 #include "data/DataFolder.h"
@@ -98,12 +99,13 @@ double statusMiB(const char* field) {
     return 0;
 }
 
-// The highest resident memory while `work` runs, in MiB: the kernel's peak is set back to
-// what is resident now, so an earlier, larger walk does not count.
-double peakMiB(const std::function<void()>& work) {
+// How far resident memory rose above what it was while `work` ran, in MiB: the kernel's peak
+// is set back to what is resident now, so an earlier, larger walk does not count.
+double addedPeakMiB(const std::function<void()>& work) {
     std::ofstream("/proc/self/clear_refs") << "5";
+    const double resident = statusMiB("VmRSS");
     work();
-    return statusMiB("VmHWM");
+    return std::max(0.0, statusMiB("VmHWM") - resident);
 }
 
 // The journal walked through a record set of the given type and summed by month.
@@ -127,7 +129,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     regional::SetCurrent(regional::Settings::Spanish());
     std::printf("entries   | C API walk | record set opened | opened and walked | ratio | "
-                "forward walk | ratio | peak MiB: C API / record set / forward | resident "
+                "forward walk | ratio | MiB added: C API / record set / forward | resident "
                 "before\n");
     for (const int entries : {10000, 100000, 1000000}) {
         QTemporaryDir dir;
@@ -146,26 +148,20 @@ int main(int argc, char** argv) {
         double plain = 1e18, openMs = 1e18, total = 1e18, forward = 1e18;
         double plainPeak = 0, totalPeak = 0, forwardPeak = 0;
         const double before = statusMiB("VmRSS");
+        auto cWalk = [&] { walkWithTheCApi(bare, bareMonths); };
+        auto forwardWalk = [&] {
+            walkWithARecordset(*db, RecordsetType::ForwardOnly, forwardMonths);
+        };
+        auto wholeWalk = [&] { walkWithARecordset(*db, RecordsetType::Dynaset, byMonth, &openMs); };
         for (int run = 0; run < runs; ++run) {
-            plainPeak = std::max(plainPeak, peakMiB([&] {
-                                     plain = std::min(plain, bench::Best(1, [&] {
-                                                          walkWithTheCApi(bare, bareMonths);
-                                                      }));
-                                 }));
-            totalPeak =
-                std::max(totalPeak, peakMiB([&] {
-                             total = std::min(total, bench::Best(1, [&] {
-                                                  walkWithARecordset(*db, RecordsetType::Dynaset,
-                                                                     byMonth, &openMs);
-                                              }));
-                         }));
-            forwardPeak = std::max(forwardPeak, peakMiB([&] {
-                                       forward = std::min(forward, bench::Best(1, [&] {
-                                                              walkWithARecordset(
-                                                                  *db, RecordsetType::ForwardOnly,
-                                                                  forwardMonths);
-                                                          }));
+            plainPeak = std::max(
+                plainPeak, addedPeakMiB([&] { plain = std::min(plain, bench::Best(1, cWalk)); }));
+            forwardPeak = std::max(forwardPeak, addedPeakMiB([&] {
+                                       forward = std::min(forward, bench::Best(1, forwardWalk));
                                    }));
+            totalPeak =
+                std::max(totalPeak,
+                         addedPeakMiB([&] { total = std::min(total, bench::Best(1, wholeWalk)); }));
         }
         sqlite3_close(bare);
         if (byMonth.size() != bareMonths.size() || forwardMonths != byMonth) {
