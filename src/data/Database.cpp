@@ -191,10 +191,12 @@ void salvageInto(const QString& path, const QString& repaired) {
     to.exec(QStringLiteral("BEGIN"));
     std::vector<const SchemaEntry*> tables;
     for (const SchemaEntry& entry : schema) {
-        // The quick search's tables hold only what the books give again: the next search
-        // makes them anew rather than trusting what a damaged file kept of them.
+        // The quick search's tables and the books' counts hold only what the books give
+        // again: the next search and the next opening make them anew rather than trusting what
+        // a damaged file kept of them.
         if (entry.type != u"table" || entry.name.startsWith(u"sqlite_", Qt::CaseInsensitive) ||
-            !createsItsKind(entry) || schema::IsSearchIndexTable(entry.name))
+            !createsItsKind(entry) || schema::IsSearchIndexTable(entry.name) ||
+            entry.name.compare(schema::BookCountTable(), Qt::CaseInsensitive) == 0)
             continue;
         try {
             to.exec(entry.sql);
