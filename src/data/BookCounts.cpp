@@ -125,4 +125,36 @@ std::optional<qint64> StoredRowCount(Connection& c, const QString& bookTable) {
     return count.integer(0);
 }
 
+CountsSetAside::CountsSetAside(Connection& c) : m_c(c) {
+    if (!countsAreWhole(c))
+        return;
+    for (const BookCountObject& object : BookCountObjects()) {
+        if (object.type == u"trigger")
+            c.exec(QStringLiteral("DROP TRIGGER %1").arg(QuoteName(object.name)));
+    }
+    c.schemaChanged();
+    m_aside = true;
+}
+
+void CountsSetAside::add(const QString& bookTable, qint64 rows) {
+    m_added[bookTable.toLower()] += rows;
+}
+
+void CountsSetAside::putBack() {
+    if (!m_aside)
+        return;
+    for (auto it = m_added.cbegin(); it != m_added.cend(); ++it) {
+        m_c.exec(QStringLiteral("UPDATE %1 SET filas = filas + ? WHERE libro = ?")
+                     .arg(QuoteName(schema::BookCountTable())),
+                 {it.value(), it.key()});
+    }
+    for (const BookCountObject& object : BookCountObjects()) {
+        if (object.type == u"trigger")
+            m_c.exec(object.sql);
+    }
+    m_c.schemaChanged();
+    m_aside = false;
+    m_added.clear();
+}
+
 } // namespace hacendo::data

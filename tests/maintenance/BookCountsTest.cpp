@@ -122,6 +122,19 @@ TEST_F(BookCountsTest, StayEqualToTheRowsThroughEveryWorkOnTheBooks) {
         {"redoing the move", [&] { books::Redo(db()); }},
         {"moving part of it back",
          [&] { books::MoveEntries(db(), Book::History, QDate(2006, 1, 1), QDate(2007, 12, 31)); }},
+        {"moving in steps, as the transfer window does",
+         [&] {
+             books::MoveEntries(db(), Book::Journal, QDate(2008, 1, 1), QDate(2008, 12, 31),
+                                [](qint64, qint64) {});
+         }},
+        {"a move refused because a number is taken in the history",
+         [&] {
+             db().Execute(QStringLiteral("INSERT INTO hisapun SELECT * FROM apuntes WHERE "
+                                         "fecha >= '2009-06-01' LIMIT 1"));
+             EXPECT_THROW(books::MoveEntries(db(), Book::Journal, QDate(2009, 1, 1),
+                                             QDate(2009, 12, 31), [](qint64, qint64) {}),
+                          data::EngineError);
+         }},
         {"deleting a history year into the bin",
          [&] { EXPECT_GT(books::DeleteHistoryYear(db(), 2005), 0); }},
         {"putting it back from the bin",
