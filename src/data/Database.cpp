@@ -191,12 +191,10 @@ void salvageInto(const QString& path, const QString& repaired) {
     to.exec(QStringLiteral("BEGIN"));
     std::vector<const SchemaEntry*> tables;
     for (const SchemaEntry& entry : schema) {
-        // The quick search's tables and the books' counts hold only what the books give
-        // again: the next search and the next opening make them anew rather than trusting what
-        // a damaged file kept of them.
+        // The quick search's tables hold only what the books give again: the next search
+        // makes them anew rather than trusting what a damaged file kept of them.
         if (entry.type != u"table" || entry.name.startsWith(u"sqlite_", Qt::CaseInsensitive) ||
-            !createsItsKind(entry) || schema::IsSearchIndexTable(entry.name) ||
-            entry.name.compare(schema::BookCountTable(), Qt::CaseInsensitive) == 0)
+            !createsItsKind(entry) || schema::IsSearchIndexTable(entry.name))
             continue;
         try {
             to.exec(entry.sql);
@@ -218,7 +216,8 @@ void salvageInto(const QString& path, const QString& repaired) {
     for (const SchemaEntry* table : tables)
         copyRows(reader, to, table->name, table->rootPage);
     for (const SchemaEntry& entry : schema) {
-        // Indexes only: the program makes no triggers or views, and none found is run.
+        // Indexes only: none of the triggers found is run. The books' counts come without
+        // theirs, so the next opening counts the salvaged rows afresh.
         if (entry.type != u"index" || !createsItsKind(entry))
             continue;
         try {
