@@ -302,6 +302,9 @@ void Connection::rowWritten(void* self, int, const char*, const char* table, qin
     // cost nothing per row on a transfer, whose triggers note every row moved).
     if (std::strncmp(table, schema::SearchIndexPrefix, sizeof schema::SearchIndexPrefix - 1) == 0)
         return;
+    // Nor are the books' counts, which their triggers write with every row added or deleted.
+    if (std::strncmp(table, schema::BookCountPrefix, sizeof schema::BookCountPrefix - 1) == 0)
+        return;
     auto* c = static_cast<Connection*>(self);
     const QString key = QString::fromUtf8(table).toLower();
     if (c->m_uncommitted.wholeTables.contains(key))
