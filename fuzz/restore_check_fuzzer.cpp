@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <iterator>
 
 using namespace hacendo;
 
@@ -35,6 +36,9 @@ const char* const Changes[] = {
     "ALTER TABLE apuntes DROP COLUMN path",
     "CREATE TABLE otra (x)",
     "UPDATE apuntes SET importe = 1e308",
+    "UPDATE recuento_libros SET filas = filas + 7",
+    "DROP TRIGGER recuento_apuntes_alta",
+    "CREATE TRIGGER recuento_hisapun_alta AFTER INSERT ON apuntes BEGIN DELETE FROM hisapun; END",
 };
 
 struct Setup {
@@ -87,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         if (mode & 1) {
             try {
                 auto db = data::Database::OpenDatabase(file);
-                db->connection()->exec(QString::fromLatin1(Changes[in.byte() % 10]));
+                db->connection()->exec(
+                    QString::fromLatin1(Changes[in.byte() % std::size(Changes)]));
             } catch (const data::EngineError&) {
             }
         }

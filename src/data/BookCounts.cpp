@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace hacendo::data {
@@ -89,10 +90,13 @@ void rebuild(Connection& c) {
 
 } // namespace
 
-void KeepBookCounts(Database& db) {
+namespace {
+
+// Makes the counts anew in one transaction, when `needed` says the file's own will not do.
+void rebuildWhen(Database& db, const std::function<bool(Connection&)>& needed) {
     try {
         Connection& c = *db.connection();
-        if (countsAreWhole(c) && countsAreSound(c))
+        if (!needed(c))
             return;
         db.BeginTrans();
         try {
@@ -112,6 +116,16 @@ void KeepBookCounts(Database& db) {
         if (db.IsOpen())
             db.connection()->schemaChanged();
     }
+}
+
+} // namespace
+
+void KeepBookCounts(Database& db) {
+    rebuildWhen(db, [](Connection& c) { return !countsAreWhole(c) || !countsAreSound(c); });
+}
+
+void CountBooksAfresh(Database& db) {
+    rebuildWhen(db, [](Connection&) { return true; });
 }
 
 std::optional<qint64> StoredRowCount(Connection& c, const QString& bookTable) {

@@ -18,6 +18,11 @@ class Database;
 // written now is left as it was, and its books are counted when asked. Never fails.
 void KeepBookCounts(Database& db);
 
+// Counts every book afresh and makes the counts' objects again, in one transaction, for a file
+// from elsewhere whose counts may have been left behind by a program that wrote its rows with
+// the triggers not told. Never fails, as KeepBookCounts.
+void CountBooksAfresh(Database& db);
+
 // The rows of the book's table as the file's counts hold them; none when the file lacks any
 // of the counts' objects, or they are not exactly the program's, so that the caller counts the
 // rows instead. Throws EngineError when the file cannot be read.

@@ -1,5 +1,6 @@
 #include "maintenance/Restore.h"
 
+#include "data/BookCounts.h"
 #include "data/Companies.h"
 #include "data/CompanyFile.h"
 #include "data/Connection.h"
@@ -246,6 +247,19 @@ RestorePlan PrepareRestore(const QString& source, const QString& programDir, con
                                                                 "sus datos siguen como estaban."));
     }
     refuseUnsound();
+    // A backup's books may have been written by another program since it was made: their
+    // counts are taken from the rows, not from the file's word.
+    for (const QString& name : plan.files) {
+        if (name.compare(data::SharedFile, Qt::CaseInsensitive) == 0 ||
+            name.compare(VersionOneFile, Qt::CaseInsensitive) == 0)
+            continue;
+        try {
+            const auto db = data::Database::OpenDatabase(to.filePath(name));
+            data::CountBooksAfresh(*db);
+        } catch (const EngineError&) {
+            // Opened and checked a moment ago; the next opening counts it if this one cannot.
+        }
+    }
     plan.keepFolder = keepFolderName(programDir, date);
     try {
         writePlan(staging, plan);

@@ -71,9 +71,10 @@ protected:
         }
     }
     // Runs statements through the sqlite3 program, as another program writing the file.
-    void outside(const QString& statements) {
+    void outside(const QString& statements) { outsideOn(file(), statements); }
+    void outsideOn(const QString& path, const QString& statements) {
         QProcess shell;
-        shell.start(QStringLiteral("sqlite3"), {file(), statements});
+        shell.start(QStringLiteral("sqlite3"), {path, statements});
         ASSERT_TRUE(shell.waitForFinished(30000));
         ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
     }
@@ -243,6 +244,26 @@ TEST_F(BookCountsTest, ACountThatCannotBeRightGivesWayToCountingTheRows) {
                            "DELETE FROM hisapun;"));
     ASSERT_EQ(stored(Book::History), std::optional<qint64>(2));
     EXPECT_EQ(books::SpanOfNumbers(db(), Book::History).count, 0);
+}
+
+// A backup whose rows another program changed, leaving counts that look right but are not,
+// comes back counted from its rows.
+TEST_F(BookCountsTest, ARestoredBackupIsCountedFromItsRows) {
+    const QString backup = folder.file(QStringLiteral("copia"));
+    ASSERT_TRUE(QDir().mkpath(backup));
+    const QString copy = QDir(backup).filePath(QStringLiteral("emp2.mdb"));
+    ASSERT_TRUE(QFile::copy(file(), copy));
+    outsideOn(copy, QStringLiteral("UPDATE recuento_libros SET filas = filas - 40 WHERE libro = "
+                                   "'apuntes'; UPDATE recuento_libros SET filas = 2 WHERE libro "
+                                   "= 'hisapun'; INSERT INTO hisapun SELECT * FROM apuntes WHERE "
+                                   "apunte <= 2;"));
+    state.company->reopen(folder.file(data::CompanyOneFile), 1, QStringLiteral("Casa"));
+    maintenance::PrepareRestore(backup + u'/', folder.path(), QDate(2026, 12, 13));
+    maintenance::ApplyRestore(folder.path());
+    open();
+    expectCountsRight("after the restore");
+    EXPECT_EQ(books::CountEntries(db(), Book::Journal), 3000);
+    EXPECT_EQ(books::CountEntries(db(), Book::History), 2);
 }
 
 // Opened while another program holds the file, the counts cannot be made: the books are
