@@ -26,6 +26,7 @@
 #include "data/Regional.h"
 #include "journal/EntrySearchWindow.h"
 #include "journal/TransferWindow.h"
+#include "report/ReportContext.h"
 #include "widgets/Env.h"
 #include "widgets/Grid.h"
 #include "widgets/MessageService.h"
@@ -165,6 +166,7 @@ int main(int argc, char** argv) {
         state.company->setCurrency({QStringLiteral("E"), 166.386});
         data::Database& db = state.company->db();
         widgets::Env env{state, messages, workspace};
+        report::ReportContext::Give(env);
         std::printf("\n== %d entries in the journal, %d concepts, written in %.1f s\n", entries,
                     Concepts, written / 1000.0);
 

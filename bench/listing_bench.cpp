@@ -18,6 +18,7 @@
 #include "data/Database.h"
 #include "data/Regional.h"
 #include "listings/EntryListingWindow.h"
+#include "report/ReportContext.h"
 #include "report/ReportWriter.h"
 #include "report/Spool.h"
 #include "widgets/Env.h"
@@ -133,6 +134,7 @@ int measure(const QString& folder, const QDate& from, const QDate& to, int repea
     widgets::Workspace workspace(area);
     bench::QuietMessages messages;
     widgets::Env env{state, messages, workspace};
+    report::ReportContext::Give(env);
 
     auto* window = workspace.open<listings::EntryListingWindow>(env, listings::JournalListing);
     QApplication::processEvents();

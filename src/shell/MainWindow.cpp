@@ -4,6 +4,7 @@
 #include "books/Undo.h"
 #include "data/Regional.h"
 #include "maintenance/AutomaticBackups.h"
+#include "report/ReportContext.h"
 #include "shell/HtmlHelp.h"
 #include "shell/Icons.h"
 #include "shell/Startup.h"
@@ -189,6 +190,7 @@ private:
 MainWindow::MainWindow(AppState& state, widgets::MessageService& messages)
     : m_area(new Background(nullptr)),
       m_workspace(new widgets::Workspace(m_area)), m_env{state, messages, *m_workspace} {
+    report::ReportContext::Give(m_env);
     setObjectName(QStringLiteral("MDIForm1"));
     showCompanyInTitle();
     setWindowIcon(ProgramIcon());

@@ -3,18 +3,25 @@
 namespace hacendo {
 struct AppState;
 }
+namespace hacendo::report {
+class ReportContext;
+}
 
 namespace hacendo::widgets {
 
 class MessageService;
 class Workspace;
 
-// What every window is given: the program's state, the message service and the main
-// window's work area, where it opens other windows.
+// What every window is given: the program's state, the message service, the main window's
+// work area, where it opens other windows, and the main window's reports.
 struct Env {
     AppState& state;
     MessageService& messages;
     Workspace& workspace;
+    // The spool, the printer and the preview of the main window's reports; whoever makes the
+    // work area gives it one once the environment exists. Only the report windows and the
+    // windows that print look inside it.
+    report::ReportContext* reports = nullptr;
 };
 
 } // namespace hacendo::widgets
