@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     hacendo::widgets::DialogMessageService messages;
     hacendo::AppState state;
     int result = 1;
-    if (hacendo::startup::Main(state, messages))
+    if (hacendo::startup::Main(state, messages, [] { QCoreApplication::exit(0); }))
         result = QApplication::exec();
 
     // The windows go before the state they read.

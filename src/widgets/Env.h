@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace hacendo {
 struct AppState;
 }
@@ -22,6 +24,9 @@ struct Env {
     // work area gives it one once the environment exists. Only the report windows and the
     // windows that print look inside it.
     report::ReportContext* reports = nullptr;
+    // Ends the program at once, as "Finalizar" and "Salir" do: the program leaves its event
+    // loop; a test counts it instead.
+    std::function<void()> endProgram = {};
 };
 
 } // namespace hacendo::widgets
