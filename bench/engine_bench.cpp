@@ -87,7 +87,6 @@ void walkWithTheCApi(sqlite3* db, std::map<int, double>& byMonth) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    regional::SetCurrent(regional::Settings::Spanish());
     std::printf("entries   | C API walk | record set opened | opened and walked | ratio | peak "
                 "memory\n");
     for (const int entries : {10000, 100000, 1000000}) {

@@ -247,7 +247,6 @@ void repeats(const QString& folder, int entries, const QDate& from, const QDate&
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    regional::SetCurrent(regional::Settings::Spanish());
 
     if (argc == 7 && qstrcmp(argv[1], "--window") == 0)
         return measure(QString::fromLocal8Bit(argv[2]),

@@ -97,6 +97,7 @@ int runProgram(int argc, char** argv) {
     stage("Qt's Spanish");
     hacendo::widgets::DialogMessageService messages;
     hacendo::AppState state;
+    state.regional.set(hacendo::regional::Settings::FromEnvironment());
     if (!hacendo::startup::Main(state, messages, [] { QCoreApplication::exit(0); }))
         return 2;
     stage("start-up done, main window shown");

@@ -91,7 +91,6 @@ Figures summary(std::vector<double> ms) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    regional::SetCurrent(regional::Settings::Spanish());
 
     QTemporaryDir dir;
     if (!data::PrepareDataFolder(dir.path()).ready)

@@ -444,7 +444,7 @@ class EntryWindowOn : public EntryWindowTest,
 // Dates are typed and shown day first whatever the system's own order: adding an entry stores
 // the typed day, and changing it keeps that day.
 TEST_P(EntryWindowOn, TypedDatesKeepTheirDayThroughAddingAndChanging) {
-    test::PinnedSettings pinned(GetParam().settings);
+    state.regional.set(GetParam().settings);
     ASSERT_NE(open(), nullptr);
     struct Case {
         const char* typed;
