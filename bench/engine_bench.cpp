@@ -1,6 +1,9 @@
 // The engine on journals of 10,000, 100,000 and 1,000,000 entries: the journal opened as a
-// whole-table record set, walked and summed by month, beside a plain program doing the same
-// walk and sums through SQLite's C API on the same file (every column of every row read).
+// whole-table record set, walked and summed by month, and the same walk through a forward-only
+// record set, beside a plain program doing the same walk and sums through SQLite's C API on
+// the same file (every column of every row read). Each walk's memory is the most its resident
+// memory rose above the process's before it, over the runs; the forward walk runs before the
+// record set, so that it fills the engine's page cache as the C walk fills its own.
 
 #include "Timing.h"
 #include "data/DataFolder.h"
@@ -12,10 +15,11 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sqlite3.h>
-#include <sys/resource.h>
+#include <string>
 
 using namespace hacendo;
 using namespace hacendo::data;
@@ -83,12 +87,49 @@ void walkWithTheCApi(sqlite3* db, std::map<int, double>& byMonth) {
         std::abort();
 }
 
+// The process's resident and peak resident memory, in MiB.
+double statusMiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0)
+            return std::atof(line.c_str() + key.size()) / 1024.0;
+    }
+    return 0;
+}
+
+// How far resident memory rose above what it was while `work` ran, in MiB: the kernel's peak
+// is set back to what is resident now, so an earlier, larger walk does not count.
+double addedPeakMiB(const std::function<void()>& work) {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double resident = statusMiB("VmRSS");
+    work();
+    return std::max(0.0, statusMiB("VmHWM") - resident);
+}
+
+// The journal walked through a record set of the given type and summed by month.
+void walkWithARecordset(Database& db, RecordsetType type, std::map<int, double>& byMonth,
+                        double* openMs = nullptr) {
+    QElapsedTimer t;
+    t.start();
+    Recordset rs = db.OpenRecordset(QStringLiteral("apuntes"), type);
+    if (openMs)
+        *openMs = std::min(*openMs, double(t.nsecsElapsed()) / 1e6);
+    byMonth.clear();
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const QDate d = rs.Fields(1).Date();
+        byMonth[d.year() * 100 + d.month()] += rs.Fields(5).Number();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    std::printf("entries   | C API walk | record set opened | opened and walked | ratio | peak "
-                "memory\n");
+    std::printf("entries   | C API walk | record set opened | opened and walked | ratio | "
+                "forward walk | ratio | MiB added: C API / record set / forward | resident "
+                "before\n");
     for (const int entries : {10000, 100000, 1000000}) {
         QTemporaryDir dir;
         PrepareDataFolder(dir.path());
@@ -97,37 +138,39 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the journal could not be written\n");
             return 1;
         }
-        // The two take turns, so that both meet the same load on a shared machine.
+        // The walks take turns, so that all meet the same load on a shared machine.
         const int runs = 5;
         sqlite3* bare = nullptr;
         sqlite3_open_v2(file.toUtf8().constData(), &bare, SQLITE_OPEN_READONLY, nullptr);
         auto db = Database::OpenDatabase(file);
-        std::map<int, double> bareMonths, byMonth;
-        double plain = 1e18, openMs = 1e18, total = 1e18;
+        std::map<int, double> bareMonths, byMonth, forwardMonths;
+        double plain = 1e18, openMs = 1e18, total = 1e18, forward = 1e18;
+        double plainPeak = 0, totalPeak = 0, forwardPeak = 0;
+        const double before = statusMiB("VmRSS");
+        auto cWalk = [&] { walkWithTheCApi(bare, bareMonths); };
+        auto forwardWalk = [&] {
+            walkWithARecordset(*db, RecordsetType::ForwardOnly, forwardMonths);
+        };
+        auto wholeWalk = [&] { walkWithARecordset(*db, RecordsetType::Dynaset, byMonth, &openMs); };
         for (int run = 0; run < runs; ++run) {
-            plain = std::min(plain, bench::Best(1, [&] { walkWithTheCApi(bare, bareMonths); }));
-            total = std::min(total, bench::Best(1, [&] {
-                                 QElapsedTimer t;
-                                 t.start();
-                                 Recordset rs = db->OpenRecordset(QStringLiteral("apuntes"),
-                                                                  RecordsetType::Dynaset);
-                                 openMs = std::min(openMs, double(t.nsecsElapsed()) / 1e6);
-                                 byMonth.clear();
-                                 for (; !rs.Eof(); rs.MoveNext()) {
-                                     const QDate d = rs.Fields(1).Date();
-                                     byMonth[d.year() * 100 + d.month()] += rs.Fields(5).Number();
-                                 }
-                             }));
+            plainPeak = std::max(
+                plainPeak, addedPeakMiB([&] { plain = std::min(plain, bench::Best(1, cWalk)); }));
+            forwardPeak = std::max(forwardPeak, addedPeakMiB([&] {
+                                       forward = std::min(forward, bench::Best(1, forwardWalk));
+                                   }));
+            totalPeak =
+                std::max(totalPeak,
+                         addedPeakMiB([&] { total = std::min(total, bench::Best(1, wholeWalk)); }));
         }
         sqlite3_close(bare);
-        if (byMonth.size() != bareMonths.size()) {
+        if (byMonth.size() != bareMonths.size() || forwardMonths != byMonth) {
             std::fprintf(stderr, "the sums by month differ\n");
             return 1;
         }
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        std::printf("%9d | %7.1f ms | %14.1f ms | %14.1f ms | %5.2f | %6.1f MiB\n", entries, plain,
-                    openMs, total, total / plain, double(usage.ru_maxrss) / 1024.0);
+        std::printf("%9d | %7.1f ms | %14.1f ms | %14.1f ms | %5.2f | %9.1f ms | %5.2f | %6.1f / "
+                    "%6.1f / %6.1f | %6.1f MiB\n",
+                    entries, plain, openMs, total, total / plain, forward, forward / plain,
+                    plainPeak, totalPeak, forwardPeak, before);
     }
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "Timing.h"
 #include "books/History.h"
 #include "books/SearchIndex.h"
+#include "data/BookCounts.h"
 #include "data/Database.h"
 #include "data/Money.h"
 #include "data/Regional.h"
@@ -161,9 +162,11 @@ int main(int argc, char** argv) {
         data::schema::CreateCompanyDatabase(template_, money::Currency{});
         fillJournal(template_, entries);
         {
-            // A company that has been searched keeps the search index and its triggers.
+            // A company that has been searched keeps the search index and its triggers, and
+            // one the program has opened keeps the counts of its books and theirs.
             auto db = data::Database::OpenDatabase(template_);
             books::UpdateSearchIndex(*db);
+            data::KeepBookCounts(*db);
         }
         const int moving = std::min(entries, MoveAtMost);
         const QDate last = FirstDay.addDays((moving - 1) / 10);

@@ -32,7 +32,7 @@ ConceptSummary SummariseByConcept(data::Database& companyDb, const QDate& first,
     summary.balance = regional::Round(summary.income - summary.expense, decimals);
 
     data::Recordset concepts =
-        companyDb.OpenRecordset(QStringLiteral("Conceptos"), data::RecordsetType::Dynaset);
+        companyDb.OpenRecordset(QStringLiteral("Conceptos"), data::RecordsetType::ForwardOnly);
     for (; !concepts.Eof(); concepts.MoveNext()) {
         ConceptLine line;
         line.code = concepts.Fields(0).Text();

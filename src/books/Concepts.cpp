@@ -31,7 +31,7 @@ std::optional<Concept> FindConcept(data::Database& companyDb, const QString& cod
 QStringList ConceptCodes(data::Database& companyDb) {
     QStringList codes;
     data::Recordset concepts =
-        companyDb.OpenRecordset(QStringLiteral("Conceptos"), data::RecordsetType::Dynaset);
+        companyDb.OpenRecordset(QStringLiteral("Conceptos"), data::RecordsetType::ForwardOnly);
     for (; !concepts.Eof(); concepts.MoveNext())
         codes.append(concepts.Fields(CodeField).Text());
     return codes;

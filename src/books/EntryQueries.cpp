@@ -2,10 +2,13 @@
 
 #include "books/EntrySql.h"
 #include "books/SearchIndex.h"
+#include "data/BookCounts.h"
 #include "data/Database.h"
 #include "data/Regional.h"
 #include "data/Schema.h"
 #include "data/TextSearch.h"
+
+#include <optional>
 
 namespace hacendo::books {
 
@@ -66,7 +69,7 @@ MonthSums SumByMonth(data::Database& db, Book book, int year, const money::Curre
     sql += QStringLiteral(" GROUP BY MONTH([fecha]), [deb_hab]");
 
     MonthSums sums;
-    data::Recordset rows = db.OpenRecordset(sql, data::RecordsetType::Default, params);
+    data::Recordset rows = db.OpenRecordset(sql, data::RecordsetType::ForwardOnly, params);
     for (; !rows.Eof(); rows.MoveNext()) {
         const qint64 month = rows.Fields(0).Integer();
         if (month < 1 || month > 12 || rows.Fields(2).IsNull())
@@ -126,9 +129,7 @@ ConceptSums SumByConcept(data::Database& db, Book book, const QDate& first, cons
 }
 
 qint64 CountEntries(data::Database& db, Book book) {
-    data::Recordset rows =
-        db.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table(book)));
-    return rows.Fields(0).Integer();
+    return SpanOfNumbers(db, book).count;
 }
 
 qint64 ForEachEntryDated(data::Database& db, Book book, const QDate& first, const QDate& last,
@@ -168,7 +169,7 @@ std::vector<Entry> EntriesOfConcept(data::Database& db, Book book, const QString
         QStringLiteral("SELECT * FROM %1 WHERE [fecha] >=#%2# AND  [fecha]<=#%3# AND  "
                        "[concepto] = ? ORDER BY [fecha] DESC, [apunte] DESC")
             .arg(table(book), regional::SqlDate(first), regional::SqlDate(last)),
-        data::RecordsetType::Default, {conceptCode});
+        data::RecordsetType::ForwardOnly, {conceptCode});
     return readAll(rows);
 }
 
@@ -185,13 +186,13 @@ std::vector<Entry> SearchEntries(data::Database& db, Book book, const QString& p
             QStringLiteral("SELECT * FROM %1 WHERE rowid IN (SELECT rowid FROM %2 WHERE %2 MATCH "
                            "?) AND contains_text([nomconcep], ?) ORDER BY apunte")
                 .arg(table(book), data::schema::SearchIndexTable(table(book))),
-            data::RecordsetType::Default, {SearchIndexPhrase(folded), piece});
+            data::RecordsetType::ForwardOnly, {SearchIndexPhrase(folded), piece});
         return readAll(rows);
     }
     data::Recordset rows = db.OpenRecordset(
         QStringLiteral("SELECT * FROM %1 WHERE contains_text([nomconcep], ?) ORDER BY apunte")
             .arg(table(book)),
-        data::RecordsetType::Default, {piece});
+        data::RecordsetType::ForwardOnly, {piece});
     return readAll(rows);
 }
 
@@ -208,17 +209,32 @@ bool IsDocumentOfAnEntry(data::Database& db, const QString& path) {
 
 NumberSpan SpanOfNumbers(data::Database& db, Book book) {
     const auto connection = sql::ConnectionOf(db);
-    auto single = [&](const QString& what) {
+    auto single = [&](const QString& what) -> std::optional<qint64> {
         data::Statement s =
             connection->prepare(QStringLiteral("SELECT %1 FROM %2").arg(what, quotedTable(book)));
-        return s.step() ? s.integer(0) : 0;
+        if (!s.step() || s.isNull(0))
+            return std::nullopt;
+        return s.integer(0);
     };
     NumberSpan span;
-    span.count = single(QStringLiteral("COUNT(*)"));
-    if (span.count > 0) {
-        span.lowest = single(QStringLiteral("MIN(apunte)"));
-        span.highest = single(QStringLiteral("MAX(apunte)"));
+    const std::optional<qint64> highest = single(QStringLiteral("MAX(apunte)"));
+    if (highest) {
+        span.lowest = single(QStringLiteral("MIN(apunte)")).value_or(0);
+        span.highest = *highest;
     }
+    // The file's own count saves walking the book. One that cannot be right (another program
+    // replaced rows with its triggers not told) gives way to counting the rows.
+    if (const std::optional<qint64> stored = data::StoredRowCount(*connection, table(book))) {
+        const bool plausible =
+            highest ? *stored >= 1 && *stored - 1 <= span.highest - span.lowest : *stored == 0;
+        if (plausible) {
+            span.count = *stored;
+            return span;
+        }
+    }
+    span.count = single(QStringLiteral("COUNT(*)")).value_or(0);
+    if (span.count == 0)
+        span = {};
     return span;
 }
 
@@ -250,7 +266,7 @@ void ForEachEntryNumbered(data::Database& db, Book book, qint64 highest, qint64 
     data::Recordset rows = db.OpenRecordset(
         QStringLiteral("SELECT * FROM %1 WHERE apunte <= ? AND apunte >= ? ORDER BY apunte DESC")
             .arg(table(book)),
-        data::RecordsetType::Default, {highest, lowest});
+        data::RecordsetType::ForwardOnly, {highest, lowest});
     for (; !rows.Eof(); rows.MoveNext())
         take(ReadEntry(rows));
     rows.Close();

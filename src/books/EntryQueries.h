@@ -91,8 +91,8 @@ std::vector<Entry> SearchEntries(data::Database& db, Book book, const QString& p
 // True when an entry of either book links to the document file at `path`.
 bool IsDocumentOfAnEntry(data::Database& db, const QString& path);
 
-// How many entries the book holds and its lowest and highest numbers (0 when empty), read off
-// the key.
+// How many entries the book holds, as the file's counts keep it (counted when the file has
+// none), and its lowest and highest numbers (0 when empty), read off the key.
 struct NumberSpan {
     qint64 count = 0;
     qint64 lowest = 0;

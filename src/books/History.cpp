@@ -5,6 +5,7 @@
 #include "books/EntrySql.h"
 #include "books/Transaction.h"
 #include "books/Undo.h"
+#include "data/BookCounts.h"
 #include "data/Database.h"
 #include "data/EngineError.h"
 
@@ -97,6 +98,8 @@ qint64 MoveEntries(data::Database& companyDb, Book from, const QDate& first, con
 
     Transaction transaction(companyDb);
     UndoStep undoStep(companyDb);
+    // The books' counts move by the rows each step moved, not by a trigger on every row.
+    data::CountsSetAside counts(c);
     // Each step moves the first entries left in the range of the source's date index, whole
     // days at a time, with the same two statements a single move uses; the rows of earlier
     // steps are gone from that index, so the steps never walk the same rows twice and the
@@ -152,6 +155,9 @@ qint64 MoveEntries(data::Database& companyDb, Book from, const QDate& first, con
             break;
     }
     total = done;
+    counts.add(TableName(from), -total);
+    counts.add(TableName(OtherBook(from)), total);
+    counts.putBack();
     undoStep.keep(from == Book::Journal
                       ? QStringLiteral("pasar %1 al Histórico").arg(entriesText(total))
                       : QStringLiteral("pasar %1 del Histórico al Diario").arg(entriesText(total)));

@@ -170,7 +170,7 @@ QStringList CheckSharedFile(Database& shared) {
 
 QList<ListedCompany> ListCompanies(Database& shared) {
     QList<ListedCompany> companies;
-    Recordset rows = shared.OpenRecordset(QStringLiteral("EMPRESAS"), RecordsetType::Dynaset);
+    Recordset rows = shared.OpenRecordset(QStringLiteral("EMPRESAS"), RecordsetType::ForwardOnly);
     for (; !rows.Eof(); rows.MoveNext())
         companies.append({int(rows.Fields(0).Integer()), rows.Fields(1).Text()});
     return companies;

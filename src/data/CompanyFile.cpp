@@ -1,5 +1,6 @@
 #include "data/CompanyFile.h"
 
+#include "data/BookCounts.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "data/Upgrades.h"
@@ -136,6 +137,9 @@ std::unique_ptr<Database> OpenCompanyFile(const QString& path, QString* cannotSa
                         .arg(check.cannotSave);
         throw EngineError(EngineError::Other, text);
     }
+    // The books' counts are made only in a file known to be the program's.
+    if (check.cannotSave.isEmpty())
+        KeepBookCounts(*db);
     if (cannotSave)
         *cannotSave = check.cannotSave;
     return db;

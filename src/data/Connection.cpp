@@ -90,6 +90,12 @@ Statement::~Statement() {
         sqlite3_finalize(m_stmt);
 }
 
+void Statement::finish() {
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+}
+
 void Statement::reset() {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
@@ -243,7 +249,16 @@ QString Connection::file() const {
 }
 
 Connection::~Connection() {
+    for (const std::weak_ptr<Statement>& kept : m_kept) {
+        if (const auto statement = kept.lock())
+            statement->finish();
+    }
     sqlite3_close_v2(m_db);
+}
+
+void Connection::keepUntilClosed(const std::shared_ptr<Statement>& statement) {
+    std::erase_if(m_kept, [](const std::weak_ptr<Statement>& kept) { return kept.expired(); });
+    m_kept.push_back(statement);
 }
 
 Statement Connection::prepare(const QString& sql) {
@@ -286,6 +301,9 @@ void Connection::rowWritten(void* self, int, const char*, const char* table, qin
     // The search index's upkeep shows nothing to a window: its tables are left out (and
     // cost nothing per row on a transfer, whose triggers note every row moved).
     if (std::strncmp(table, schema::SearchIndexPrefix, sizeof schema::SearchIndexPrefix - 1) == 0)
+        return;
+    // Nor are the books' counts, which their triggers write with every row added or deleted.
+    if (std::strncmp(table, schema::BookCountPrefix, sizeof schema::BookCountPrefix - 1) == 0)
         return;
     auto* c = static_cast<Connection*>(self);
     const QString key = QString::fromUtf8(table).toLower();

@@ -95,6 +95,8 @@ public:
     // The column's stored text as it is in the file, valid until the next step; empty for null.
     QByteArrayView bytes(int i) const;
     sqlite3_stmt* handle() const { return m_stmt; }
+    // Ends the statement now; it gives no more rows.
+    void finish();
 
 private:
     sqlite3* m_db;
@@ -130,6 +132,10 @@ public:
     // A statement of this connection has run to its end or stopped on a row.
     void statementStepped();
 
+    // A statement that stays open between calls (a forward-only walk): it is finished before
+    // the connection closes, so that a closed database keeps no read of its file open.
+    void keepUntilClosed(const std::shared_ptr<Statement>& statement);
+
     // Column metadata of a table (cached until the schema changes); null when no such table.
     const TableInfo* tableInfo(const QString& table);
     void schemaChanged() { m_tables.clear(); }
@@ -148,6 +154,7 @@ private:
     ChangeListener m_listener;
     FileChanges m_uncommitted; // written since the last commit or rollback
     bool m_recording = false;
+    std::vector<std::weak_ptr<Statement>> m_kept;
 };
 
 // The file of an open connection, as a full path; "" for none.

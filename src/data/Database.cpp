@@ -216,7 +216,8 @@ void salvageInto(const QString& path, const QString& repaired) {
     for (const SchemaEntry* table : tables)
         copyRows(reader, to, table->name, table->rootPage);
     for (const SchemaEntry& entry : schema) {
-        // Indexes only: the program makes no triggers or views, and none found is run.
+        // Indexes only: none of the triggers found is run. The books' counts come without
+        // theirs, so the next opening counts the salvaged rows afresh.
         if (entry.type != u"index" || !createsItsKind(entry))
             continue;
         try {

@@ -36,6 +36,7 @@ public:
     void Close();
 
     // A table name (types Table and Dynaset open the whole table in key order) or SQL text.
+    // ForwardOnly gives the same rows in the same order, read one at a time as it moves on.
     Recordset OpenRecordset(const QString& source, RecordsetType type = RecordsetType::Default,
                             const QVariantList& params = {});
     // Runs a statement that returns no rows; the number of rows it changed.

@@ -25,6 +25,7 @@ public:
         NotUpdatable = 3027,
         UpdateWithoutEdit = 3020,
         IoError = 3051,
+        NotSupported = 3251,
         Other = 3000,
     };
 

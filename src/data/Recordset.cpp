@@ -88,6 +88,14 @@ struct RecordsetData {
     bool noMatch = false;
     std::unordered_map<qint64, qsizetype> rowOf; // built on the first FindFirst
 
+    // A forward-only walk holds one row, row 0, read from the statement it keeps until the
+    // rows run out; pos is 0 on a row and 1 past the last one (or after a failed read).
+    bool forward = false;
+    std::shared_ptr<Statement> walk;
+    int walkFirst = 0;      // the statement's column of field 0
+    qint64 walked = 0;      // rows read so far
+    bool walkEnded = false; // the statement gave its last row, without a failure
+
     qsizetype rows() const { return qsizetype(rowids.size()); }
 
     // What the record set is, for messages: "la tabla «apuntes» del archivo «...»".
@@ -137,6 +145,12 @@ struct RecordsetData {
     }
 
     void requireUpdatable() {
+        if (forward) {
+            throw EngineError(EngineError::NotUpdatable,
+                              QStringLiteral("No se puede modificar %1: se ha abierto solo para "
+                                             "leerla de principio a fin.")
+                                  .arg(what()));
+        }
         if (table.isEmpty()) {
             throw EngineError(EngineError::NotUpdatable,
                               QStringLiteral("No se puede modificar %1.").arg(what()));
@@ -251,6 +265,42 @@ struct RecordsetData {
         return c;
     }
 
+    [[noreturn]] void forwardOnly(const QString& refused) const {
+        throw EngineError(EngineError::NotSupported,
+                          QStringLiteral("No se puede %1 en %2: se lee una sola vez, del primer "
+                                         "registro al último.")
+                              .arg(refused, what()));
+    }
+
+    // Reads the walk's next row into row 0; false when there are no more. A failure ends the
+    // walk with no current row, so that nothing read before it passes for the current row.
+    bool stepForward() {
+        if (!walk)
+            return false;
+        text.resize(0);
+        bool row = false;
+        try {
+            row = walk->step();
+        } catch (...) {
+            walk.reset();
+            pos = rows();
+            throw;
+        }
+        if (!row) {
+            // Finished at once: the statement's read of the file ends here, not when the
+            // record set goes.
+            walkEnded = true;
+            walk.reset();
+            return false;
+        }
+        sqlite3_stmt* handle = walk->handle();
+        rowids[0] = walkFirst ? sqlite3_column_int64(handle, 0) : walked;
+        for (int i = 0; i < cols; ++i)
+            cells[size_t(i)] = readCell(handle, i + walkFirst, columns[size_t(i)].kind);
+        ++walked;
+        return true;
+    }
+
     qsizetype firstLive() const {
         qsizetype i = 0;
         while (i < rows() && deleted[size_t(i)])
@@ -337,8 +387,7 @@ Recordset Recordset::open(const std::shared_ptr<Connection>& connection, const Q
             sql = translated;
         }
     }
-    Q_UNUSED(type); // whole tables and their views behave alike here
-
+    // Whole tables and their views behave alike here, except for a forward-only walk.
     Statement st = c.prepare(sql);
     st.bind(params);
     const int first = info ? 1 : 0; // column 0 is the row number when the rows can be written
@@ -356,6 +405,27 @@ Recordset Recordset::open(const std::shared_ptr<Connection>& connection, const Q
     }
     if (info)
         d->table = d->origin = info->name;
+
+    if (type == RecordsetType::ForwardOnly) {
+        d->forward = true;
+        d->walk = std::make_shared<Statement>(std::move(st));
+        c.keepUntilClosed(d->walk);
+        d->walkFirst = first;
+        d->cells.resize(size_t(d->cols));
+        d->rowids.assign(1, 0);
+        d->deleted.assign(1, 0);
+        if (d->stepForward()) {
+            d->live = 1;
+            d->pos = 0;
+        } else {
+            d->cells.clear();
+            d->rowids.clear();
+            d->deleted.clear();
+        }
+        Recordset rs;
+        rs.m_data = std::move(d);
+        return rs;
+    }
 
     if (info && isTableName(source)) {
         // A whole table: its rows are counted first (SQLite counts them on its smallest index,
@@ -412,12 +482,21 @@ void Recordset::MoveFirst() {
     RecordsetData& d = data();
     if (d.live == 0)
         d.noCurrentRecord();
+    if (d.forward) {
+        // Already on the first row, there is nowhere to go back to.
+        if (d.walked != 1 || d.pos != 0)
+            d.forwardOnly(QStringLiteral("volver al primer registro"));
+        d.mode = EditMode::None;
+        return;
+    }
     d.mode = EditMode::None;
     d.pos = d.firstLive();
 }
 
 void Recordset::MoveLast() {
     RecordsetData& d = data();
+    if (d.forward)
+        d.forwardOnly(QStringLiteral("saltar al último registro"));
     if (d.live == 0)
         d.noCurrentRecord();
     d.mode = EditMode::None;
@@ -429,6 +508,11 @@ void Recordset::MoveNext() {
     if (d.live == 0 || d.pos >= d.rows())
         d.noCurrentRecord();
     d.mode = EditMode::None;
+    if (d.forward) {
+        if (!d.stepForward())
+            d.pos = d.rows();
+        return;
+    }
     do {
         ++d.pos;
     } while (d.pos < d.rows() && d.deleted[size_t(d.pos)]);
@@ -436,6 +520,8 @@ void Recordset::MoveNext() {
 
 void Recordset::MovePrevious() {
     RecordsetData& d = data();
+    if (d.forward)
+        d.forwardOnly(QStringLiteral("volver al registro anterior"));
     if (d.live == 0 || d.pos < 0)
         d.noCurrentRecord();
     d.mode = EditMode::None;
@@ -445,11 +531,23 @@ void Recordset::MovePrevious() {
 }
 
 int Recordset::RecordCount() const {
-    return int(data().live);
+    const RecordsetData& d = data();
+    if (d.forward) {
+        if (!d.walkEnded) {
+            throw EngineError(EngineError::NotSupported,
+                              QStringLiteral("Aún no se sabe cuántos registros tiene %1: se "
+                                             "cuentan al llegar al último.")
+                                  .arg(d.what()));
+        }
+        return int(d.walked);
+    }
+    return int(d.live);
 }
 
 int Recordset::AbsolutePosition() const {
     const RecordsetData& d = data();
+    if (d.forward)
+        return d.live > 0 && d.pos == 0 ? int(d.walked - 1) : -1;
     if (d.pos < 0 || d.pos >= d.rows() || d.deleted[size_t(d.pos)])
         return -1;
     if (d.live == d.rows())
@@ -459,6 +557,12 @@ int Recordset::AbsolutePosition() const {
 
 void Recordset::SetAbsolutePosition(int position) {
     RecordsetData& d = data();
+    if (d.forward) {
+        if (d.live == 0 || d.pos != 0 || position != d.walked - 1)
+            d.forwardOnly(QStringLiteral("saltar a otro registro"));
+        d.mode = EditMode::None;
+        return;
+    }
     if (position < 0 || position >= d.live)
         d.noCurrentRecord();
     d.mode = EditMode::None;
@@ -477,6 +581,8 @@ void Recordset::SetAbsolutePosition(int position) {
 void Recordset::FindFirst(const QString& criterion, const QVariantList& params) {
     RecordsetData& d = data();
     Connection& c = d.check();
+    if (d.forward)
+        d.forwardOnly(QStringLiteral("buscar un registro"));
     if (d.table.isEmpty()) {
         throw EngineError(EngineError::NotUpdatable,
                           QStringLiteral("No se puede buscar en %1.").arg(d.what()));
@@ -639,6 +745,7 @@ void Recordset::Close() {
     // The rows go; what the record set was stays, to be named if it is used again.
     RecordsetData& d = *m_data;
     d.closed = true;
+    d.walk.reset();
     d.cells = {};
     d.text = {};
     d.rowids = {};
@@ -652,7 +759,8 @@ void Recordset::Close() {
 }
 
 bool Recordset::IsUpdatable() const {
-    return !data().table.isEmpty();
+    const RecordsetData& d = data();
+    return !d.forward && !d.table.isEmpty();
 }
 
 QVariant Field::Value() const {

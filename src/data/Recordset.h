@@ -9,7 +9,11 @@
 
 namespace hacendo::data {
 
-enum class RecordsetType { Default = 0, Table = 1, Dynaset = 2 };
+// Default, Table and Dynaset read every row when they open and move freely among them.
+// ForwardOnly reads one row at a time as the walk moves on, holding only the current row: for
+// a single pass from the first row to the last over a table of any size. It cannot move back,
+// count its rows before the end, find a row or change one.
+enum class RecordsetType { Default = 0, Table = 1, Dynaset = 2, ForwardOnly = 3 };
 
 struct Cell;
 struct RecordsetData;
@@ -45,7 +49,9 @@ private:
 // The rows of a table or statement with a current row, as the classic engine's record set:
 // MoveFirst/MoveLast/MoveNext/MovePrevious, Eof and Bof (both true when there is no row),
 // FindFirst, and AddNew/Edit/Update/Delete on a table or a "SELECT * FROM table" statement.
-// The rows are read when it opens; changes are written at once to the file.
+// The rows are read when it opens; changes are written at once to the file. A ForwardOnly
+// record set reads its rows as it moves: MoveNext, Eof and Fields work as for the others,
+// MoveFirst only on its first row, and RecordCount once Eof is reached.
 class Recordset final {
 public:
     Recordset() = default;

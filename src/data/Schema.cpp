@@ -186,6 +186,43 @@ std::vector<schema::SearchIndexObject> makeSearchIndexObjects() {
     return all;
 }
 
+// The books whose rows are counted in the file.
+const char* const CountedBooks[] = {"apuntes", "hisapun"};
+
+std::vector<schema::BookCountObject> makeBookCountObjects() {
+    std::vector<schema::BookCountObject> all;
+    const QString counts = schema::BookCountTable();
+    all.push_back(
+        {QStringLiteral("table"), counts, counts,
+         QStringLiteral("CREATE TABLE %1 (libro TEXT PRIMARY KEY, filas INTEGER NOT NULL)")
+             .arg(counts)});
+    for (const char* book : CountedBooks) {
+        const QString table = QString::fromUtf8(book);
+        all.push_back({QStringLiteral("trigger"), QStringLiteral("recuento_%1_alta").arg(table),
+                       table,
+                       QStringLiteral("CREATE TRIGGER recuento_%1_alta AFTER INSERT ON %1 BEGIN "
+                                      "UPDATE %2 SET filas = filas + 1 WHERE libro = '%1'; END")
+                           .arg(table, counts)});
+        all.push_back({QStringLiteral("trigger"), QStringLiteral("recuento_%1_baja").arg(table),
+                       table,
+                       QStringLiteral("CREATE TRIGGER recuento_%1_baja AFTER DELETE ON %1 BEGIN "
+                                      "UPDATE %2 SET filas = filas - 1 WHERE libro = '%1'; END")
+                           .arg(table, counts)});
+    }
+    return all;
+}
+
+// Whether the object is one of the books' counts, made as the program makes it.
+bool isBookCountObject(const QString& type, const QString& name, const QString& table,
+                       const QString& sql) {
+    for (const schema::BookCountObject& own : schema::BookCountObjects()) {
+        if (own.type == type && own.name.compare(name, Qt::CaseInsensitive) == 0 &&
+            own.table.compare(table, Qt::CaseInsensitive) == 0)
+            return sql == own.sql;
+    }
+    return false;
+}
+
 // Whether the object is one of the quick search's, made as the program makes it: a trigger
 // or an index of another program under the same name would run on the user's books.
 bool isSearchIndexObject(const QString& type, const QString& name, const QString& table,
@@ -231,7 +268,7 @@ bool isOwn(const QString& type, const QString& name, const QString& table, const
     case schema::SchemaOwner::Company:
         break;
     }
-    if (isSearchIndexObject(type, name, table, sql))
+    if (isSearchIndexObject(type, name, table, sql) || isBookCountObject(type, name, table, sql))
         return true;
     if (type == u"table") {
         for (const TablePlan& plan : companyTables()) {
@@ -277,6 +314,15 @@ bool IsAmountField(const QString& table, const QString& field) {
 const std::vector<SearchIndexObject>& SearchIndexObjects() {
     static const std::vector<SearchIndexObject> objects = makeSearchIndexObjects();
     return objects;
+}
+
+const std::vector<BookCountObject>& BookCountObjects() {
+    static const std::vector<BookCountObject> objects = makeBookCountObjects();
+    return objects;
+}
+
+QString BookCountTable() {
+    return QLatin1String(BookCountPrefix) + QStringLiteral("libros");
 }
 
 QString SearchIndexTable(const QString& bookTable) {

@@ -76,6 +76,23 @@ QString SearchChangesTable();
 // made again from the books.
 bool IsSearchIndexTable(const QString& name);
 
+// A table or trigger of the books' row counts, exactly as the program makes it.
+struct BookCountObject {
+    QString type; // "table" or "trigger", as the file lists it
+    QString name;
+    QString table; // the table it belongs to
+    QString sql;   // the statement that makes it
+};
+// The row counts of the journal and the history kept in the file, in the order they are
+// made: a table with one row per book and the plain-SQL triggers that add one for every row
+// added to a book and take one away for every row deleted, whoever writes the file. Nothing
+// in them calls a function of the program's own.
+const std::vector<BookCountObject>& BookCountObjects();
+// How the names of the counts' table and triggers begin.
+constexpr char BookCountPrefix[] = "recuento_";
+// The table of the counts: the book's table name ("apuntes") and its rows.
+QString BookCountTable();
+
 // The tables, indexes, triggers and views of an open file that the program never makes in a
 // file of that kind, each as the user reads it ("el desencadenador «borra»"); empty when there
 // are none. A trigger or a view of a file from outside would run on the user's books. SQLite's

@@ -16,7 +16,7 @@ std::array<bool, 12> monthsPresent(data::Database& db, int year) {
     std::array<bool, 12> present{};
     data::Recordset rows =
         db.OpenRecordset(QStringLiteral("SELECT [mes] FROM Prevision WHERE [ano]=?"),
-                         data::RecordsetType::Default, {year});
+                         data::RecordsetType::ForwardOnly, {year});
     for (; !rows.Eof(); rows.MoveNext()) {
         const qint64 month = rows.Fields(0).Integer();
         if (month >= 1 && month <= 12)
@@ -69,7 +69,7 @@ Months ReadYear(data::Database& db, int year, const money::Currency& currency) {
     const int amount = money::AmountColumn(currency, 2, 3);
     data::Recordset rows =
         db.OpenRecordset(QStringLiteral("SELECT * FROM prevision WHERE [ano]=? ORDER BY ano,mes"),
-                         data::RecordsetType::Default, {year});
+                         data::RecordsetType::ForwardOnly, {year});
     for (; !rows.Eof(); rows.MoveNext()) {
         const qint64 month = rows.Fields(1).Integer();
         if (month >= 1 && month <= 12)

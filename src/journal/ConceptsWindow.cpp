@@ -108,8 +108,8 @@ void ConceptsWindow::printList() {
     report::ReportWriter& writer = report::WriterFor(*this);
     writer.PrvReset();
     widgets::Guarded(m_env.messages, this, [&] {
-        data::Recordset concepts =
-            companyDb().OpenRecordset(QStringLiteral("Conceptos"), data::RecordsetType::Dynaset);
+        data::Recordset concepts = companyDb().OpenRecordset(QStringLiteral("Conceptos"),
+                                                             data::RecordsetType::ForwardOnly);
         if (concepts.Eof() || concepts.Bof()) {
             m_env.messages.message(this, QStringLiteral("No hay conceptos definidos"));
             return;

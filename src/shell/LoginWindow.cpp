@@ -131,8 +131,8 @@ void LoginWindow::checkForUsers() {
             noUsers = true;
             return;
         }
-        data::Recordset users =
-            m_state.SharedDb->OpenRecordset(QStringLiteral("Select * from usuarios"));
+        data::Recordset users = m_state.SharedDb->OpenRecordset(
+            QStringLiteral("Select * from usuarios"), data::RecordsetType::ForwardOnly);
         noUsers = users.Eof() && users.Bof();
     });
     if (noUsers)

@@ -67,6 +67,125 @@ TEST_F(Engine, AWholeTableComesInKeyOrderAndWalksBothWays) {
     EXPECT_TRUE(rs.Bof());
 }
 
+// Every field of every row as the record set gives it: value, null, text, number and date.
+QStringList everyField(Recordset& rs) {
+    QStringList out;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        QStringList row{QString::number(rs.AbsolutePosition())};
+        for (int i = 0; i < rs.FieldCount(); ++i) {
+            const Field f = rs.Fields(i);
+            row.append(QStringLiteral("%1=%2|%3|%4|%5|%6|%7")
+                           .arg(f.Name(), f.Value().toString(), QString::number(f.Value().typeId()),
+                                f.IsNull() ? QStringLiteral("null") : f.Text(),
+                                QString::number(f.Number(), 'g', 17))
+                           .arg(f.Integer())
+                           .arg(f.Date().toString(Qt::ISODate)));
+        }
+        out.append(row.join(u' '));
+    }
+    return out;
+}
+
+TEST_F(Engine, AForwardWalkGivesTheSameRowsAsTheWholeRecordSet) {
+    addEntry(QStringLiteral("apuntes"), 7, QDate(2003, 2, 28), QStringLiteral("LUZ"),
+             QStringLiteral("Electricidad de febrero, año 2003 — «ñ»"), 1664, 10.0,
+             QStringLiteral("G"));
+    addEntry(QStringLiteral("apuntes"), 3, QDate(2003, 1, 1), QStringLiteral("X"), QString(), 0,
+             0.5, QStringLiteral("I"));
+    db().Execute(QStringLiteral("INSERT INTO apuntes VALUES (5, NULL, NULL, NULL, NULL, NULL, "
+                                "NULL, NULL)"));
+    db().Execute(QStringLiteral("INSERT INTO apuntes VALUES (9, 'no es fecha', 'Z', 'ÁÉÍÓÚ "
+                                "üç', 1.5, -2, 'i', X'00FF41')"));
+    db().Execute(QStringLiteral("CREATE TABLE datos (texto TEXT, cifra DOUBLE, dia DATE, bloque "
+                                "BLOB)"));
+    db().Execute(QStringLiteral("INSERT INTO datos VALUES ('caña', 2.25, '2004-02-29', "
+                                "X'C3B1'), (NULL, NULL, NULL, NULL), ('', 0, '', X'')"));
+
+    const struct {
+        const char* source;
+        QVariantList params;
+        int rows;
+    } cases[] = {
+        {"apuntes", {}, 4},
+        {"hisapun", {}, 0},
+        {"datos", {}, 3},
+        {"SELECT * FROM apuntes WHERE apunte >= ? ORDER BY apunte DESC", {5}, 3},
+        {"SELECT deb_hab, COUNT(*), SUM(euro) FROM apuntes GROUP BY deb_hab", {}, 3},
+        {"SELECT * FROM apuntes WHERE apunte > 100", {}, 0},
+    };
+    for (const auto& c : cases) {
+        const QString source = QString::fromUtf8(c.source);
+        Recordset whole = db().OpenRecordset(source, RecordsetType::Dynaset, c.params);
+        Recordset forward = db().OpenRecordset(source, RecordsetType::ForwardOnly, c.params);
+        EXPECT_EQ(forward.FieldCount(), whole.FieldCount()) << c.source;
+        EXPECT_EQ(forward.Eof(), whole.Eof()) << c.source;
+        EXPECT_EQ(forward.Bof(), whole.Bof()) << c.source;
+        EXPECT_FALSE(forward.IsUpdatable()) << c.source;
+        const QStringList expected = everyField(whole);
+        EXPECT_EQ(expected.size(), c.rows) << c.source;
+        EXPECT_EQ(everyField(forward), expected) << c.source;
+        EXPECT_TRUE(forward.Eof()) << c.source;
+        EXPECT_EQ(forward.Bof(), whole.Bof()) << c.source;
+        EXPECT_EQ(forward.RecordCount(), c.rows) << c.source;
+        EXPECT_EQ(forward.AbsolutePosition(), -1) << c.source;
+    }
+}
+
+TEST_F(Engine, AForwardWalkCountsItsRowsOnlyAtTheEndAndMovesFirstOnlyOnItsFirstRow) {
+    for (qint64 n : {1, 2})
+        addEntry(QStringLiteral("apuntes"), n, QDate(2003, 1, 1), QStringLiteral("X"),
+                 QString::number(n), n, n, QStringLiteral("I"));
+    Recordset rs = db().OpenRecordset(QStringLiteral("apuntes"), RecordsetType::ForwardOnly);
+    rs.MoveFirst();
+    rs.SetAbsolutePosition(0);
+    EXPECT_EQ(rs.Fields(0).Integer(), 1);
+    EXPECT_THROW(rs.RecordCount(), EngineError);
+    rs.MoveNext();
+    EXPECT_EQ(rs.AbsolutePosition(), 1);
+    EXPECT_THROW(rs.MoveFirst(), EngineError);
+    EXPECT_EQ(rs.Fields(0).Integer(), 2);
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_EQ(rs.RecordCount(), 2);
+    EXPECT_THROW(rs.MoveNext(), EngineError);
+    EXPECT_THROW(rs.Fields(0).Value(), EngineError);
+
+    Recordset empty = db().OpenRecordset(QStringLiteral("hisapun"), RecordsetType::ForwardOnly);
+    EXPECT_EQ(empty.RecordCount(), 0);
+    EXPECT_THROW(empty.MoveFirst(), EngineError);
+}
+
+TEST_F(Engine, AForwardWalkThatFailsMidwayKeepsNoRowAsCurrent) {
+    for (qint64 n : {1, 2, 3})
+        addEntry(QStringLiteral("apuntes"), n, QDate(2003, 1, 1), QStringLiteral("X"),
+                 QString::number(n), n, n, QStringLiteral("I"));
+    // The second row makes the statement fail: abs() of the lowest whole number overflows.
+    Recordset rs = db().OpenRecordset(
+        QStringLiteral("SELECT apunte, abs(-9223372036854775807 - (apunte = 2)) FROM apuntes "
+                       "ORDER BY apunte"),
+        RecordsetType::ForwardOnly);
+    EXPECT_EQ(rs.Fields(0).Integer(), 1);
+    EXPECT_THROW(rs.MoveNext(), EngineError);
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_THROW(rs.Fields(0).Value(), EngineError);
+    EXPECT_THROW(rs.MoveNext(), EngineError);
+    EXPECT_THROW(rs.RecordCount(), EngineError);
+}
+
+TEST_F(Engine, AForwardWalkOfAClosedDatabaseFailsAndLeavesTheFileFreeToWrite) {
+    for (qint64 n : {1, 2})
+        addEntry(QStringLiteral("apuntes"), n, QDate(2003, 1, 1), QStringLiteral("X"),
+                 QString::number(n), n, n, QStringLiteral("I"));
+    Recordset rs = db().OpenRecordset(QStringLiteral("apuntes"), RecordsetType::ForwardOnly);
+    const Field kept = rs.Fields(0);
+    db().Close();
+    EXPECT_THROW(rs.MoveNext(), EngineError);
+    EXPECT_THROW(kept.Value(), EngineError);
+    // Another connection writes at once: the walk no longer holds a read of the file.
+    auto other = Database::OpenDatabase(state.company->path());
+    EXPECT_EQ(other->Execute(QStringLiteral("DELETE FROM apuntes")), 2);
+}
+
 TEST_F(Engine, FieldsAreReadByPositionAndByNameWithTheirTypes) {
     addEntry(QStringLiteral("apuntes"), 1, QDate(2004, 3, 5), QStringLiteral("LUZ"),
              QStringLiteral("LUZ ENERO"), 1664, 10, QStringLiteral("G"));
@@ -513,6 +632,47 @@ const Failure Failures[] = {
          Recordset rs = db.OpenRecordset(QStringLiteral("apuntes"));
          db.Close();
          rs.Eof();
+     }},
+    {"MovingBackInAForwardWalk", EngineError::NotSupported, "apuntes",
+     [](Database& db) {
+         addOne(db);
+         db.OpenRecordset(QStringLiteral("apuntes"), RecordsetType::ForwardOnly).MovePrevious();
+     }},
+    {"JumpingToTheEndOfAForwardWalk", EngineError::NotSupported, "apuntes",
+     [](Database& db) {
+         db.OpenRecordset(QStringLiteral("apuntes"), RecordsetType::ForwardOnly).MoveLast();
+     }},
+    {"JumpingWithinAForwardWalk", EngineError::NotSupported, "apuntes",
+     [](Database& db) {
+         addOne(db);
+         db.OpenRecordset(QStringLiteral("apuntes"), RecordsetType::ForwardOnly)
+             .SetAbsolutePosition(1);
+     }},
+    {"FindingInAForwardWalk", EngineError::NotSupported, "apuntes",
+     [](Database& db) {
+         addOne(db);
+         db.OpenRecordset(QStringLiteral("apuntes"), RecordsetType::ForwardOnly)
+             .FindFirst(QStringLiteral("apunte = 1"));
+     }},
+    {"CountingAForwardWalkBeforeItsEnd", EngineError::NotSupported, "apuntes",
+     [](Database& db) {
+         addOne(db);
+         db.OpenRecordset(QStringLiteral("SELECT * FROM apuntes"), RecordsetType::ForwardOnly)
+             .RecordCount();
+     }},
+    {"EditingInAForwardWalk", EngineError::NotUpdatable, "apuntes",
+     [](Database& db) {
+         addOne(db);
+         db.OpenRecordset(QStringLiteral("apuntes"), RecordsetType::ForwardOnly).Edit();
+     }},
+    {"AddingInAForwardWalk", EngineError::NotUpdatable, "apuntes",
+     [](Database& db) {
+         db.OpenRecordset(QStringLiteral("apuntes"), RecordsetType::ForwardOnly).AddNew();
+     }},
+    {"DeletingInAForwardWalk", EngineError::NotUpdatable, "apuntes",
+     [](Database& db) {
+         addOne(db);
+         db.OpenRecordset(QStringLiteral("apuntes"), RecordsetType::ForwardOnly).Delete();
      }},
     {"AnUnknownTable", EngineError::ItemNotFound, "nada",
      [](Database& db) { db.OpenRecordset(QStringLiteral("nada")); }},

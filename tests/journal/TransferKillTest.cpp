@@ -5,11 +5,13 @@
 
 #include "books/AppState.h"
 #include "books/History.h"
+#include "data/BookCounts.h"
 #include "data/Database.h"
 
 #include <QFile>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 
 using namespace hacendo;
@@ -96,6 +98,13 @@ protected:
         EXPECT_EQ(scalar("SELECT MAX(apunte) FROM (SELECT apunte FROM apuntes UNION ALL SELECT "
                          "apunte FROM hisapun)"),
                   journal + HistoryEntries)
+            << trial;
+        // The books' counts and their triggers come through whole, as before or as moved.
+        EXPECT_EQ(data::StoredRowCount(*db->connection(), QStringLiteral("apuntes")),
+                  std::optional<qint64>(journal - moved))
+            << trial;
+        EXPECT_EQ(data::StoredRowCount(*db->connection(), QStringLiteral("hisapun")),
+                  std::optional<qint64>(HistoryEntries + moved))
             << trial;
     }
 
