@@ -26,6 +26,7 @@
 #include "data/Regional.h"
 #include "journal/EntrySearchWindow.h"
 #include "journal/TransferWindow.h"
+#include "report/ReportContext.h"
 #include "widgets/Env.h"
 #include "widgets/Grid.h"
 #include "widgets/MessageService.h"
@@ -127,7 +128,6 @@ int main(int argc, char** argv) {
         sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty())
         sizes = {10000, 100000, 1000000};
-    regional::SetCurrent(regional::Settings::Spanish());
 
     QMainWindow main;
     auto* area = new QMdiArea;
@@ -165,6 +165,7 @@ int main(int argc, char** argv) {
         state.company->setCurrency({QStringLiteral("E"), 166.386});
         data::Database& db = state.company->db();
         widgets::Env env{state, messages, workspace};
+        report::ReportContext::Give(env);
         std::printf("\n== %d entries in the journal, %d concepts, written in %.1f s\n", entries,
                     Concepts, written / 1000.0);
 

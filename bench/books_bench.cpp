@@ -126,7 +126,6 @@ void print(const char* what, const Figures& f) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    regional::SetCurrent(regional::Settings::Spanish());
     QTemporaryDir dir;
 
     books::Entry entry;

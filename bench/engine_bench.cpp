@@ -127,7 +127,6 @@ void walkWithARecordset(Database& db, RecordsetType type, std::map<int, double>&
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    regional::SetCurrent(regional::Settings::Spanish());
     std::printf("entries   | C API walk | record set opened | opened and walked | ratio | "
                 "forward walk | ratio | MiB added: C API / record set / forward | resident "
                 "before\n");

@@ -251,7 +251,6 @@ void measure(int entries, widgets::Env& env, AppState& state) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    regional::SetCurrent(regional::Settings::Spanish());
 
     // The sizes to measure may be named on the command line ("forecast_bench 1000000").
     std::vector<int> sizes;

@@ -16,7 +16,6 @@ using namespace hacendo;
 namespace {} // namespace
 
 int main() {
-    regional::SetCurrent(regional::Settings::Spanish());
     const QString pattern = QStringLiteral("###,###,##0.00");
     std::printf("values     | Format(v, pattern) | kept NumberFormat | snprintf %%.2f | "
                 "QString::number | Format(date) | kept DateFormat | QDate::toString\n");

@@ -209,7 +209,6 @@ int measure(const QString& folder, int entries) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    regional::SetCurrent(regional::Settings::Spanish());
 
     if (argc == 4 && qstrcmp(argv[1], "--window") == 0)
         return measure(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());

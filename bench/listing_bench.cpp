@@ -18,6 +18,7 @@
 #include "data/Database.h"
 #include "data/Regional.h"
 #include "listings/EntryListingWindow.h"
+#include "report/ReportContext.h"
 #include "report/ReportWriter.h"
 #include "report/Spool.h"
 #include "widgets/Env.h"
@@ -133,6 +134,7 @@ int measure(const QString& folder, const QDate& from, const QDate& to, int repea
     widgets::Workspace workspace(area);
     bench::QuietMessages messages;
     widgets::Env env{state, messages, workspace};
+    report::ReportContext::Give(env);
 
     auto* window = workspace.open<listings::EntryListingWindow>(env, listings::JournalListing);
     QApplication::processEvents();
@@ -245,7 +247,6 @@ void repeats(const QString& folder, int entries, const QDate& from, const QDate&
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    regional::SetCurrent(regional::Settings::Spanish());
 
     if (argc == 7 && qstrcmp(argv[1], "--window") == 0)
         return measure(QString::fromLocal8Bit(argv[2]),

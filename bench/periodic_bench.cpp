@@ -140,7 +140,6 @@ qint64 bareDue(bench::BareSqlite& bare) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    regional::SetCurrent(regional::Settings::Spanish());
     QTemporaryDir dir;
 
     QMainWindow main;

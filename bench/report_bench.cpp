@@ -224,6 +224,7 @@ int main(int argc, char** argv) {
     window.show();
     widgets::Workspace workspace(area);
     widgets::Env env{state, messages, workspace};
+    report::ReportContext::Give(env);
     Settle();
 
     QElapsedTimer timer;

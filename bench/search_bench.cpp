@@ -104,7 +104,6 @@ int main(int argc, char** argv) {
         sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty())
         sizes = {10000, 100000, 1000000};
-    regional::SetCurrent(regional::Settings::Spanish());
 
     QMainWindow main;
     auto* area = new QMdiArea;

@@ -97,7 +97,8 @@ int runProgram(int argc, char** argv) {
     stage("Qt's Spanish");
     hacendo::widgets::DialogMessageService messages;
     hacendo::AppState state;
-    if (!hacendo::startup::Main(state, messages))
+    state.regional.set(hacendo::regional::Settings::FromEnvironment());
+    if (!hacendo::startup::Main(state, messages, [] { QCoreApplication::exit(0); }))
         return 2;
     stage("start-up done, main window shown");
     QTimer::singleShot(30000, [] { _exit(3); });

@@ -7,6 +7,7 @@
 #include "data/Schema.h"
 #include "listings/ConceptStatementWindow.h"
 #include "listings/YearlyStatementWindow.h"
+#include "report/ReportContext.h"
 #include "widgets/ConceptCombo.h"
 #include "widgets/Env.h"
 #include "widgets/Grid.h"
@@ -90,7 +91,6 @@ Figures summary(std::vector<double> ms) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    regional::SetCurrent(regional::Settings::Spanish());
 
     QTemporaryDir dir;
     if (!data::PrepareDataFolder(dir.path()).ready)
@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
     widgets::Workspace workspace(area);
     widgets::DialogMessageService messages;
     widgets::Env env{state, messages, workspace};
+    report::ReportContext::Give(env);
 
     const int yearsToTry[] = {1994, 2001, 2008, 2015, 2023};
     auto timeFill = [&](auto* window, const char* name, const char* currency, auto&& run) {

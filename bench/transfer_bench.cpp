@@ -147,7 +147,6 @@ void print(const char* what, const Pair& p, const Pair& base) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    regional::SetCurrent(regional::Settings::Spanish());
     QTemporaryDir dir;
 
     std::vector<int> sizes = {10000, 100000, 1000000};

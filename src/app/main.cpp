@@ -82,8 +82,10 @@ int main(int argc, char** argv) {
 
     hacendo::widgets::DialogMessageService messages;
     hacendo::AppState state;
+    // The number conventions are the system's, read once here.
+    state.regional.set(hacendo::regional::Settings::FromEnvironment());
     int result = 1;
-    if (hacendo::startup::Main(state, messages))
+    if (hacendo::startup::Main(state, messages, [] { QCoreApplication::exit(0); }))
         result = QApplication::exec();
 
     // The windows go before the state they read.

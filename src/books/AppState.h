@@ -2,6 +2,7 @@
 
 #include "books/Company.h"
 #include "data/Database.h"
+#include "data/Regional.h"
 
 #include <QDate>
 #include <QString>
@@ -11,9 +12,9 @@
 namespace hacendo {
 
 // The program's process-wide state: the open company, the shared file, the data folder and
-// the document of the entry on screen. Start-up fills it and owns it; every window is given
-// it and asks the company for its file, name and currency whenever it acts, so a company
-// switch or a new currency applies at once.
+// the number conventions. Start-up fills it and owns it; every window is given it and asks the
+// company for its file, name and currency whenever it acts, so a company switch or a new
+// currency applies at once.
 struct AppState {
     QString ProgramDir; // the data folder: the files, the report spool and the help live here
 
@@ -21,7 +22,9 @@ struct AppState {
     std::unique_ptr<data::Database> SharedDb;
     QString SharedDbPath;
 
-    QString DocumentPath; // picture of the entry being edited or viewed; "" when none
+    // How numbers are written and read while this state lives: Spanish until the program's
+    // start reads the system's; a test sets its own.
+    regional::InForce regional;
 
     // A backup that could not be made at this start, for the main window's status line; it
     // is cleared once shown.

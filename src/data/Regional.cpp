@@ -14,7 +14,9 @@ namespace hacendo::regional {
 
 namespace {
 
-Settings g_current = Settings::FromEnvironment();
+// The InForce made last; null (Spanish) while none lives.
+InForce* g_top = nullptr;
+const Settings g_spanish{};
 
 bool isBlank(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
@@ -369,12 +371,26 @@ Settings Settings::FromEnvironment() {
     return s;
 }
 
-const Settings& Current() {
-    return g_current;
+InForce::InForce(const Settings& settings) : m_settings(settings), m_below(g_top) {
+    g_top = this;
 }
 
-void SetCurrent(const Settings& settings) {
-    g_current = settings;
+InForce::~InForce() {
+    // Usually the one made last; one that goes before those made after it leaves them in force.
+    if (g_top == this) {
+        g_top = m_below;
+        return;
+    }
+    for (InForce* above = g_top; above; above = above->m_below) {
+        if (above->m_below == this) {
+            above->m_below = m_below;
+            return;
+        }
+    }
+}
+
+const Settings& Current() {
+    return g_top ? g_top->m_settings : g_spanish;
 }
 
 NumberFormat::NumberFormat(QStringView pattern) {

@@ -10,8 +10,8 @@
 // typed text is read back. Every window and the engine go through these functions.
 namespace hacendo::regional {
 
-// The number conventions in force. Spanish unless the system names a real locale. Dates have
-// no setting: the program writes every date day first, so it reads them day first too.
+// Number conventions: Spanish unless the system names a real locale. Dates have no setting:
+// the program writes every date day first, so it reads them day first too.
 struct Settings {
     QChar decimal = u',';
     QChar group = u'.';
@@ -21,8 +21,28 @@ struct Settings {
     static Settings FromEnvironment();
 };
 
+// Puts number conventions in force for as long as it lives; then those in force before it
+// are again. The program's state holds the program's, read from the system once at start; a
+// test gives its own through its state, or through one of these of its own.
+class InForce final {
+public:
+    explicit InForce(const Settings& settings = Settings::Spanish());
+    ~InForce();
+    InForce(const InForce&) = delete;
+    InForce& operator=(const InForce&) = delete;
+
+    const Settings& settings() const { return m_settings; }
+    void set(const Settings& settings) { m_settings = settings; }
+
+private:
+    friend const Settings& Current();
+    Settings m_settings;
+    InForce* m_below; // in force before this one
+};
+
+// The conventions in force: those of the InForce made last of the ones that live, Spanish
+// while none does. Every number below is written and read with them.
 const Settings& Current();
-void SetCurrent(const Settings& settings);
 
 // Formats a number with a classic pattern such as "###,###,##0.00": '#' an optional digit,
 // '0' a required digit, ',' anywhere in the integer part turns on grouping by thousands,

@@ -1,6 +1,5 @@
 #include "documents/DocumentsWindow.h"
 
-#include "books/AppState.h"
 #include "documents/PictureBox.h"
 #include "documents/PicturePrinting.h"
 #include "documents/ScannerWindow.h"
@@ -45,8 +44,9 @@ QWidget* frameOf(QWidget* owner) {
 
 } // namespace
 
-DocumentsWindow::DocumentsWindow(widgets::Env& env, QWidget* owner)
-    : ChildWindow(env, QStringLiteral("Documentos"), QStringLiteral("Documentos")), m_owner(owner) {
+DocumentsWindow::DocumentsWindow(widgets::Env& env, QWidget* owner, const QString& documentPath)
+    : ChildWindow(env, QStringLiteral("Documentos"), QStringLiteral("Documentos")), m_owner(owner),
+      m_documentPath(documentPath) {
     m_image1 = new PictureBox(this);
     m_image1->setObjectName(QStringLiteral("Image1"));
     m_image1->setFrameShape(QFrame::StyledPanel);
@@ -67,8 +67,7 @@ DocumentsWindow::DocumentsWindow(widgets::Env& env, QWidget* owner)
     connect(zoomButton, &QPushButton::clicked, this, &DocumentsWindow::zoom);
     connect(editar, &QPushButton::clicked, this, &DocumentsWindow::edit);
     connect(imprimir, &QPushButton::clicked, this, &DocumentsWindow::print);
-    connect(adquirir, &QPushButton::clicked, this,
-            [this] { m_env.workspace.open<ScannerWindow>(m_env); });
+    connect(adquirir, &QPushButton::clicked, this, &DocumentsWindow::openScanner);
     connect(salir, &QPushButton::clicked, this, &ChildWindow::unload);
 
     auto* layout = new QGridLayout(this);
@@ -86,18 +85,25 @@ DocumentsWindow::DocumentsWindow(widgets::Env& env, QWidget* owner)
 bool DocumentsWindow::load() {
     if (m_owner)
         frameOf(m_owner)->setEnabled(false);
-    const QString& path = m_env.state.DocumentPath;
-    if (!path.isEmpty())
-        m_image1->load(path);
+    if (!m_documentPath.isEmpty())
+        m_image1->load(m_documentPath);
     return true;
 }
 
-void DocumentsWindow::showDocument() {
-    const QString& path = m_env.state.DocumentPath;
+void DocumentsWindow::setDocument(const QString& path) {
+    m_documentPath = path;
     if (path.isEmpty())
         m_image1->clear();
     else
         m_image1->load(path);
+}
+
+void DocumentsWindow::openScanner() {
+    // The scanner may be open already, from this window or an earlier one; it hands each
+    // page it ends with to this one.
+    if (auto* scanner = m_env.workspace.open<ScannerWindow>(m_env))
+        connect(scanner, &ScannerWindow::scanned, this, &DocumentsWindow::setDocument,
+                Qt::UniqueConnection);
 }
 
 void DocumentsWindow::find() {
@@ -107,15 +113,11 @@ void DocumentsWindow::find() {
     // opened, which unlinks the document.
     if (!chosen.isEmpty())
         m_dialogFileName = QFileInfo(chosen).absoluteFilePath();
-    m_env.state.DocumentPath = m_dialogFileName;
-    if (m_dialogFileName.isEmpty())
-        m_image1->clear();
-    else
-        m_image1->load(m_dialogFileName);
+    setDocument(m_dialogFileName);
 }
 
 void DocumentsWindow::edit() {
-    const QString path = m_env.state.DocumentPath.trimmed();
+    const QString path = m_documentPath.trimmed();
     if (path.isEmpty())
         return;
     // The desktop opens the file in its own program; we neither wait nor reload.
@@ -124,14 +126,14 @@ void DocumentsWindow::edit() {
 
 void DocumentsWindow::zoom() {
     if (auto* window = m_env.workspace.open<ZoomWindow>(m_env))
-        window->setPicture(m_env.state.DocumentPath);
+        window->setPicture(m_documentPath);
 }
 
 void DocumentsWindow::print() {
     // A file that is gone or unreadable shows no picture, and there is nothing to print.
-    if (m_env.state.DocumentPath.trimmed().isEmpty() || m_image1->isEmpty())
+    if (m_documentPath.trimmed().isEmpty() || m_image1->isEmpty())
         return;
-    if (!report::EnsurePrinter(m_env, this, QFileInfo(m_env.state.DocumentPath).completeBaseName()))
+    if (!report::EnsurePrinter(m_env, this, QFileInfo(m_documentPath).completeBaseName()))
         return;
     if (!PrintPictureFitted(report::PrinterOf(m_env), m_image1->image()))
         m_env.messages.message(this, QStringLiteral("No se ha podido imprimir la imagen."),
@@ -142,7 +144,7 @@ void DocumentsWindow::unloading() {
     if (m_closed)
         return;
     m_closed = true;
-    Q_EMIT closed(m_env.state.DocumentPath);
+    Q_EMIT closed(m_documentPath);
     if (m_owner)
         frameOf(m_owner)->setEnabled(true);
 }

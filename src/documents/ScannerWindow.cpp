@@ -2,11 +2,9 @@
 
 #include "books/AppState.h"
 #include "documents/DocumentFiles.h"
-#include "documents/DocumentsWindow.h"
 #include "documents/ScannerSession.h"
 #include "widgets/Guard.h"
 #include "widgets/MessageService.h"
-#include "widgets/Workspace.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -155,7 +153,6 @@ void ScannerWindow::acquire() {
         }))
         return;
     m_fileName->setText(target);
-    m_env.state.DocumentPath = target;
     if (!m_session->acquireToFilename(target))
         return;
     m_target = target;
@@ -185,9 +182,7 @@ void ScannerWindow::acquired(int result) {
     showState();
     // A cancelled or failed scan leaves no new file: the link goes to an older file of that
     // name, or is cleared when there is none.
-    m_env.state.DocumentPath = QFileInfo::exists(m_target) ? m_target : QString();
-    if (auto* documents = m_env.workspace.find<DocumentsWindow>())
-        documents->showDocument();
+    Q_EMIT scanned(QFileInfo::exists(m_target) ? m_target : QString());
 }
 
 void ScannerWindow::setScanning(bool scanning) {

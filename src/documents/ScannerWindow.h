@@ -11,8 +11,8 @@ namespace hacendo::documents {
 
 class ScannerSession;
 
-// Acquires a page from a scanner into a bitmap file and links that file to the entry being
-// edited; the documents window shows it.
+// Acquires a page from a scanner into a bitmap file and hands that file to the documents
+// window that opened it, which links it to the entry being edited and shows it.
 class ScannerWindow final : public widgets::ChildWindow {
     Q_OBJECT
 public:
@@ -22,6 +22,11 @@ public:
 
     // The file filter of the file button.
     static const QString BitmapFilter;
+
+Q_SIGNALS:
+    // A scan has ended: the file it wrote, or an older file of that name that a failed or
+    // cancelled scan left in place; "" when there is none.
+    void scanned(const QString& path);
 
 protected:
     void unloading() override;

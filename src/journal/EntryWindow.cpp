@@ -325,7 +325,7 @@ void EntryWindow::add() {
     m_amount->setText(money::FormatAmount(0, currency()));
     m_expense->setChecked(true);
     m_picture->clear();
-    m_env.state.DocumentPath.clear();
+    m_documentPath.clear();
     m_date->setFocus(Qt::OtherFocusReason);
 }
 
@@ -362,10 +362,10 @@ void EntryWindow::modify() {
             path = stored->documentPath;
     });
     if (!path.isEmpty() && documents::IsDocumentFile(path) && m_picture->load(path)) {
-        m_env.state.DocumentPath = path;
+        m_documentPath = path;
     } else {
         m_picture->clear();
-        m_env.state.DocumentPath.clear();
+        m_documentPath.clear();
     }
     m_date->setFocus(Qt::OtherFocusReason);
 }
@@ -415,7 +415,7 @@ void EntryWindow::save() {
     entry.description = m_description->text();
     entry.setAmounts(*amounts);
     entry.kind = m_income->isChecked() ? books::EntryKind::Income : books::EntryKind::Expense;
-    entry.documentPath = m_env.state.DocumentPath;
+    entry.documentPath = m_documentPath;
 
     bool gone = false;
     const bool saved = widgets::Guarded(m_env.messages, this, [&] {
@@ -463,7 +463,7 @@ void EntryWindow::clearForm() {
     m_amount->clear();
     m_expense->setChecked(true);
     m_picture->clear();
-    m_env.state.DocumentPath.clear();
+    m_documentPath.clear();
 }
 
 void EntryWindow::cancel() {
@@ -483,10 +483,11 @@ bool EntryWindow::mayLeave() {
 }
 
 void EntryWindow::openDocuments() {
-    auto* documents = m_env.workspace.open<documents::DocumentsWindow>(m_env, this);
+    auto* documents = m_env.workspace.open<documents::DocumentsWindow>(m_env, this, m_documentPath);
     if (!documents)
         return;
     connect(documents, &documents::DocumentsWindow::closed, this, [this](const QString& path) {
+        m_documentPath = path;
         if (path.isEmpty())
             m_picture->clear();
         else

@@ -44,6 +44,8 @@ public:
 
     enum class Mode { Browsing, Adding, Modifying };
     Mode mode() const { return m_mode; }
+    // The picture linked to the entry on the form; "" when none.
+    const QString& documentPath() const { return m_documentPath; }
 
 protected:
     void companyClosing() override;
@@ -93,7 +95,8 @@ private:
     // The description holds the user's own text for this entry, not one left from before.
     bool m_descriptionTyped = false;
     bool m_freshlyFilled = false;
-    QString m_closingFile; // the company's file as it closed for a reopen
+    QString m_closingFile;  // the company's file as it closed for a reopen
+    QString m_documentPath; // the picture of the entry on the form, saved with it
 };
 
 } // namespace hacendo::journal

@@ -51,11 +51,14 @@ ReportContext::ReportContext(widgets::Env& env)
 
 ReportContext::~ReportContext() = default;
 
+ReportContext& ReportContext::Give(widgets::Env& env) {
+    env.reports = new ReportContext(env);
+    return *env.reports;
+}
+
 ReportContext& ReportContext::of(widgets::Env& env) {
-    auto* context = env.workspace.findChild<ReportContext*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!context)
-        context = new ReportContext(env);
-    return *context;
+    Q_ASSERT(env.reports);
+    return *env.reports;
 }
 
 QString ReportContext::spoolDir() const {

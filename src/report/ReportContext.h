@@ -25,7 +25,10 @@ namespace hacendo::report {
 class ReportContext final : public QObject {
     Q_OBJECT
 public:
-    // The context of the work area the environment belongs to, made on first use.
+    // The context of the environment's work area, which deletes it; the environment is given
+    // it. The spool starts in the current folder and follows it.
+    static ReportContext& Give(widgets::Env& env);
+    // The context the environment was given.
     static ReportContext& of(widgets::Env& env);
     ~ReportContext() override;
 

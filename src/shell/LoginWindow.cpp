@@ -27,9 +27,10 @@ const QString LoginTitle = QStringLiteral("Inicio de sesión");
 
 } // namespace
 
-LoginWindow::LoginWindow(AppState& state, widgets::MessageService& messages)
+LoginWindow::LoginWindow(AppState& state, widgets::MessageService& messages,
+                         std::function<void()> endProgram)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_state(state),
-      m_messages(messages) {
+      m_messages(messages), m_endProgram(std::move(endProgram)) {
     setObjectName(QStringLiteral("frmSplash"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Hacendo"));
@@ -198,12 +199,12 @@ void LoginWindow::logIn() {
 
 void LoginWindow::quit() {
     m_leaving = true;
-    startup::EndProgram();
+    m_endProgram();
 }
 
 void LoginWindow::enterProgram() {
     m_leaving = true;
-    auto* main = new MainWindow(m_state, m_messages);
+    auto* main = new MainWindow(m_state, m_messages, m_endProgram);
     main->setAttribute(Qt::WA_DeleteOnClose);
     // Maximised also where no window manager does it for us.
     if (const QScreen* screen = this->screen())
@@ -218,7 +219,7 @@ void LoginWindow::closeEvent(QCloseEvent* event) {
     // Closed by the desktop rather than by its buttons: the same as "Finalizar".
     if (!m_leaving) {
         m_leaving = true;
-        startup::EndProgram();
+        m_endProgram();
     }
     event->accept();
 }

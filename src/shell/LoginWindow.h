@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 class QLineEdit;
 class QPushButton;
@@ -20,7 +21,9 @@ namespace hacendo::shell {
 class LoginWindow final : public QWidget {
     Q_OBJECT
 public:
-    LoginWindow(AppState& state, widgets::MessageService& messages);
+    // `endProgram` ends the program, here and from the main window it opens.
+    LoginWindow(AppState& state, widgets::MessageService& messages,
+                std::function<void()> endProgram);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -36,6 +39,7 @@ private:
 
     AppState& m_state;
     widgets::MessageService& m_messages;
+    std::function<void()> m_endProgram;
     QLineEdit* m_userName;
     QLineEdit* m_password;
     QPushButton* m_enter;

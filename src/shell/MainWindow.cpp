@@ -4,9 +4,9 @@
 #include "books/Undo.h"
 #include "data/Regional.h"
 #include "maintenance/AutomaticBackups.h"
+#include "report/ReportContext.h"
 #include "shell/HtmlHelp.h"
 #include "shell/Icons.h"
-#include "shell/Startup.h"
 #include "shell/VerticalMenu.h"
 #include "shell/WindowRegistry.h"
 #include "widgets/Guard.h"
@@ -186,9 +186,12 @@ private:
 
 } // namespace
 
-MainWindow::MainWindow(AppState& state, widgets::MessageService& messages)
+MainWindow::MainWindow(AppState& state, widgets::MessageService& messages,
+                       std::function<void()> endProgram)
     : m_area(new Background(nullptr)),
-      m_workspace(new widgets::Workspace(m_area)), m_env{state, messages, *m_workspace} {
+      m_workspace(new widgets::Workspace(m_area)), m_env{state, messages, *m_workspace, nullptr,
+                                                         std::move(endProgram)} {
+    report::ReportContext::Give(m_env);
     setObjectName(QStringLiteral("MDIForm1"));
     showCompanyInTitle();
     setWindowIcon(ProgramIcon());
@@ -412,14 +415,14 @@ void MainWindow::run(const Command& command) {
         // The help stays to the end of the program.
         if (m_workspace->closeAll()) {
             maintenance::RunClosingBackup(m_env);
-            startup::EndProgram();
+            m_env.endProgram();
         }
         break;
     case Step::ExitClosingHelp:
         if (m_workspace->closeAll()) {
             HtmlHelp(this, {}, HH_CLOSE_ALL, 0);
             maintenance::RunClosingBackup(m_env);
-            startup::EndProgram();
+            m_env.endProgram();
         }
         break;
     case Step::TileVertical:
@@ -476,7 +479,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     HtmlHelp(this, {}, HH_CLOSE_ALL, 0);
     event->accept();
     maintenance::RunClosingBackup(m_env);
-    startup::EndProgram();
+    m_env.endProgram();
 }
 
 } // namespace hacendo::shell

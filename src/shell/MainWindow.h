@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QStringView>
+#include <functional>
 
 class QAction;
 class QMdiArea;
@@ -27,7 +28,9 @@ class VerticalMenu;
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(AppState& state, widgets::MessageService& messages);
+    // `endProgram` ends the program, as "Salir" and closing this window do.
+    MainWindow(AppState& state, widgets::MessageService& messages,
+               std::function<void()> endProgram);
     ~MainWindow() override;
 
     widgets::Env& env() { return m_env; }

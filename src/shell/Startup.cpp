@@ -28,11 +28,6 @@ namespace hacendo::startup {
 
 namespace {
 
-std::function<void()>& endHandler() {
-    static std::function<void()> handler = [] { QCoreApplication::exit(0); };
-    return handler;
-}
-
 bool cannotStart(widgets::MessageService& messages, const QString& text) {
     messages.message(nullptr, text + QStringLiteral("\n\nHacendo no puede empezar."),
                      QStringLiteral("Hacendo"), widgets::Icon::Critical);
@@ -50,7 +45,7 @@ std::unique_ptr<data::Database> openFile(const QString& path) {
 
 } // namespace
 
-bool Main(AppState& state, widgets::MessageService& messages) {
+bool Main(AppState& state, widgets::MessageService& messages, std::function<void()> endProgram) {
     if (sodium_init() < 0)
         return cannotStart(messages, QStringLiteral("No se ha podido preparar el cifrado de las "
                                                     "contraseñas."));
@@ -129,7 +124,7 @@ bool Main(AppState& state, widgets::MessageService& messages) {
     WarnRate(messages, nullptr, *state.company);
     maintenance::RunStartBackup(state, messages);
 
-    auto* login = new shell::LoginWindow(state, messages);
+    auto* login = new shell::LoginWindow(state, messages, std::move(endProgram));
     login->show();
     return true;
 }
@@ -175,15 +170,6 @@ std::unique_ptr<QTranslator> InstallQtSpanish() {
         return nullptr;
     QCoreApplication::installTranslator(translator.get());
     return translator;
-}
-
-void EndProgram() {
-    if (endHandler())
-        endHandler()();
-}
-
-std::function<void()> SetEndProgram(std::function<void()> handler) {
-    return std::exchange(endHandler(), std::move(handler));
 }
 
 } // namespace hacendo::startup

@@ -29,8 +29,9 @@ namespace hacendo::startup {
 // files of a first start, makes the folder the current directory, opens company 1 and the
 // shared file, loads the working currency and the first company's name, brings the files up
 // to date and shows the login window. When the program cannot start it says why through the
-// message service and returns false; no window is left open then.
-bool Main(AppState& state, widgets::MessageService& messages);
+// message service and returns false; no window is left open then. `endProgram` ends the
+// program at once, as "Finalizar" and "Salir" do; the login and main windows are given it.
+bool Main(AppState& state, widgets::MessageService& messages, std::function<void()> endProgram);
 
 // Tells the user that the open files can be read but changes to them cannot be saved, and
 // why (a read-only file or folder); the program goes on with them.
@@ -50,11 +51,5 @@ bool ShowDuePeriodicEntries(widgets::Env& env);
 // qt6-translations-l10n); null when they are not. The translation holds while the returned
 // translator lives.
 std::unique_ptr<QTranslator> InstallQtSpanish();
-
-// Ends the program at once, as "Finalizar" and "Salir" do.
-void EndProgram();
-// Replaces what ending the program does (a test records it instead of leaving its process);
-// returns the handler that was in place.
-std::function<void()> SetEndProgram(std::function<void()> handler);
 
 } // namespace hacendo::startup

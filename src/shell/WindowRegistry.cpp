@@ -26,7 +26,6 @@
 #include "shell/AboutWindow.h"
 #include "shell/CompaniesWindow.h"
 #include "shell/ConfigurationWindow.h"
-#include "shell/Startup.h"
 #include "shell/UsersWindow.h"
 #include "widgets/Env.h"
 #include "widgets/Workspace.h"
@@ -43,9 +42,8 @@ template <class W, const auto&... description> void open(widgets::Env& env, QStr
 
 // The restore ends the program when it has put the files in place.
 void openRestore(widgets::Env& env, QStringView name) {
-    env.workspace.open(name, [&env] {
-        return new maintenance::RestoreWindow(env, [] { startup::EndProgram(); });
-    });
+    env.workspace.open(name,
+                       [&env] { return new maintenance::RestoreWindow(env, env.endProgram); });
 }
 
 // Every window and step that a menu entry, a vertical item or another window starts, by its

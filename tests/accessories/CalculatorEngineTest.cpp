@@ -96,14 +96,13 @@ TEST(Calculator, AResultBeyondTheRangeOfNumbersKeepsTheRunningResult) {
 }
 
 TEST(Calculator, TheDecimalSeparatorIsTheRegionalOne) {
-    regional::SetCurrent(regional::Settings::DecimalPoint());
+    const regional::InForce english(regional::Settings::DecimalPoint());
     CalculatorEngine calc;
     EXPECT_EQ(calc.display(), u"0.");
     press(calc, QStringLiteral("12.5"));
     EXPECT_EQ(calc.display(), u"12.5");
     press(calc, QStringLiteral("/4="));
     EXPECT_EQ(calc.display(), u"3.125");
-    regional::SetCurrent(regional::Settings::Spanish());
 }
 
 } // namespace

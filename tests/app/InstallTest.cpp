@@ -240,7 +240,7 @@ TEST_F(IconWindows, TheSplashTheAboutWindowAndTheDesktopShowTheSameIcon) {
                        QStringLiteral(".png"));
     const int close = 24; // the same drawing, rasterised on a different path
 
-    shell::LoginWindow splash(state, messages);
+    shell::LoginWindow splash(state, messages, [] {});
     const QLabel* splashLogo = splash.findChild<QLabel*>(QStringLiteral("imgLogo"));
     ASSERT_NE(splashLogo, nullptr);
     const QImage splashPicture = splashLogo->pixmap().toImage();

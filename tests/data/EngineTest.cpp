@@ -342,9 +342,10 @@ TEST_F(Engine, DateLiteralsReadYearMonthDayWhateverTheRegionalOrder) {
     const QString sql =
         QStringLiteral("SELECT * FROM apuntes WHERE [fecha] >=#2004,3,5# AND  [fecha]<=#2004,3,5#");
     EXPECT_EQ(descriptions(sql), QStringList{"5 marzo"});
-    regional::SetCurrent(regional::Settings::DecimalPoint());
-    EXPECT_EQ(descriptions(sql), QStringList{"5 marzo"});
-    regional::SetCurrent(regional::Settings::Spanish());
+    {
+        const regional::InForce english(regional::Settings::DecimalPoint());
+        EXPECT_EQ(descriptions(sql), QStringList{"5 marzo"});
+    }
     EXPECT_THROW(
         db().OpenRecordset(QStringLiteral("SELECT * FROM apuntes WHERE fecha = #2004,2,30#")),
         EngineError);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 #include <ostream>
 
 using namespace hacendo::regional;
@@ -517,6 +518,40 @@ TEST(NotADate, SaysWhatWasTypedAndHowToTypeADate) {
               QStringLiteral("«31/02/2026» no es una fecha válida.\n\nEscriba el día, el mes y el "
                              "año, por ejemplo 25/03/2026, 25/3/26 o 25032026."));
     EXPECT_TRUE(NotADate(u"  ").startsWith(u"Falta la fecha."));
+}
+
+} // namespace
+
+namespace {
+
+// Settings are in force while their holder lives: the one made last wins, and whichever goes
+// first, the others stay in force as they were made.
+TEST(SettingsInForce, TheOneMadeLastHoldsAndTheOthersComeBackInAnyOrder) {
+    const Settings french{u',', QChar(0x00a0)};
+    auto amount = [] { return Format(1234.5, u"###,##0.00"); };
+    EXPECT_EQ(amount(), u"1.234,50"); // Spanish while none lives
+    {
+        auto english = std::make_unique<InForce>(Settings::DecimalPoint());
+        EXPECT_EQ(amount(), u"1,234.50");
+        auto spaced = std::make_unique<InForce>(french);
+        EXPECT_EQ(amount(), QStringLiteral("1\u00a0234,50"));
+        // The older one goes first: the newer stays in force, and the Spanish comes back once
+        // it goes too.
+        english.reset();
+        EXPECT_EQ(amount(), QStringLiteral("1\u00a0234,50"));
+        spaced->set(Settings::DecimalPoint());
+        EXPECT_EQ(amount(), u"1,234.50");
+    }
+    EXPECT_EQ(amount(), u"1.234,50");
+    {
+        InForce english(Settings::DecimalPoint());
+        {
+            InForce spanish;
+            EXPECT_EQ(amount(), u"1.234,50");
+        }
+        EXPECT_EQ(amount(), u"1,234.50");
+    }
+    EXPECT_EQ(Current().decimal, u',');
 }
 
 } // namespace

@@ -49,8 +49,9 @@ protected:
         return path;
     }
 
-    DocumentsWindow* open() {
-        window = workspace->open<DocumentsWindow>(env, owner);
+    // Opens it as the entry window does, giving it the entry's picture.
+    DocumentsWindow* open(const QString& documentPath = {}) {
+        window = workspace->open<DocumentsWindow>(env, owner, documentPath);
         test::settle();
         if (window) {
             image1 = window->findChild<PictureBox*>(QStringLiteral("Image1"));
@@ -102,14 +103,14 @@ TEST_F(DocumentsWindowTest, BuscarLinksTheChosenPictureByItsFullPath) {
     // Bitmaps, PNG and JPEG pictures are offered, however their names are written.
     EXPECT_TRUE(messages.fileDialogs.value(0).endsWith(
         u"|Imágenes (BMP, PNG, JPEG) |*.bmp;*.png;*.jpg;*.jpeg;*.BMP;*.PNG;*.JPG;*.JPEG"));
-    EXPECT_EQ(state.DocumentPath, landscape);
+    EXPECT_EQ(window->documentPath(), landscape);
     EXPECT_FALSE(image1->isEmpty());
     EXPECT_EQ(image1->image().size(), QSize(300, 200));
 
     // A later cancelled dialog keeps the name it had.
     messages.fileNames.enqueue(QString());
     test::click(button("SSCommand4"));
-    EXPECT_EQ(state.DocumentPath, landscape);
+    EXPECT_EQ(window->documentPath(), landscape);
     EXPECT_FALSE(image1->isEmpty());
 
     test::click(button("SSCommand2"));
@@ -121,12 +122,11 @@ TEST_F(DocumentsWindowTest, BuscarLinksTheChosenPictureByItsFullPath) {
 }
 
 TEST_F(DocumentsWindowTest, CancellingTheFirstBuscarUnlinksTheDocument) {
-    state.DocumentPath = landscape;
-    ASSERT_NE(open(), nullptr);
+    ASSERT_NE(open(landscape), nullptr);
     EXPECT_FALSE(image1->isEmpty());
     messages.fileNames.enqueue(QString());
     test::click(button("SSCommand4"));
-    EXPECT_EQ(state.DocumentPath, u"");
+    EXPECT_EQ(window->documentPath(), u"");
     EXPECT_TRUE(image1->isEmpty());
     test::click(button("Salir"));
     EXPECT_EQ(closedWith, QStringList{QString()});
@@ -140,8 +140,7 @@ TEST_F(DocumentsWindowTest, AMissingOrUnreadablePictureShowsAnEmptyImage) {
     broken.close();
 
     for (const QString& path : {folder.file(QStringLiteral("no-existe.jpg")), notAPicture}) {
-        state.DocumentPath = path;
-        ASSERT_NE(open(), nullptr);
+        ASSERT_NE(open(path), nullptr);
         EXPECT_TRUE(image1->isEmpty());
         test::click(button("SSCommand1")); // nothing to print
         test::click(button("SSCommand3"));
@@ -168,8 +167,7 @@ TEST_F(DocumentsWindowTest, APictureWiderThanTallPrintsInLandscape) {
         const QString pdf = folder.file(QStringLiteral("impreso-%1.pdf").arg(c.landscape));
         messages.fileNames.enqueue(pdf);
         report::PrinterOf(env).setOutputFileName(QString()); // the file's name is asked
-        state.DocumentPath = c.picture;
-        ASSERT_NE(open(), nullptr);
+        ASSERT_NE(open(c.picture), nullptr);
         test::click(button("SSCommand1"));
         QFile printed(pdf);
         ASSERT_TRUE(printed.open(QIODevice::ReadOnly)) << pdf.toStdString();

@@ -139,7 +139,7 @@ TEST_F(ScannerTest, WithoutADeviceTheWindowSaysSoAndStaysIdle) {
     EXPECT_EQ(status(), u"No se ha adquirido la página: el escáner no acepta la petición (no está "
                         u"listo o no se puede usar así).");
     EXPECT_FALSE(QFile::exists(target));
-    EXPECT_EQ(state.DocumentPath, u"");
+    EXPECT_EQ(documents->documentPath(), u"");
     EXPECT_TRUE(documentImage()->isEmpty());
 
     // A failed scan leaves an older file of that name in place, and links it again.
@@ -147,7 +147,7 @@ TEST_F(ScannerTest, WithoutADeviceTheWindowSaysSoAndStaysIdle) {
     older.fill(Qt::darkCyan);
     ASSERT_TRUE(older.save(target, "BMP"));
     acquire();
-    EXPECT_EQ(state.DocumentPath, target);
+    EXPECT_EQ(documents->documentPath(), target);
     EXPECT_EQ(documentImage()->image().size(), QSize(40, 30));
 }
 
@@ -164,7 +164,7 @@ TEST_F(ScannerTest, AnAcquisitionIntoTheDefaultFileLinksAndShowsIt) {
     acquire();
     EXPECT_EQ(status(), QStringLiteral("Página guardada en «") + temppic + QStringLiteral("»."));
     EXPECT_EQ(stateLabel(), u"Listo: elija el escáner o pulse «Adquirir»");
-    EXPECT_EQ(state.DocumentPath, temppic);
+    EXPECT_EQ(documents->documentPath(), temppic);
     QImageReader reader(temppic);
     EXPECT_EQ(reader.format(), "bmp");
     const QImage page = reader.read();
@@ -176,11 +176,33 @@ TEST_F(ScannerTest, AnAcquisitionIntoTheDefaultFileLinksAndShowsIt) {
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
+// The page goes back to the documents window that opened the scanner, and from there to the
+// window that opened it; a scanner left open serves the next documents window the same way.
+TEST_F(ScannerTest, TheScannedPageGoesBackToTheDocumentsWindowThatAskedForIt) {
+    ASSERT_NE(open(), nullptr);
+    QSignalSpy closed(documents, &DocumentsWindow::closed);
+    acquire();
+    const QString temppic = folder.file(QStringLiteral("temppic.bmp"));
+    documents->unload();
+    test::settle();
+    ASSERT_EQ(closed.size(), 1);
+    EXPECT_EQ(closed[0][0].toString(), temppic);
+    ASSERT_NE(workspace->find<ScannerWindow>(), nullptr);
+
+    linkToAnEntry(QStringLiteral("apuntes"), 1, temppic);
+    ScannerWindow* const first = scanner;
+    ASSERT_EQ(open(), first); // the open scanner comes forward
+    EXPECT_TRUE(documentImage()->isEmpty());
+    acquire();
+    EXPECT_EQ(documents->documentPath(), folder.file(QStringLiteral("temppic1.bmp")));
+    EXPECT_EQ(documentImage()->image().size(), PageSize);
+}
+
 TEST_F(ScannerTest, AColourPageIsWrittenInColour) {
     devices(true, ColourPage);
     ASSERT_NE(open(), nullptr);
     acquire();
-    const QImage page(state.DocumentPath);
+    const QImage page(documents->documentPath());
     ASSERT_EQ(page.size(), PageSize);
     EXPECT_FALSE(page.allGray());
 }
@@ -189,7 +211,7 @@ TEST_F(ScannerTest, AnAcquisitionNeverOverwritesAPictureThatAnEntryLinksTo) {
     ASSERT_NE(open(), nullptr);
     const QString temppic = folder.file(QStringLiteral("temppic.bmp"));
     acquire();
-    ASSERT_EQ(state.DocumentPath, temppic);
+    ASSERT_EQ(documents->documentPath(), temppic);
     linkToAnEntry(QStringLiteral("apuntes"), 1, temppic);
     const QByteArray first = contents(temppic);
     ASSERT_FALSE(first.isEmpty());
@@ -198,7 +220,7 @@ TEST_F(ScannerTest, AnAcquisitionNeverOverwritesAPictureThatAnEntryLinksTo) {
     acquire();
     EXPECT_EQ(status(), QStringLiteral("Página guardada en «") + temppic1 + QStringLiteral("»."));
     EXPECT_EQ(control<QLineEdit>("txtFileName")->text(), temppic1);
-    EXPECT_EQ(state.DocumentPath, temppic1);
+    EXPECT_EQ(documents->documentPath(), temppic1);
     EXPECT_EQ(QImage(temppic1).size(), PageSize);
     EXPECT_EQ(contents(temppic), first);
     EXPECT_EQ(documentImage()->image().size(), PageSize);
@@ -207,7 +229,7 @@ TEST_F(ScannerTest, AnAcquisitionNeverOverwritesAPictureThatAnEntryLinksTo) {
     linkToAnEntry(QStringLiteral("hisapun"), 2, temppic1);
     control<QLineEdit>("txtFileName")->setText(temppic);
     acquire();
-    EXPECT_EQ(state.DocumentPath, folder.file(QStringLiteral("temppic2.bmp")));
+    EXPECT_EQ(documents->documentPath(), folder.file(QStringLiteral("temppic2.bmp")));
     EXPECT_EQ(contents(temppic), first);
 }
 
@@ -233,7 +255,7 @@ TEST_F(ScannerTest, AScanUnderWayShowsProgressAndCanBeCancelled) {
     test::settle();
     EXPECT_EQ(status(), u"No se ha adquirido la página: se ha cancelado.");
     EXPECT_FALSE(QFile::exists(temppic));
-    EXPECT_EQ(state.DocumentPath, u"");
+    EXPECT_EQ(documents->documentPath(), u"");
     EXPECT_TRUE(documentImage()->isEmpty());
     EXPECT_TRUE(control("SSCommand3")->isEnabled());
     EXPECT_FALSE(control("Cancelar")->isEnabled());
@@ -244,8 +266,7 @@ TEST_F(ScannerTest, AFailedScanReportsSanesWordsAndLinksTheOlderFile) {
     const QString temppic = folder.file(QStringLiteral("temppic.bmp"));
     acquire();
     const QByteArray older = contents(temppic);
-    state.DocumentPath.clear();
-    documents->showDocument();
+    documents->setDocument(QString());
 
     devices(true, FailingPage);
     reopen();
@@ -253,14 +274,14 @@ TEST_F(ScannerTest, AFailedScanReportsSanesWordsAndLinksTheOlderFile) {
     EXPECT_EQ(status(), u"No se ha adquirido la página: falló la comunicación con el escáner; "
                         u"compruebe el cable y que esté encendido.");
     EXPECT_EQ(contents(temppic), older);
-    EXPECT_EQ(state.DocumentPath, temppic);
+    EXPECT_EQ(documents->documentPath(), temppic);
     EXPECT_EQ(documentImage()->image().size(), PageSize);
 
     const QString fresh = folder.file(QStringLiteral("nuevo.bmp"));
     control<QLineEdit>("txtFileName")->setText(fresh);
     acquire();
     EXPECT_FALSE(QFile::exists(fresh));
-    EXPECT_EQ(state.DocumentPath, u"");
+    EXPECT_EQ(documents->documentPath(), u"");
     EXPECT_TRUE(documentImage()->isEmpty());
 }
 
@@ -269,8 +290,7 @@ TEST_F(ScannerTest, ACancelledScanLinksTheOlderFileOfThatName) {
     const QString temppic = folder.file(QStringLiteral("temppic.bmp"));
     acquire();
     const QByteArray older = contents(temppic);
-    state.DocumentPath.clear();
-    documents->showDocument();
+    documents->setDocument(QString());
 
     devices(true, SlowPage);
     reopen();
@@ -285,7 +305,7 @@ TEST_F(ScannerTest, ACancelledScanLinksTheOlderFileOfThatName) {
     test::settle();
     EXPECT_EQ(status(), u"No se ha adquirido la página: se ha cancelado.");
     EXPECT_EQ(contents(temppic), older);
-    EXPECT_EQ(state.DocumentPath, temppic);
+    EXPECT_EQ(documents->documentPath(), temppic);
     EXPECT_EQ(documentImage()->image().size(), PageSize);
 }
 
@@ -298,12 +318,12 @@ TEST_F(ScannerTest, ClosingTheWindowStopsTheScan) {
     test::click(control("SSCommand4"));
     EXPECT_EQ(workspace->find<ScannerWindow>(), nullptr);
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("temppic.bmp"))));
-    EXPECT_EQ(state.DocumentPath, u"");
+    EXPECT_EQ(documents->documentPath(), u"");
 }
 
 TEST_F(ScannerTest, AnEmptyFileNameTakesTheFocusAndScansNothing) {
     ASSERT_NE(open(), nullptr);
-    state.DocumentPath = QStringLiteral("sin cambios");
+    documents->setDocument(QStringLiteral("sin cambios"));
     auto* fileName = control<QLineEdit>("txtFileName");
     test::typeInto(fileName, QString());
     test::focusOn(control<QLineEdit>("txtStatus"));
@@ -313,7 +333,7 @@ TEST_F(ScannerTest, AnEmptyFileNameTakesTheFocusAndScansNothing) {
     EXPECT_EQ(status(), u"Escáner preparado.");
     EXPECT_FALSE(session->busy());
     EXPECT_TRUE(done.isEmpty());
-    EXPECT_EQ(state.DocumentPath, u"sin cambios");
+    EXPECT_EQ(documents->documentPath(), u"sin cambios");
 }
 
 TEST_F(ScannerTest, SelectingTheSourceListsSanesDevices) {
@@ -347,7 +367,7 @@ TEST_F(ScannerTest, TheFileButtonChoosesTheBitmapToWrite) {
     test::click(control("SSCommand1"));
     EXPECT_EQ(control<QLineEdit>("txtFileName")->text(), chosen);
     acquire();
-    EXPECT_EQ(state.DocumentPath, chosen);
+    EXPECT_EQ(documents->documentPath(), chosen);
     EXPECT_EQ(QImage(chosen).size(), PageSize);
 }
 

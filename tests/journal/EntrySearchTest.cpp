@@ -196,8 +196,6 @@ TEST_F(EntrySearchTest, TheGridListsWhatWasFoundAndAClickShowsTheEntry) {
     EXPECT_EQ(window->documentPath(), recibo);
     EXPECT_TRUE(button("zoom")->isEnabled());
     EXPECT_TRUE(button("zoom")->hasFocus());
-    // The entry window's document is its own: looking at an entry here never changes it.
-    EXPECT_EQ(state.DocumentPath, QString());
 
     test::clickRow(*grid, 2);
     EXPECT_EQ(shownEntry(), QStringList({"05-03-2004", "LUZ", "pago de luz", "10,00", "GASTO"}));

@@ -444,7 +444,7 @@ class EntryWindowOn : public EntryWindowTest,
 // Dates are typed and shown day first whatever the system's own order: adding an entry stores
 // the typed day, and changing it keeps that day.
 TEST_P(EntryWindowOn, TypedDatesKeepTheirDayThroughAddingAndChanging) {
-    test::PinnedSettings pinned(GetParam().settings);
+    state.regional.set(GetParam().settings);
     ASSERT_NE(open(), nullptr);
     struct Case {
         const char* typed;
@@ -744,12 +744,12 @@ TEST_F(EntryWindowTest, APictureChosenForTheEntryIsStoredByItsFullPath) {
     // Changing it again shows its picture; a file that has gone since is dropped on saving.
     test::doubleClickRow(*grid, 1);
     EXPECT_FALSE(shown->isEmpty());
-    EXPECT_EQ(state.DocumentPath, picture);
+    EXPECT_EQ(window->documentPath(), picture);
     test::click(button("Cancela"));
     QFile::remove(picture);
     test::doubleClickRow(*grid, 1);
     EXPECT_TRUE(shown->isEmpty());
-    EXPECT_EQ(state.DocumentPath, u"");
+    EXPECT_EQ(window->documentPath(), u"");
     test::click(button("Acept"));
     EXPECT_EQ(stored(1).path, u"");
 }
@@ -960,7 +960,7 @@ TEST_F(EntryWindowTest, ADeletedEntryLeavesTheFormEmptyAndTheStatusLineSaysHowTo
     EXPECT_EQ(window->mode(), EntryWindow::Mode::Browsing);
     for (QLineEdit* field : {fecha, combo->lineEdit(), text3, text4})
         EXPECT_TRUE(field->text().isEmpty()) << field->objectName().toStdString();
-    EXPECT_TRUE(state.DocumentPath.isEmpty());
+    EXPECT_TRUE(window->documentPath().isEmpty());
     EXPECT_EQ(main->statusBar()->currentMessage(),
               QStringLiteral("Apunte 1.234 borrado. Ctrl+Z lo recupera."));
     EXPECT_EQ(grid->textAt(1, 0), u"1233");

@@ -340,7 +340,7 @@ class ListingOn : public ListingTest, public ::testing::WithParamInterface<test:
 
 // A range is typed day first whatever the system's own order, and lists the days it names.
 TEST_P(ListingOn, RangesAreReadDayFirst) {
-    test::PinnedSettings pinned(GetParam().settings);
+    state.regional.set(GetParam().settings);
     addEntry("apuntes", 1, QDate(2004, 3, 5), "NOM", "cinco de marzo", 10, 0.06, "I");
     addEntry("apuntes", 2, QDate(2004, 3, 25), "NOM", "veinticinco de marzo", 10, 0.06, "I");
     addEntry("apuntes", 3, QDate(2004, 5, 3), "NOM", "tres de mayo", 10, 0.06, "I");

@@ -143,7 +143,7 @@ class StatementOn : public StatementTest,
 // Entries stored from typed dates, as the entry window stores them, count in the month typed
 // whatever the system's own order, and the year reads alike on every system.
 TEST_P(StatementOn, EntriesCountInTheMonthTheirDateNames) {
-    test::PinnedSettings pinned(GetParam().settings);
+    state.regional.set(GetParam().settings);
     setPesetas();
     struct Typed {
         const char* date;

@@ -10,7 +10,6 @@
 #include "maintenance/Backup.h"
 #include "maintenance/CopyWindows.h"
 #include "maintenance/Restore.h"
-#include "shell/Startup.h"
 #include "shell/WindowRegistry.h"
 
 #include <QComboBox>
@@ -38,11 +37,10 @@ namespace {
 class CopyWindows : public test::WindowFixture {
 protected:
     CopyWindows() {
-        m_previousEnd = startup::SetEndProgram([this] { ++ends; });
+        env.endProgram = [this] { ++ends; };
         test::MakeCompanyFile(folder, QStringLiteral("emp2.mdb"));
         test::MakeCompanyFile(folder, QStringLiteral("emp3.mdb"));
     }
-    ~CopyWindows() override { startup::SetEndProgram(m_previousEnd); }
 
     FolderCopyWindow* open(const char* name) {
         EXPECT_TRUE(shell::RunCommand(QString::fromLatin1(name), env));
@@ -71,9 +69,6 @@ protected:
     QString today() const { return regional::Format(QDate::currentDate(), u"ddmmyyyy"); }
 
     int ends = 0;
-
-private:
-    std::function<void()> m_previousEnd;
 };
 
 TEST_F(CopyWindows, ABackupAtOnceGoesIntoTheDatedFolderOfTheDataFolder) {

@@ -590,7 +590,7 @@ TEST_F(PeriodicWindow, WhileBrowsingTheWindowClosesWithoutAsking) {
 }
 
 TEST_F(PeriodicWindow, OnAnEnglishSystemAmountsTakeADecimalPoint) {
-    const test::PinnedSettings english(regional::Settings::DecimalPoint());
+    state.regional.set(regional::Settings::DecimalPoint());
     ASSERT_NE(open(), nullptr);
     typeDefinition(QStringLiteral("05/03/2004"), QStringLiteral("2"), QStringLiteral("ALQ"),
                    QStringLiteral("Semanal"), QStringLiteral("1,234.5"));

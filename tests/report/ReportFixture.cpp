@@ -1,6 +1,5 @@
 #include "ReportFixture.h"
 
-#include "data/Regional.h"
 #include "report/ReportContext.h"
 #include "report/ReportWriter.h"
 
@@ -10,10 +9,6 @@
 #include <QRegularExpression>
 
 namespace hacendo::test {
-
-ReportFixture::~ReportFixture() {
-    regional::SetCurrent(regional::Settings::Spanish());
-}
 
 QByteArray ReportFixture::spoolBytes() {
     report::SpoolOf(env).flush();

@@ -17,8 +17,6 @@ namespace hacendo::test {
 // current directory.
 class ReportFixture : public WindowFixture {
 protected:
-    ~ReportFixture() override;
-
     // The writer of the main window's reports.
     report::ReportWriter& writer() { return report::ReportContext::of(env).writer(); }
 

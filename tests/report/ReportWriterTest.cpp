@@ -27,8 +27,8 @@ protected:
         QObject::connect(&writer, &ReportWriter::writeFailed,
                          [this](const QString& error) { failures.append(error); });
     }
-    ~WriterAlone() override { regional::SetCurrent(regional::Settings::Spanish()); }
 
+    regional::InForce settings; // a case may change them
     QTemporaryDir dir;
     Spool spool{dir.path()};
     ReportWriter writer{spool};
@@ -64,7 +64,7 @@ const System Systems[] = {{"DecimalComma", regional::Settings::Spanish()},
 // Every report page has the same frame: the header rule and texts, the footer rule and texts.
 TEST_P(PageFrame, IsWrittenLineByLine) {
     const System& system = GetParam();
-    regional::SetCurrent(system.settings);
+    settings.set(system.settings);
     writer.PrvReset();
     writer.PrvStartPage(QStringLiteral("Listado de Apuntes del 01/05/2003 al 31/05/2003"),
                         PageHeader(QStringLiteral("Casa Pérez"), 12));

@@ -36,7 +36,7 @@ QString On(const System& system, const char* commaForm) {
 TEST_F(Writer, TextsWriteTheirTwelveLinesOnBothSystems) {
     for (const System& system : Systems) {
         SCOPED_TRACE(system.name);
-        regional::SetCurrent(system.settings);
+        state.regional.set(system.settings);
         writer().PrvReset();
         writer().PrvTextLeft(2, 1.5f, QStringLiteral("Fecha"), QStringLiteral("Arial"), 14, -1);
         EXPECT_EQ(spoolBytes(), On(system, "#fontname\r\nArial\r\n#fontsize\r\n14\r\n#fontbold\r\n"
@@ -53,7 +53,7 @@ TEST_F(Writer, TextsWriteTheirTwelveLinesOnBothSystems) {
 TEST_F(Writer, LinesAreTransparentRectanglesInTwips) {
     for (const System& system : Systems) {
         SCOPED_TRACE(system.name);
-        regional::SetCurrent(system.settings);
+        state.regional.set(system.settings);
         writer().PrvReset();
         writer().PrvLine(0.9f, 26.01f, 2, 0.55f);
         EXPECT_EQ(spoolLines(),

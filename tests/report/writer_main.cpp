@@ -8,7 +8,6 @@
 // a window.
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    hacendo::regional::SetCurrent(hacendo::regional::Settings::Spanish());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -20,7 +20,6 @@ namespace hacendo::test {
 ShellFixture::ShellFixture()
     : m_previousDirectory(QDir::currentPath()), m_previousHome(qgetenv("HACENDO_HOME")) {
     qputenv("HACENDO_HOME", folder.path().toLocal8Bit());
-    m_previousEnd = startup::SetEndProgram([this] { ++ends; });
 }
 
 ShellFixture::~ShellFixture() {
@@ -30,7 +29,6 @@ ShellFixture::~ShellFixture() {
     for (const QPointer<QWidget>& w : windows)
         delete w.data();
     settle();
-    startup::SetEndProgram(m_previousEnd);
     QDir::setCurrent(m_previousDirectory);
     if (m_previousHome.isNull())
         qunsetenv("HACENDO_HOME");
@@ -41,7 +39,7 @@ ShellFixture::~ShellFixture() {
 bool ShellFixture::start(const QString& home) {
     if (!home.isEmpty())
         qputenv("HACENDO_HOME", home.toLocal8Bit());
-    const bool started = startup::Main(state, messages);
+    const bool started = startup::Main(state, messages, [this] { ++ends; });
     settle();
     if (shell::LoginWindow* login = loginWindow()) {
         login->activateWindow();

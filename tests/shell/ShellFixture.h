@@ -9,7 +9,6 @@
 #include <QString>
 #include <QVariant>
 #include <QWidget>
-#include <functional>
 #include <gtest/gtest.h>
 
 class QAction;
@@ -52,7 +51,6 @@ protected:
 private:
     QString m_previousDirectory;
     QByteArray m_previousHome;
-    std::function<void()> m_previousEnd;
 };
 
 // The visible top-level window with that object name and class, if there is one.

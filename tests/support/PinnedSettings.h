@@ -23,15 +23,9 @@ inline void PrintTo(const NamedSettings& system, std::ostream* out) {
     *out << system.name;
 }
 
-// Pins regional conventions for one scope and puts back Spanish, which every test program
-// starts with.
-class PinnedSettings {
-public:
-    explicit PinnedSettings(const regional::Settings& settings) { regional::SetCurrent(settings); }
-    ~PinnedSettings() { regional::SetCurrent(regional::Settings::Spanish()); }
-    PinnedSettings(const PinnedSettings&) = delete;
-    PinnedSettings& operator=(const PinnedSettings&) = delete;
-};
+// Regional conventions in force for one scope, for a test without a program state; a test
+// with one sets them on its state.
+using PinnedSettings = regional::InForce;
 
 // Names each case of a parameterised test after the `name` its parameter carries.
 struct NameOfCase {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <clocale>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 
 namespace hacendo::test {
@@ -35,8 +36,7 @@ inline const SystemLanguage SystemLanguages[] = {
 
 // The program started under a system language for one scope: the environment as a desktop
 // session sets it, the C library's locale taken from it as Qt takes it when the application
-// starts, and the regional settings read from it. Everything goes back as it was, with the
-// Spanish settings every test program starts with.
+// starts, and the regional settings read from it. Everything goes back as it was.
 class UnderSystemLanguage {
 public:
     explicit UnderSystemLanguage(const SystemLanguage& system) {
@@ -49,7 +49,7 @@ public:
         if (!std::setlocale(LC_ALL, ""))
             ADD_FAILURE() << "the locale " << system.lang
                           << " is not installed on this machine (./setup.sh test makes it)";
-        regional::SetCurrent(regional::Settings::FromEnvironment());
+        m_settings.emplace(regional::Settings::FromEnvironment());
     }
     ~UnderSystemLanguage() {
         for (int i = 0; i < VariableCount; ++i) {
@@ -59,7 +59,6 @@ public:
                 qunsetenv(Variables[i]);
         }
         std::setlocale(LC_ALL, "");
-        regional::SetCurrent(regional::Settings::Spanish());
     }
     UnderSystemLanguage(const UnderSystemLanguage&) = delete;
     UnderSystemLanguage& operator=(const UnderSystemLanguage&) = delete;
@@ -70,6 +69,7 @@ private:
                                                              "LANGUAGE"};
     QByteArray m_saved[VariableCount];
     bool m_wasSet[VariableCount] = {};
+    std::optional<regional::InForce> m_settings;
 };
 
 // A number written as the system writes it, from its Spanish form: "2.150,45" is "2,150.45"

@@ -3,6 +3,7 @@
 #include "data/DataFolder.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "report/ReportContext.h"
 #include "widgets/BoundTable.h"
 #include "widgets/Grid.h"
 
@@ -20,6 +21,7 @@ WindowFixture::WindowFixture()
       workspace(new widgets::Workspace(area)), env{state, messages, *workspace},
       m_previousDirectory(QDir::currentPath()) {
     QDir::setCurrent(folder.path());
+    report::ReportContext::Give(env);
     main->setCentralWidget(area);
     main->resize(1280, 900);
     main->show();

@@ -32,7 +32,6 @@ int main(int argc, char** argv) {
         qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
     g_previous = qInstallMessageHandler(quietHandler);
     QApplication app(argc, argv);
-    hacendo::regional::SetCurrent(hacendo::regional::Settings::Spanish());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
