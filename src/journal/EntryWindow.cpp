@@ -227,6 +227,18 @@ void EntryWindow::booksChanged(const books::BooksChange& change) {
     if (!change.touches(books::Book::Journal))
         return;
     fillGrid();
+    // An undo or another window changed or took away the entry on the form: the form no longer
+    // shows what is not in the books.
+    if (m_mode == Mode::Browsing && m_shown &&
+        (change.allEntries(books::Book::Journal) ||
+         change.entries(books::Book::Journal).contains(m_shown->number))) {
+        std::optional<books::Entry> now;
+        widgets::Guarded(m_env.messages, this, [&] {
+            now = books::FindEntry(companyDb(), books::Book::Journal, m_shown->number);
+        });
+        if (now != m_shown)
+            clearForm();
+    }
     if (m_mode == Mode::Modifying && (change.allEntries(books::Book::Journal) ||
                                       change.entries(books::Book::Journal).contains(m_selected))) {
         m_note->say(QStringLiteral("El apunte %1 se ha cambiado en otra ventana mientras lo "
@@ -321,6 +333,7 @@ void EntryWindow::add() {
     setEditing(true);
     m_delete->setEnabled(false);
     m_mode = Mode::Adding;
+    m_shown.reset();
     m_descriptionTyped = false;
     m_amount->setText(money::FormatAmount(0, currency()));
     m_expense->setChecked(true);
@@ -356,10 +369,11 @@ void EntryWindow::modify() {
         ->setChecked(true);
 
     QString path;
+    m_shown.reset();
     widgets::Guarded(m_env.messages, this, [&] {
-        if (const std::optional<books::Entry> stored =
-                books::FindEntry(companyDb(), books::Book::Journal, m_selected))
-            path = stored->documentPath;
+        m_shown = books::FindEntry(companyDb(), books::Book::Journal, m_selected);
+        if (m_shown)
+            path = m_shown->documentPath;
     });
     if (!path.isEmpty() && documents::IsDocumentFile(path) && m_picture->load(path)) {
         m_documentPath = path;
@@ -424,8 +438,9 @@ void EntryWindow::save() {
             entry.number = m_selected;
             gone = !books::ChangeEntry(db, books::Book::Journal, entry);
         } else {
-            books::PostEntry(db, entry);
+            entry.number = books::PostEntry(db, entry);
         }
+        m_shown = gone ? std::nullopt : books::FindEntry(db, books::Book::Journal, entry.number);
     });
     if (!saved)
         return; // the engine said why; the entry stays open to be put right or cancelled
@@ -464,6 +479,7 @@ void EntryWindow::clearForm() {
     m_expense->setChecked(true);
     m_picture->clear();
     m_documentPath.clear();
+    m_shown.reset();
 }
 
 void EntryWindow::cancel() {

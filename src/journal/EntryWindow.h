@@ -1,8 +1,10 @@
 #pragma once
 
+#include "books/Entry.h"
 #include "widgets/ChildWindow.h"
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -92,6 +94,9 @@ private:
 
     Mode m_mode = Mode::Browsing;
     qint64 m_selected = 0; // the entry being changed
+    // The entry the form shows, as the books held it when it was opened or saved; none when
+    // the form is empty or holds text never saved.
+    std::optional<books::Entry> m_shown;
     // The description holds the user's own text for this entry, not one left from before.
     bool m_descriptionTyped = false;
     bool m_freshlyFilled = false;

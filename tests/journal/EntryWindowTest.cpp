@@ -971,3 +971,34 @@ TEST_F(EntryWindowTest, ADeletedEntryLeavesTheFormEmptyAndTheStatusLineSaysHowTo
     EXPECT_EQ(grid->textAt(1, 0), u"1234");
     EXPECT_EQ(grid->textAt(1, 3), u"Recibo de marzo");
 }
+
+// Taken back by an undo, an entry just added or changed is no longer what the form shows: the
+// form empties. One saved and left alone stays on the form.
+TEST_F(EntryWindowTest, AnUndoneSaveLeavesTheFormEmptyAndOneLeftAloneStaysOnIt) {
+    addJournal(7, QStringLiteral("Antes"));
+    ASSERT_NE(open(), nullptr);
+    const auto formIsEmpty = [&] {
+        return fecha->text().isEmpty() && text3->text().isEmpty() && text4->text().isEmpty();
+    };
+
+    addThroughWindow(QStringLiteral("01/02/2003"), QStringLiteral("LUZ"), QStringLiteral("10"));
+    test::settle();
+    EXPECT_EQ(text3->text(), u"Recibo de la luz");
+    EXPECT_FALSE(formIsEmpty());
+    EXPECT_EQ(books::Undo(state.company->db()), QStringLiteral("añadir el apunte 8"));
+    test::settle();
+    EXPECT_TRUE(formIsEmpty());
+    EXPECT_EQ(grid->textAt(1, 0), u"7");
+
+    test::doubleClickRow(*grid, 1);
+    test::typeInto(text3, QStringLiteral("Cambiada"));
+    test::click(button("Acept"));
+    test::settle();
+    EXPECT_EQ(text3->text(), u"Cambiada");
+    EXPECT_EQ(grid->textAt(1, 3), u"Cambiada");
+    books::Undo(state.company->db());
+    test::settle();
+    EXPECT_TRUE(formIsEmpty());
+    EXPECT_EQ(grid->textAt(1, 3), u"Antes");
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
