@@ -1,8 +1,11 @@
 // The entry search on companies of 10,000, 100,000 and 1,000,000 entries (thirty years up to
 // today, in number order, forty kinds of description with accents and one rare one), each
 // beside bare SQLite doing the nearest plain work on the same file:
-//  - the program's search (books::SearchEntries) and the search window, for pieces of three
-//    letters and more (found through the file's index) and of two (read row by row);
+//  - the program's search (books::SearchEntries, every entry found read), the numbers of the
+//    entries found alone (books::SearchNumbers, what the window asks for) and the search window
+//    (the numbers, then the first screen of rows read and drawn), for pieces of three letters
+//    and more (found through the file's index) and of two (read row by row);
+//  - the numbers the program's index gives on a bare connection, nothing else read;
 //  - the scan the program ran before the index, every description folded and compared
 //    (contains_text() on a bare connection), which must find the same entries;
 //  - the bare engine's LIKE '%piece%' (ASCII-only letter case, '%' and '_' as wildcards), and
@@ -25,8 +28,11 @@
 #include "data/Database.h"
 #include "data/JetSql.h"
 #include "data/Regional.h"
+#include "data/Schema.h"
+#include "data/TextSearch.h"
 #include "journal/EntrySearchWindow.h"
 #include "widgets/Env.h"
+#include "widgets/Grid.h"
 #include "widgets/Workspace.h"
 
 #include <QApplication>
@@ -171,17 +177,53 @@ int main(int argc, char** argv) {
                     made, double(withIndex) * 4096 / 1e6,
                     100.0 * double(withIndex - companyPages) / double(companyPages), ftsBuilt);
 
+        // The numbers alone from the program's index, on a bare connection.
+        sqlite3_stmt* indexNumbers = fts.prepare(
+            ("SELECT rowid FROM " +
+             data::schema::SearchIndexTable(QStringLiteral("apuntes")).toStdString() + " WHERE " +
+             data::schema::SearchIndexTable(QStringLiteral("apuntes")).toStdString() + " MATCH ?1")
+                .c_str());
+
         auto* search = workspace.open<journal::EntrySearchWindow>(env);
+        auto* grid = search->findChild<widgets::Grid*>("Grid1");
         auto* text1 = search->findChild<QLineEdit*>("Text1");
         auto* find = search->findChild<QPushButton*>("Buscar");
-        std::printf("%-9s %8s %10s %10s %12s %12s %12s %s\n", "piece", "found", "program", "window",
-                    "before:scan", "bare LIKE", "bare FTS5", "same as scan");
+        std::printf("%-9s %8s %10s %10s %10s %12s %12s %12s %12s %s\n", "piece", "found", "program",
+                    "numbers", "window", "before:scan", "bare LIKE", "bare FTS5", "bare index",
+                    "same as scan");
         for (const QString& piece : pieces) {
             std::vector<books::Entry> found;
             const double program = bench::Median(
                 5, [&] { found = books::SearchEntries(db, books::Book::Journal, piece); });
+            std::vector<qint64> numbersOnly;
+            const double numbersTime = bench::Median(
+                5, [&] { numbersOnly = books::SearchNumbers(db, books::Book::Journal, piece); });
             text1->setText(piece);
-            const double window = bench::Median(5, [&] { find->click(); });
+            // A click, and the rows on screen drawn as the user sees them (and read, should
+            // the offscreen platform not draw them).
+            const double window = bench::Median(5, [&] {
+                find->click();
+                grid->viewport()->repaint();
+                for (int r = 1; r < std::min(grid->Rows(), 41); ++r) {
+                    for (int c = 0; c < grid->Cols(); ++c)
+                        grid->textAt(r, c);
+                }
+            });
+            // The window lists the same entries: as many rows, and the first screen's numbers.
+            bool windowSame = grid->Rows() - 1 == int(numbersOnly.size()) || numbersOnly.empty();
+            for (int r = 1; windowSame && r <= std::min<int>(40, int(numbersOnly.size())); ++r)
+                windowSame =
+                    grid->textAt(r, 0).trimmed().toLongLong() == numbersOnly[size_t(r - 1)];
+            long long indexRows = 0;
+            const double indexOnly = bench::Median(5, [&] {
+                QString phrase = data::SearchFolded(piece);
+                phrase.replace(u'"', QStringLiteral("\"\""));
+                bindText(indexNumbers, 1, u'"' + phrase + u'"');
+                indexRows = 0;
+                while (sqlite3_step(indexNumbers) == SQLITE_ROW)
+                    ++indexRows;
+                sqlite3_reset(indexNumbers);
+            });
             std::vector<qint64> scanned;
             const double before = bench::Median(5, [&] {
                 bindText(scan, 1, piece);
@@ -202,10 +244,12 @@ int main(int argc, char** argv) {
             std::vector<qint64> numbers;
             for (const books::Entry& e : found)
                 numbers.push_back(e.number);
-            std::printf("%-9s %8zu %7.1f ms %7.1f ms %9.1f ms %9.1f ms %9.1f ms %s (LIKE %lld, "
-                        "FTS5 %lld)\n",
-                        qPrintable(piece), found.size(), program, window, before, plain, bareIndex,
-                        numbers == scanned ? "yes" : "NO", likeRows, ftsRows);
+            std::printf("%-9s %8zu %7.1f ms %7.1f ms %7.1f ms %9.1f ms %9.1f ms %9.1f ms %9.1f ms "
+                        "%s (LIKE %lld, FTS5 %lld, index %lld)\n",
+                        qPrintable(piece), found.size(), program, numbersTime, window, before,
+                        plain, bareIndex, indexOnly,
+                        numbers == scanned && numbersOnly == scanned && windowSame ? "yes" : "NO",
+                        likeRows, ftsRows, indexRows);
         }
         // Ten searches in the window, then ten more: what the first ten leave (the grid, the
         // engine's page cache) must not grow again in the next ten.
@@ -237,6 +281,7 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         sqlite3_finalize(scan);
         sqlite3_finalize(bareFts);
+        sqlite3_finalize(indexNumbers);
         sqlite3_finalize(like);
         state.company.reset();
     }

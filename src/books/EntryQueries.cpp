@@ -196,6 +196,85 @@ std::vector<Entry> SearchEntries(data::Database& db, Book book, const QString& p
     return readAll(rows);
 }
 
+namespace {
+
+// True when the book's entry number is its row number, so that the index, which knows rows
+// by their row number, gives the entry numbers themselves.
+bool numberIsRowid(data::Connection& c, Book book) {
+    data::Statement key = c.prepare(
+        QStringLiteral("SELECT name, upper(type) FROM pragma_table_info(?) WHERE pk > 0"));
+    key.bind({TableName(book)});
+    if (!key.step())
+        return false;
+    const bool alias =
+        QString::fromUtf8(key.bytes(0)).compare(u"apunte", Qt::CaseInsensitive) == 0 &&
+        QString::fromUtf8(key.bytes(1)) == u"INTEGER";
+    return alias && !key.step();
+}
+
+// The numbers the index gives for the folded piece, read in one statement together with
+// whether a row changed since the index was brought up to date; nothing when one did (another
+// program wrote in between) or the entry numbers are not the row numbers.
+std::optional<std::vector<qint64>> indexedNumbers(data::Connection& c, Book book,
+                                                  const QString& folded) {
+    if (!numberIsRowid(c, book))
+        return std::nullopt;
+    const QString index = data::QuoteName(data::schema::SearchIndexTable(TableName(book)));
+    data::Statement found = c.prepare(
+        QStringLiteral("SELECT 0, 0 WHERE EXISTS (SELECT 1 FROM %1) UNION ALL SELECT 1, rowid "
+                       "FROM %2 WHERE %2 MATCH ? ORDER BY 1, 2")
+            .arg(data::schema::SearchChangesTable(), index));
+    found.bind({SearchIndexPhrase(folded)});
+    std::vector<qint64> numbers;
+    while (found.step()) {
+        if (found.integer(0) == 0)
+            return std::nullopt;
+        numbers.push_back(found.integer(1));
+    }
+    return numbers;
+}
+
+} // namespace
+
+std::vector<qint64> SearchNumbers(data::Database& db, Book book, const QString& piece,
+                                  const Progress& progress) {
+    const QString folded = data::SearchFolded(piece);
+    if (QStringView(folded).toUcs4().size() >= IndexedPieceLength) {
+        // A write by another program between bringing the index up to date and reading it
+        // leaves rows noted as changed: the index is brought up to date once more.
+        for (int attempt = 0; attempt < 2 && UpdateSearchIndex(db, progress); ++attempt) {
+            if (auto numbers = indexedNumbers(*sql::ConnectionOf(db), book, folded))
+                return std::move(*numbers);
+        }
+    }
+    data::Recordset rows = db.OpenRecordset(
+        QStringLiteral("SELECT apunte FROM %1 WHERE contains_text([nomconcep], ?) ORDER BY apunte")
+            .arg(table(book)),
+        data::RecordsetType::ForwardOnly, {piece});
+    std::vector<qint64> numbers;
+    for (; !rows.Eof(); rows.MoveNext())
+        numbers.push_back(rows.Fields(0).Value().toLongLong());
+    rows.Close();
+    return numbers;
+}
+
+std::vector<Entry> EntriesHolding(data::Database& db, Book book, const std::vector<qint64>& numbers,
+                                  const QString& piece) {
+    if (numbers.empty())
+        return {};
+    // The numbers are the program's own integers, written into the statement as digits.
+    QStringList listed;
+    listed.reserve(qsizetype(numbers.size()));
+    for (const qint64 number : numbers)
+        listed.append(QString::number(number));
+    data::Recordset rows = db.OpenRecordset(
+        QStringLiteral("SELECT * FROM %1 WHERE apunte IN (%2) AND contains_text([nomconcep], ?) "
+                       "ORDER BY apunte")
+            .arg(table(book), listed.join(u',')),
+        data::RecordsetType::ForwardOnly, {piece});
+    return readAll(rows);
+}
+
 bool IsDocumentOfAnEntry(data::Database& db, const QString& path) {
     for (Book book : {Book::Journal, Book::History}) {
         data::Recordset rows = db.OpenRecordset(

@@ -87,6 +87,17 @@ std::vector<Entry> EntriesOfConcept(data::Database& db, Book book, const QString
 // up to date first (made whole on a file that has none, `progress` told how far it has gone).
 std::vector<Entry> SearchEntries(data::Database& db, Book book, const QString& piece,
                                  const Progress& progress = {});
+// The numbers of the entries SearchEntries finds, in ascending order. For a piece of three
+// characters or more they come from the index alone, without reading the entries: the index
+// holds each description folded as the search folds it and finds the folded piece as one run
+// of characters, which is the search's own test, so it gives exactly the entries the search
+// finds. Shorter pieces, and a file whose index cannot be used, read every description.
+std::vector<qint64> SearchNumbers(data::Database& db, Book book, const QString& piece,
+                                  const Progress& progress = {});
+// Of the entries numbered `numbers`, those the book still holds whose description holds the
+// piece (as SearchEntries finds them), in ascending entry number.
+std::vector<Entry> EntriesHolding(data::Database& db, Book book, const std::vector<qint64>& numbers,
+                                  const QString& piece);
 
 // True when an entry of either book links to the document file at `path`.
 bool IsDocumentOfAnEntry(data::Database& db, const QString& path);

@@ -32,6 +32,9 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
 
 namespace hacendo::journal {
 
@@ -93,6 +96,94 @@ private:
 };
 
 } // namespace
+
+// The entries found, as the grid reads them: only their numbers are held, and the rows are
+// read from the book a block at a time as they are drawn or asked for (an export reads them
+// all). Each row read is checked again against the piece; one the book no longer holds, or
+// whose description no longer holds the piece, shows blank.
+class FoundRows final : public widgets::GridSource {
+public:
+    FoundRows(std::vector<qint64> numbers,
+              std::function<std::vector<books::Entry>(const std::vector<qint64>&)> read,
+              const money::Currency& currency)
+        : m_numbers(std::move(numbers)), m_read(std::move(read)), m_currency(currency),
+          m_amountFormat(money::AmountFormat(currency)) {}
+
+    int rowCount() const override { return int(m_numbers.size()); }
+    QString text(int row, int col) const override {
+        if (row < 1 || row > rowCount() || col < 0 || col >= books::EntryColumn::Count)
+            return {};
+        const Block& block = blockOf((row - 1) / BlockRows);
+        return block.rows[size_t((row - 1) % BlockRows)][size_t(col)];
+    }
+    // The grid row of the entry, or 0 when it was not found.
+    int rowOf(qint64 number) const {
+        const auto it = std::lower_bound(m_numbers.begin(), m_numbers.end(), number);
+        return it != m_numbers.end() && *it == number ? int(it - m_numbers.begin()) + 1 : 0;
+    }
+
+private:
+    static constexpr int BlockRows = 64;
+    static constexpr size_t KeptBlocks = 16;
+    using Cells = std::array<QString, books::EntryColumn::Count>;
+    struct Block {
+        int index = -1;
+        quint64 used = 0;
+        std::vector<Cells> rows;
+    };
+
+    const Block& blockOf(int index) const {
+        for (Block& b : m_blocks) {
+            if (b.index == index) {
+                b.used = ++m_clock;
+                return b;
+            }
+        }
+        const size_t first = size_t(index) * BlockRows;
+        const size_t last = std::min(m_numbers.size(), first + BlockRows);
+        Block block;
+        block.index = index;
+        block.used = ++m_clock;
+        block.rows.resize(last - first);
+        std::vector<books::Entry> entries;
+        try {
+            entries = m_read(std::vector<qint64>(m_numbers.begin() + qsizetype(first),
+                                                 m_numbers.begin() + qsizetype(last)));
+        } catch (const std::exception&) {
+            // The book cannot be read now: the rows show blank.
+        }
+        for (const books::Entry& e : entries) {
+            const auto it = std::lower_bound(m_numbers.begin() + qsizetype(first),
+                                             m_numbers.begin() + qsizetype(last), e.number);
+            if (it == m_numbers.begin() + qsizetype(last) || *it != e.number)
+                continue;
+            Cells& cells = block.rows[size_t(it - m_numbers.begin()) - first];
+            cells[books::EntryColumn::Number] = QString::number(e.number);
+            cells[books::EntryColumn::Date] = regional::Format(e.date, u"dd/mm/yyyy");
+            cells[books::EntryColumn::Concept] = e.conceptCode;
+            cells[books::EntryColumn::Description] = e.description;
+            cells[books::EntryColumn::Amount] =
+                regional::Format(e.amount(m_currency), m_amountFormat);
+            cells[books::EntryColumn::Kind] = books::KindCode(e.kind);
+        }
+        if (m_blocks.size() >= KeptBlocks) {
+            auto oldest =
+                std::min_element(m_blocks.begin(), m_blocks.end(),
+                                 [](const Block& a, const Block& b) { return a.used < b.used; });
+            *oldest = std::move(block);
+            return *oldest;
+        }
+        m_blocks.push_back(std::move(block));
+        return m_blocks.back();
+    }
+
+    std::vector<qint64> m_numbers; // ascending
+    std::function<std::vector<books::Entry>(const std::vector<qint64>&)> m_read;
+    money::Currency m_currency;
+    QString m_amountFormat;
+    mutable std::vector<Block> m_blocks;
+    mutable quint64 m_clock = 0;
+};
 
 EntrySearchWindow::EntrySearchWindow(widgets::Env& env)
     : ChildWindow(env, QStringLiteral("Form_consu"), QStringLiteral("Consulta Apuntes Contables")) {
@@ -230,11 +321,11 @@ void EntrySearchWindow::search() {
 
 bool EntrySearchWindow::showFound(bool quiet) {
     setPictureButtons(false);
-    std::vector<books::Entry> found;
+    std::vector<qint64> found;
     IndexProgress progress(m_env.workspace.mainWindow(), m_progressDelay);
     if (!widgets::Guarded(m_env.messages, this, [&] {
             found =
-                books::SearchEntries(companyDb(), m_book, m_piece, [&](qint64 done, qint64 total) {
+                books::SearchNumbers(companyDb(), m_book, m_piece, [&](qint64 done, qint64 total) {
                     progress.show(done, total);
                 });
         })) {
@@ -253,7 +344,17 @@ bool EntrySearchWindow::showFound(bool quiet) {
         widgets::ClearEntryGrid(*m_found, currency());
         return false;
     }
-    widgets::ShowEntries(*m_found, found, currency());
+    // The grid reads the rows it draws; they come from the book of this search.
+    const books::Book book = m_book;
+    const QString piece = m_piece;
+    m_rows = std::make_shared<FoundRows>(
+        std::move(found),
+        [this, book, piece](const std::vector<qint64>& numbers) {
+            return books::EntriesHolding(companyDb(), book, numbers, piece);
+        },
+        currency());
+    widgets::SetUpEntryGrid(*m_found, 1, currency());
+    m_found->setSource(m_rows);
     return true;
 }
 
@@ -273,12 +374,10 @@ void EntrySearchWindow::booksChanged(const books::BooksChange& change) {
     showFound(true);
     setPictureButtons(pictureButtons && !m_date->text().isEmpty());
     // The same entry stays chosen in the grid when it is still listed.
-    for (int r = 1; shown > 0 && r < m_found->Rows(); ++r) {
-        if (m_found->textAt(r, books::EntryColumn::Number).trimmed().toLongLong() == shown) {
-            m_found->setRow(r);
-            break;
-        }
-    }
+    if (const int r =
+            shown > 0 && m_rows && m_found->source() == m_rows.get() ? m_rows->rowOf(shown) : 0;
+        r > 0 && m_found->textAt(r, books::EntryColumn::Number).trimmed().toLongLong() == shown)
+        m_found->setRow(r);
 }
 
 void EntrySearchWindow::companyReopened() {

@@ -3,6 +3,8 @@
 #include "books/Entry.h"
 #include "widgets/ChildWindow.h"
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -16,6 +18,8 @@ class PictureBox;
 }
 
 namespace hacendo::journal {
+
+class FoundRows;
 
 // Finds entries of the journal or the history by a piece of their description, lists them,
 // and shows a chosen one with its document picture, which can be enlarged or printed. It
@@ -75,6 +79,8 @@ private:
     // stores the program-wide document path with the entry it is changing, which must never
     // take the picture of an entry looked at here.
     QString m_documentPath;
+    // The rows of the entries found, read as the grid draws them.
+    std::shared_ptr<FoundRows> m_rows;
     int m_progressDelay = ProgressDelay;
 };
 

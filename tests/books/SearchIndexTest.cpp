@@ -222,6 +222,62 @@ TEST_F(SearchIndexTest, AFileHeldByAnotherProgramIsSearchedRowByRow) {
     EXPECT_EQ(found(Book::Journal, QStringLiteral("luz")), QList<qint64>({1, 2, 70}));
 }
 
+// The numbers alone, as the search window asks for them, are what the search finds.
+QList<qint64> numbersFound(data::Database& db, Book book, const QString& piece) {
+    const std::vector<qint64> numbers = books::SearchNumbers(db, book, piece);
+    return QList<qint64>(numbers.begin(), numbers.end());
+}
+
+TEST_F(SearchIndexTest, TheNumbersAloneAreWhatTheSearchFinds) {
+    fill();
+    auto expectSame = [&](const char* when) {
+        for (Book book : {Book::Journal, Book::History}) {
+            for (const char16_t* p : Pieces) {
+                const QString piece = QString::fromUtf16(p);
+                EXPECT_EQ(numbersFound(db(), book, piece), holding(book, piece))
+                    << when << ": «" << piece.toStdString() << "» in "
+                    << books::TableName(book).toStdString();
+            }
+        }
+    };
+    expectSame("first search");
+    outside(QStringLiteral(
+        "INSERT INTO apuntes VALUES (60, '2004-04-01', 'LUZ', 'Luz de abril', 1, 1, 'G', '');"
+        "UPDATE apuntes SET nomconcep = 'Gas de enero' WHERE apunte = 3;"
+        "UPDATE apuntes SET apunte = 200 WHERE apunte = 2;"
+        "DELETE FROM apuntes WHERE apunte = 1;"
+        "UPDATE hisapun SET nomconcep = NULL WHERE apunte = 101;"));
+    expectSame("after another program wrote");
+    EXPECT_EQ(numbersFound(db(), Book::Journal, QStringLiteral("luz")), QList<qint64>({60, 200}));
+
+    // Held by another program after writing, the file is read row by row, new rows and all.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db().Name().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "INSERT INTO apuntes VALUES (70, '2004-03-05', 'LUZ', 'Más luz', 1, "
+                           "1, 'G', ''); BEGIN IMMEDIATE",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(numbersFound(db(), Book::Journal, QStringLiteral("luz")),
+              QList<qint64>({60, 70, 200}));
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(numbersFound(db(), Book::Journal, QStringLiteral("luz")),
+              QList<qint64>({60, 70, 200}));
+}
+
+TEST_F(SearchIndexTest, TheEntriesReadForTheNumbersAreCheckedAgain) {
+    fill();
+    // 1 and 2 hold "luz"; 3 does not; 50 has no description; 99 is no entry; 2 changed since.
+    db().Execute(QStringLiteral("UPDATE apuntes SET nomconcep = 'Gas' WHERE apunte = 2"));
+    QList<qint64> read;
+    for (const books::Entry& e :
+         books::EntriesHolding(db(), Book::Journal, {99, 1, 2, 3, 50}, QStringLiteral("LÚZ")))
+        read.append(e.number);
+    EXPECT_EQ(read, QList<qint64>({1}));
+    EXPECT_TRUE(books::EntriesHolding(db(), Book::Journal, {}, QStringLiteral("luz")).empty());
+}
+
 // What the file holds under the index's names is accepted only as the program makes it: a
 // trigger there would run on the user's books, and an index of another kind is not ours.
 struct Impostor {

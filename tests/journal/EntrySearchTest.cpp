@@ -23,6 +23,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <sqlite3.h>
 
 using namespace hacendo;
 using namespace hacendo::journal;
@@ -209,6 +210,49 @@ TEST_F(EntrySearchTest, TheGridListsWhatWasFoundAndAClickShowsTheEntry) {
     EXPECT_EQ(shownEntry(), QStringList({"", "", "", "", ""}));
     EXPECT_TRUE(image->isEmpty());
     EXPECT_FALSE(button("zoom")->isEnabled());
+}
+
+TEST_F(EntrySearchTest, ALongListIsReadAsItIsShownAndOnlyWithRowsThatHoldThePiece) {
+    // 2,000 entries found among 3,000: far more rows than the window keeps written out.
+    data::Database& db = state.company->db();
+    db.BeginTrans();
+    QStringList numbers;
+    for (qint64 n = 1; n <= 3000; ++n) {
+        const bool luz = n % 3 != 0;
+        put("apuntes", n, (luz ? QStringLiteral("Luz %1") : QStringLiteral("Gas %1")).arg(n));
+        if (luz)
+            numbers.append(QString::number(n));
+    }
+    db.CommitTrans();
+    openWindow();
+    search("luz");
+    ASSERT_EQ(grid->Rows(), 2001);
+    EXPECT_EQ(grid->textAt(1, 3), "Luz 1");
+
+    // Another program changes an entry far down the list before its rows are read: the row
+    // shows blank rather than an entry that no longer holds the piece.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.Name().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "UPDATE apuntes SET nomconcep = 'Agua' WHERE apunte = 2800",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    const int changed = int(numbers.indexOf(QStringLiteral("2800"))) + 1;
+    EXPECT_EQ(grid->textAt(changed, 0), "");
+    EXPECT_EQ(grid->textAt(changed, 3), "");
+    EXPECT_EQ(grid->textAt(changed + 1, 3), "Luz 2801");
+    numbers[changed - 1] = QString();
+
+    // Every row, down to the last and back up, as an export reads them.
+    EXPECT_EQ(column(0), numbers);
+    EXPECT_EQ(grid->textAt(1, 0), "1");
+    EXPECT_EQ(grid->textAt(1000, 3), "Luz " + numbers[999]);
+    EXPECT_EQ(grid->textAt(2000, 3), "Luz 2999");
+    EXPECT_EQ(grid->textAt(2000, 4), "10,00");
+
+    test::clickRow(*grid, 1999);
+    EXPECT_EQ(shownEntry(), QStringList({"05-03-2004", "LUZ", "Luz 2998", "10,00", "GASTO"}));
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 TEST_F(EntrySearchTest, AmountsInPesetas) {
