@@ -35,6 +35,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace hacendo::journal {
 
@@ -116,6 +117,11 @@ public:
         const Block& block = blockOf((row - 1) / BlockRows);
         return block.rows[size_t((row - 1) % BlockRows)][size_t(col)];
     }
+    // The file is closing: nothing more is read from it, the rows not read show blank.
+    void forget() {
+        m_read = nullptr;
+        m_blocks.clear();
+    }
     // The grid row of the entry, or 0 when it was not found.
     int rowOf(qint64 number) const {
         const auto it = std::lower_bound(m_numbers.begin(), m_numbers.end(), number);
@@ -147,10 +153,15 @@ private:
         block.rows.resize(last - first);
         std::vector<books::Entry> entries;
         try {
+            if (!m_read)
+                throw std::runtime_error("closed");
             entries = m_read(std::vector<qint64>(m_numbers.begin() + qsizetype(first),
                                                  m_numbers.begin() + qsizetype(last)));
         } catch (const std::exception&) {
-            // The book cannot be read now: the rows show blank.
+            // The book cannot be read now: the rows show blank, and are read again when next
+            // asked for.
+            m_unread = std::move(block);
+            return m_unread;
         }
         for (const books::Entry& e : entries) {
             const auto it = std::lower_bound(m_numbers.begin() + qsizetype(first),
@@ -182,6 +193,7 @@ private:
     money::Currency m_currency;
     QString m_amountFormat;
     mutable std::vector<Block> m_blocks;
+    mutable Block m_unread; // the rows of a block that could not be read
     mutable quint64 m_clock = 0;
 };
 
@@ -378,6 +390,12 @@ void EntrySearchWindow::booksChanged(const books::BooksChange& change) {
             shown > 0 && m_rows && m_found->source() == m_rows.get() ? m_rows->rowOf(shown) : 0;
         r > 0 && m_found->textAt(r, books::EntryColumn::Number).trimmed().toLongLong() == shown)
         m_found->setRow(r);
+}
+
+void EntrySearchWindow::companyClosing() {
+    // The rows found were read from the closing file; the reopened one is searched afresh.
+    if (m_rows)
+        m_rows->forget();
 }
 
 void EntrySearchWindow::companyReopened() {

@@ -41,6 +41,7 @@ public:
     void setProgressDelay(int ms) { m_progressDelay = ms; }
 
 protected:
+    void companyClosing() override;
     void companyReopened() override;
     void currencyChanged() override;
     // The entries found are looked for again; the entry on show stays unless it changed.
