@@ -10,6 +10,7 @@
 #include "documents/PicturePrinting.h"
 #include "documents/ZoomWindow.h"
 #include "export/ExportCommand.h"
+#include "journal/FoundEntries.h"
 #include "report/Printer.h"
 #include "widgets/Controls.h"
 #include "widgets/EntryGrid.h"
@@ -32,10 +33,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <array>
-#include <functional>
 #include <memory>
-#include <stdexcept>
 
 namespace hacendo::journal {
 
@@ -98,103 +96,12 @@ private:
 
 } // namespace
 
-// The entries found, as the grid reads them: only their numbers are held, and the rows are
-// read from the book a block at a time as they are drawn or asked for (an export reads them
-// all). Each row read is checked again against the piece; one the book no longer holds, or
-// whose description no longer holds the piece, shows blank.
-class FoundRows final : public widgets::GridSource {
+// The entries found, as the grid reads them.
+class FoundRows final : public FoundEntries, public widgets::GridSource {
 public:
-    FoundRows(std::vector<qint64> numbers,
-              std::function<std::vector<books::Entry>(const std::vector<qint64>&)> read,
-              const money::Currency& currency)
-        : m_numbers(std::move(numbers)), m_read(std::move(read)), m_currency(currency),
-          m_amountFormat(money::AmountFormat(currency)) {}
-
-    int rowCount() const override { return int(m_numbers.size()); }
-    QString text(int row, int col) const override {
-        if (row < 1 || row > rowCount() || col < 0 || col >= books::EntryColumn::Count)
-            return {};
-        const Block& block = blockOf((row - 1) / BlockRows);
-        return block.rows[size_t((row - 1) % BlockRows)][size_t(col)];
-    }
-    // The file is closing: nothing more is read from it, the rows not read show blank.
-    void forget() {
-        m_read = nullptr;
-        m_blocks.clear();
-    }
-    // The grid row of the entry, or 0 when it was not found.
-    int rowOf(qint64 number) const {
-        const auto it = std::lower_bound(m_numbers.begin(), m_numbers.end(), number);
-        return it != m_numbers.end() && *it == number ? int(it - m_numbers.begin()) + 1 : 0;
-    }
-
-private:
-    static constexpr int BlockRows = 64;
-    static constexpr size_t KeptBlocks = 16;
-    using Cells = std::array<QString, books::EntryColumn::Count>;
-    struct Block {
-        int index = -1;
-        quint64 used = 0;
-        std::vector<Cells> rows;
-    };
-
-    const Block& blockOf(int index) const {
-        for (Block& b : m_blocks) {
-            if (b.index == index) {
-                b.used = ++m_clock;
-                return b;
-            }
-        }
-        const size_t first = size_t(index) * BlockRows;
-        const size_t last = std::min(m_numbers.size(), first + BlockRows);
-        Block block;
-        block.index = index;
-        block.used = ++m_clock;
-        block.rows.resize(last - first);
-        std::vector<books::Entry> entries;
-        try {
-            if (!m_read)
-                throw std::runtime_error("closed");
-            entries = m_read(std::vector<qint64>(m_numbers.begin() + qsizetype(first),
-                                                 m_numbers.begin() + qsizetype(last)));
-        } catch (const std::exception&) {
-            // The book cannot be read now: the rows show blank, and are read again when next
-            // asked for.
-            m_unread = std::move(block);
-            return m_unread;
-        }
-        for (const books::Entry& e : entries) {
-            const auto it = std::lower_bound(m_numbers.begin() + qsizetype(first),
-                                             m_numbers.begin() + qsizetype(last), e.number);
-            if (it == m_numbers.begin() + qsizetype(last) || *it != e.number)
-                continue;
-            Cells& cells = block.rows[size_t(it - m_numbers.begin()) - first];
-            cells[books::EntryColumn::Number] = QString::number(e.number);
-            cells[books::EntryColumn::Date] = regional::Format(e.date, u"dd/mm/yyyy");
-            cells[books::EntryColumn::Concept] = e.conceptCode;
-            cells[books::EntryColumn::Description] = e.description;
-            cells[books::EntryColumn::Amount] =
-                regional::Format(e.amount(m_currency), m_amountFormat);
-            cells[books::EntryColumn::Kind] = books::KindCode(e.kind);
-        }
-        if (m_blocks.size() >= KeptBlocks) {
-            auto oldest =
-                std::min_element(m_blocks.begin(), m_blocks.end(),
-                                 [](const Block& a, const Block& b) { return a.used < b.used; });
-            *oldest = std::move(block);
-            return *oldest;
-        }
-        m_blocks.push_back(std::move(block));
-        return m_blocks.back();
-    }
-
-    std::vector<qint64> m_numbers; // ascending
-    std::function<std::vector<books::Entry>(const std::vector<qint64>&)> m_read;
-    money::Currency m_currency;
-    QString m_amountFormat;
-    mutable std::vector<Block> m_blocks;
-    mutable Block m_unread; // the rows of a block that could not be read
-    mutable quint64 m_clock = 0;
+    using FoundEntries::FoundEntries;
+    int rowCount() const override { return FoundEntries::rowCount(); }
+    QString text(int row, int col) const override { return FoundEntries::text(row, col); }
 };
 
 EntrySearchWindow::EntrySearchWindow(widgets::Env& env)

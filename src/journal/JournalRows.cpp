@@ -3,6 +3,7 @@
 #include "books/EntryQueries.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 
 namespace hacendo::journal {
@@ -104,7 +105,8 @@ qint64 JournalRows::number(int i) const {
         const int top = int(n.fromTop.size()), bottom = int(n.fromBottom.size());
         const bool fromTheTop = i - top <= fromEnd - bottom;
         const int held = fromTheTop ? top : bottom;
-        const int wanted = std::max((fromTheTop ? i - top : fromEnd - bottom) + BlockRows, held);
+        const int wanted =
+            std::max((fromTheTop ? i - top : fromEnd - bottom) + RowBlocks::BlockRows, held);
         try {
             if (held + wanted > n.count / 8)
                 readWhole();
@@ -207,38 +209,19 @@ qint64 JournalRows::numberAt(int row) const {
 }
 
 QString JournalRows::text(int row, int col) const {
-    if (row < 1 || row > m_numbers.count || col < 0 || col >= int(Cells().size()))
+    if (row < 1 || row > m_numbers.count || col < 0 || col >= books::EntryColumn::Count)
         return {};
-    const Block& b = block((row - 1) / BlockRows);
-    const size_t i = size_t((row - 1) % BlockRows);
-    return i < b.rows.size() ? b.rows[i][size_t(col)] : QString();
+    const auto read = [this](int first, std::vector<EntryCells>& rows) {
+        return readBlock(first, rows);
+    };
+    return m_blocks.row(row - 1, m_numbers.count, read)[size_t(col)];
 }
 
-// A block of rows in one query over the key, written out once and kept while it is among
-// the most recently used.
-const JournalRows::Block& JournalRows::block(int index) const {
-    ++m_uses;
-    for (Block& b : m_blocks) {
-        if (b.index == index) {
-            b.used = m_uses;
-            return b;
-        }
-    }
-    Block* b = nullptr;
-    if (m_blocks.size() < KeptBlocks) {
-        b = &m_blocks.emplace_back();
-    } else {
-        b = &*std::min_element(m_blocks.begin(), m_blocks.end(),
-                               [](const Block& x, const Block& y) { return x.used < y.used; });
-    }
-    b->index = index;
-    b->used = m_uses;
-    b->rows.clear();
+// A block of rows in one query over the key.
+bool JournalRows::readBlock(int first, std::vector<EntryCells>& rows) const {
     if (!m_db)
-        return *b;
-    const int first = index * BlockRows;
-    const int last = std::min(first + BlockRows, m_numbers.count) - 1;
-    b->rows.resize(size_t(last - first + 1));
+        return false;
+    const int last = first + int(rows.size()) - 1;
     try {
         int i = first;
         const auto fill = [&](const books::Entry& entry) {
@@ -247,23 +230,16 @@ const JournalRows::Block& JournalRows::block(int index) const {
                 ++i;
             if (i > last || number(i) != entry.number)
                 return;
-            using books::EntryColumn;
-            Cells& cells = b->rows[size_t(i - first)];
-            cells[EntryColumn::Number] = QString::number(entry.number);
-            cells[EntryColumn::Date] = m_date(entry.date);
-            cells[EntryColumn::Concept] = entry.conceptCode;
-            cells[EntryColumn::Description] = entry.description;
-            cells[EntryColumn::Amount] = m_amount(entry.amount(m_currency));
-            cells[EntryColumn::Kind] = books::KindCode(entry.kind);
+            WriteEntryCells(rows[size_t(i - first)], entry, m_currency, m_amount, m_date);
             ++i;
         };
         books::ForEachEntryNumbered(*m_db, books::Book::Journal, number(first), number(last), fill);
     } catch (const std::exception&) {
         // Drawn from a paint: a file that cannot be read shows empty rows, and the block is
         // tried again next time.
-        b->index = -1;
+        return false;
     }
-    return *b;
+    return true;
 }
 
 } // namespace hacendo::journal

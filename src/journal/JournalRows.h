@@ -3,6 +3,7 @@
 #include "books/Entry.h"
 #include "data/Money.h"
 #include "data/Regional.h"
+#include "journal/RowBlocks.h"
 
 #include <QString>
 #include <algorithm>
@@ -46,14 +47,6 @@ public:
     qint64 numberAt(int row) const;
 
 private:
-    static constexpr int BlockRows = 64;
-    static constexpr size_t KeptBlocks = 16;
-    using Cells = std::array<QString, books::EntryColumn::Count>;
-    struct Block {
-        int index = -1;
-        quint64 used = 0;
-        std::vector<Cells> rows;
-    };
     // The numbers, newest first. A run without gaps is held as its ends only; otherwise the
     // numbers are read by key from the top and from the bottom as far as rows were asked for,
     // and all of them once a row far from both ends is.
@@ -81,7 +74,7 @@ private:
     // Reads on by `rows` numbers from the top or from the bottom.
     void readMore(bool fromTheTop, int rows) const;
     void readWhole() const;
-    const Block& block(int index) const;
+    bool readBlock(int first, std::vector<EntryCells>& rows) const;
     std::pair<qint64, qint64> fileVersion() const;
 
     data::Database* m_db;
@@ -91,8 +84,7 @@ private:
     regional::NumberFormat m_amount{u"0"};
     regional::DateFormat m_date{u"dd/mm/yyyy"};
     std::pair<qint64, qint64> m_readAt{-1, -1}; // the file's version when last read
-    mutable std::vector<Block> m_blocks;
-    mutable quint64 m_uses = 0;
+    RowBlocks m_blocks;
 };
 
 } // namespace hacendo::journal
