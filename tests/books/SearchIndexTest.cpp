@@ -109,6 +109,27 @@ protected:
         ASSERT_TRUE(shell.waitForFinished(30000));
         ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
     }
+    // Another program adds entry 70 ("Más luz") and keeps the file's write lock until
+    // `release`; null when it could not.
+    sqlite3* holdAfterAddingSeventy() {
+        sqlite3* other = nullptr;
+        const bool held =
+            sqlite3_open(db().Name().toUtf8().constData(), &other) == SQLITE_OK &&
+            sqlite3_exec(other,
+                         "INSERT INTO apuntes VALUES (70, '2004-03-05', 'LUZ', 'Más luz', 1, 1, "
+                         "'G', ''); BEGIN IMMEDIATE",
+                         nullptr, nullptr, nullptr) == SQLITE_OK;
+        EXPECT_TRUE(held) << (other ? sqlite3_errmsg(other) : "");
+        if (!held) {
+            sqlite3_close(other);
+            return nullptr;
+        }
+        return other;
+    }
+    static void release(sqlite3* other) {
+        EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+    }
     // How many objects of the file's schema are the search index's.
     qint64 indexObjects() {
         data::Recordset n = db().OpenRecordset(QStringLiteral(
@@ -207,18 +228,12 @@ TEST_F(SearchIndexTest, AnIndexMissingAPieceIsMadeAnew) {
 TEST_F(SearchIndexTest, AFileHeldByAnotherProgramIsSearchedRowByRow) {
     fill();
     found(Book::Journal, QStringLiteral("luz"));
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(db().Name().toUtf8().constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other,
-                           "INSERT INTO apuntes VALUES (70, '2004-03-05', 'LUZ', 'Más luz', 1, "
-                           "1, 'G', ''); BEGIN IMMEDIATE",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    sqlite3* other = holdAfterAddingSeventy();
+    ASSERT_NE(other, nullptr);
     // The index cannot be brought up to date while the other program holds the file: the
     // search reads every row instead.
     EXPECT_EQ(found(Book::Journal, QStringLiteral("luz")), QList<qint64>({1, 2, 70}));
-    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
+    release(other);
     EXPECT_EQ(found(Book::Journal, QStringLiteral("luz")), QList<qint64>({1, 2, 70}));
 }
 
@@ -251,17 +266,11 @@ TEST_F(SearchIndexTest, TheNumbersAloneAreWhatTheSearchFinds) {
     EXPECT_EQ(numbersFound(db(), Book::Journal, QStringLiteral("luz")), QList<qint64>({60, 200}));
 
     // Held by another program after writing, the file is read row by row, new rows and all.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(db().Name().toUtf8().constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other,
-                           "INSERT INTO apuntes VALUES (70, '2004-03-05', 'LUZ', 'Más luz', 1, "
-                           "1, 'G', ''); BEGIN IMMEDIATE",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    sqlite3* other = holdAfterAddingSeventy();
+    ASSERT_NE(other, nullptr);
     EXPECT_EQ(numbersFound(db(), Book::Journal, QStringLiteral("luz")),
               QList<qint64>({60, 70, 200}));
-    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
+    release(other);
     EXPECT_EQ(numbersFound(db(), Book::Journal, QStringLiteral("luz")),
               QList<qint64>({60, 70, 200}));
 }
